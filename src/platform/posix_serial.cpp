@@ -1,0 +1,267 @@
+#include "platform/posix_serial.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace kinexa {
+
+namespace {
+
+struct BaudCode {
+  int rate;
+  speed_t code;
+};
+
+constexpr BaudCode kBaudCodes[] = {
+    {300, B300},   {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
+    {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+};
+
+speed_t baudCode(int rate) {
+  for (const BaudCode& entry : kBaudCodes) {
+    if (entry.rate == rate) return entry.code;
+  }
+  return B9600;
+}
+
+void applyLineSettings(termios& tio, int baudRate, const LineSettings& settings) {
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= settings.dataBits == 7 ? CS7 : CS8;
+  if (settings.parity == Parity::Odd) tio.c_cflag |= PARENB | PARODD;
+  if (settings.parity == Parity::Even) tio.c_cflag |= PARENB;
+  if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
+  // No parity checking of received bytes and no software flow control: a corrupted reply
+  // is caught by the reply parsing above, and 0x11/0x13 are ordinary data bytes.
+  tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  const speed_t code = baudCode(baudRate);
+  cfsetispeed(&tio, code);
+  cfsetospeed(&tio, code);
+}
+
+// USB adapters otherwise hold received bytes for up to 16 ms; not every driver offers it.
+void requestLowLatency(int fd) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+void setModemLine(int fd, int line, bool on) {
+  // A pty has no modem lines and answers ENOTTY or EINVAL; nothing to do about that.
+  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+std::string owningGroupName(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  std::vector<char> buffer(4096);
+  group entry{};
+  group* found = nullptr;
+  if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+    return {};
+  }
+  return found->gr_name;
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+  return b > INT64_MAX - a ? INT64_MAX : a + b;
+}
+
+int pollTimeoutMs(std::int64_t remainingUs) {
+  // Rounded up, so poll never returns just before the deadline and the loop spins.
+  return static_cast<int>(std::min<std::int64_t>((remainingUs + 999) / 1000, INT_MAX));
+}
+
+constexpr short kVanished = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+int supportedBaudRate(int requested) {
+  for (const BaudCode& entry : kBaudCodes) {
+    if (entry.rate == requested) return requested;
+  }
+  return 9600;
+}
+
+std::string openErrorText(int errnoValue, const std::string& path) {
+  switch (errnoValue) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "no such device";
+    case EACCES:
+    case EPERM: {
+      std::string group = owningGroupName(path);
+      if (group.empty() || group == "root") group = "dialout";
+      return "permission denied: join the group that owns it (e.g. sudo usermod -aG " + group +
+             " $USER)";
+    }
+    case EBUSY:
+    case EWOULDBLOCK:
+      return "in use by another program";
+    case ENOTTY:
+      return "not a serial device";
+    default:
+      return std::strerror(errnoValue);
+  }
+}
+
+PosixSerialDevice::~PosixSerialDevice() {
+  close();
+}
+
+int PosixSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  close();
+  const auto fail = [&](int fd, int err) {
+    if (fd >= 0) ::close(fd);
+    lastError_ = openErrorText(err, path);
+    return -err;
+  };
+
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(-1, errno);
+  // TIOCEXCL keeps other programs out but does not stop root; the lock does.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(fd, errno == EWOULDBLOCK ? EBUSY : errno);
+  // Only a tty gets here, so a write can never raise SIGPIPE (pipes and sockets are refused).
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return fail(fd, errno);
+  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) return fail(fd, errno);
+
+  baudRate_ = supportedBaudRate(settings.baudRate);
+  bitsPerByte_ = 1 + (settings.dataBits == 7 ? 7 : 8) + (settings.parity == Parity::None ? 0 : 1) +
+                 (settings.stopBits == 2 ? 2 : 1);
+  applyLineSettings(tio, baudRate_, settings);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(fd, errno);
+  requestLowLatency(fd);
+  setModemLine(fd, TIOCM_RTS, true);
+  setModemLine(fd, TIOCM_DTR, false);
+  tcflush(fd, TCIOFLUSH);
+
+  fd_ = fd;
+  lastError_.clear();
+  return 0;
+}
+
+void PosixSerialDevice::close() {
+  if (fd_ < 0) return;
+  ioctl(fd_, TIOCNXCL);
+  ::close(fd_);  // also releases the lock
+  fd_ = -1;
+}
+
+void PosixSerialDevice::discardInput() {
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+void PosixSerialDevice::discardOutput() {
+  if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+}
+
+int PosixSerialDevice::queuedCount() {
+  if (fd_ < 0) return 0;
+  int count = 0;
+  if (ioctl(fd_, TIOCINQ, &count) != 0) return 0;  // vanished: reads as silence
+  return std::max(count, 0);
+}
+
+int PosixSerialDevice::read(std::uint8_t* data, int size) {
+  if (fd_ < 0 || size < 0) return -1;
+  if (size == 0) return 0;
+  for (;;) {
+    const ssize_t got = ::read(fd_, data, static_cast<size_t>(size));
+    if (got >= 0) return static_cast<int>(got);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+int PosixSerialDevice::write(const std::uint8_t* data, int size) {
+  if (fd_ < 0 || size < 0) return -1;
+  // A stuck line gives up once no room frees within this time (the tty buffer drains in
+  // chunks, so allow the wire time of a few hundred bytes at slow rates).
+  const int stallMs = static_cast<int>(std::max<std::int64_t>(250, wireTimeUs(512) / 1000));
+  int done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(fd_, data + done, static_cast<size_t>(size - done));
+    if (put > 0) {
+      done += static_cast<int>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;  // vanished device
+    pollfd pending{fd_, POLLOUT, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&pending, 1, stallMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || (pending.revents & kVanished)) break;
+  }
+  return done > 0 || size == 0 ? done : -1;
+}
+
+void PosixSerialDevice::setRts(bool on) {
+  if (fd_ >= 0) setModemLine(fd_, TIOCM_RTS, on);
+}
+
+void PosixSerialDevice::setDtr(bool on) {
+  if (fd_ >= 0) setModemLine(fd_, TIOCM_DTR, on);
+}
+
+std::int64_t PosixSerialDevice::wireTimeUs(std::int64_t bytes) const {
+  return bytes * bitsPerByte_ * 1000000 / baudRate_;
+}
+
+bool PosixSerialDevice::waitForBytes(int count, std::int64_t timeoutMs) {
+  const std::int64_t timeoutUs = std::clamp<std::int64_t>(timeoutMs, 0, INT64_MAX / 1000) * 1000;
+  const std::int64_t deadlineUs = saturatingAdd(clock_.nowUs(), timeoutUs);
+  bool readableButEmpty = false;
+  for (;;) {
+    const int queued = queuedCount();
+    if (queued >= count) return true;
+    const std::int64_t nowUs = clock_.nowUs();
+    if (nowUs >= deadlineUs) return false;
+
+    if (fd_ < 0) {
+      clock_.sleepUntilUs(deadlineUs);  // nothing will ever arrive
+      continue;
+    }
+    if (queued > 0 || readableButEmpty) {
+      // poll() reports the fd readable as long as any byte waits; sleep for the wire time
+      // of the missing bytes instead of spinning on it.
+      const std::int64_t napUs = std::max<std::int64_t>(1000, wireTimeUs(count - queued));
+      clock_.sleepUntilUs(std::min(saturatingAdd(nowUs, napUs), deadlineUs));
+      readableButEmpty = false;
+      continue;
+    }
+    pollfd incoming{fd_, POLLIN, 0};
+    const int ready = ::poll(&incoming, 1, pollTimeoutMs(deadlineUs - nowUs));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (incoming.revents & kVanished)) {
+      clock_.sleepUntilUs(deadlineUs);  // a vanished device is silence until the deadline
+    } else if (ready == 0) {
+      clock_.sleepUntilUs(deadlineUs);  // keeps a clock that is not the machine's in step
+    } else {
+      readableButEmpty = true;
+    }
+  }
+}
+
+}  // namespace kinexa

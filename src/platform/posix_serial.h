@@ -1,0 +1,52 @@
+// The serial device of a real machine: a tty (USB adapter, on-board port, pty) through termios.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+
+namespace kinexa {
+
+class PosixSerialDevice final : public SerialDevice {
+ public:
+  // `clock` measures the deadlines of waitForBytes and its short sleeps.
+  explicit PosixSerialDevice(Clock& clock) : clock_(clock) {}
+  ~PosixSerialDevice() override;
+  PosixSerialDevice(const PosixSerialDevice&) = delete;
+  PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
+  int open(const std::string& path, const LineSettings& settings) override;
+  void close() override;
+  bool isOpen() const override { return fd_ >= 0; }
+
+  void discardInput() override;
+  void discardOutput() override;
+  int queuedCount() override;
+  int read(std::uint8_t* data, int size) override;
+  int write(const std::uint8_t* data, int size) override;
+  void setRts(bool on) override;
+  void setDtr(bool on) override;
+  bool waitForBytes(int count, std::int64_t timeoutMs) override;
+
+  std::string lastError() const override { return lastError_; }
+
+ private:
+  // Microseconds the line needs for `bytes` bytes at the open settings.
+  std::int64_t wireTimeUs(std::int64_t bytes) const;
+
+  Clock& clock_;
+  int fd_ = -1;
+  int baudRate_ = 9600;
+  int bitsPerByte_ = 10;
+  std::string lastError_;
+};
+
+// The baud rate a port opens at: the supported rates 300 to 115200 as given, anything else 9600.
+int supportedBaudRate(int requested);
+
+// Why opening `path` failed with `errnoValue`, in words an operator can act on.
+std::string openErrorText(int errnoValue, const std::string& path);
+
+}  // namespace kinexa
