@@ -1,0 +1,106 @@
+#include "platform/logging_serial.h"
+
+namespace kinexa {
+
+std::string escapeBytes(const std::uint8_t* data, int size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < size; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      text += static_cast<char>(byte);
+    } else {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0x0f];
+    }
+  }
+  return text;
+}
+
+std::string describeLineSettings(const LineSettings& settings) {
+  const char parity = settings.parity == Parity::Odd    ? 'O'
+                      : settings.parity == Parity::Even ? 'E'
+                                                        : 'N';
+  return std::to_string(settings.baudRate) + ' ' + std::to_string(settings.dataBits) + parity +
+         std::to_string(settings.stopBits);
+}
+
+LoggingSerialDevice::~LoggingSerialDevice() {
+  if (log_) std::fclose(log_);
+}
+
+bool LoggingSerialDevice::openLog(const std::string& path) {
+  if (log_) std::fclose(log_);
+  log_ = std::fopen(path.c_str(), "ae");
+  startUs_ = clock_.nowUs();
+  return log_ != nullptr;
+}
+
+void LoggingSerialDevice::logLine(const std::string& event) {
+  if (!log_) return;
+  const double ms = static_cast<double>(clock_.nowUs() - startUs_) / 1000.0;
+  std::fprintf(log_, "%10.3f %s\n", ms, event.c_str());
+  std::fflush(log_);  // a crash must not lose the last lines
+}
+
+int LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  const int result = inner_.open(path, settings);
+  std::string event = "open " + path + ' ' + describeLineSettings(settings);
+  event += result == 0 ? " ok" : " failed " + std::to_string(result) + ": " + inner_.lastError();
+  logLine(event);
+  return result;
+}
+
+void LoggingSerialDevice::close() {
+  if (inner_.isOpen()) logLine("close");
+  inner_.close();
+}
+
+void LoggingSerialDevice::discardInput() {
+  logLine("discard-in");
+  inner_.discardInput();
+}
+
+void LoggingSerialDevice::discardOutput() {
+  logLine("discard-out");
+  inner_.discardOutput();
+}
+
+int LoggingSerialDevice::read(std::uint8_t* data, int size) {
+  const int got = inner_.read(data, size);
+  if (got > 0) logLine("rx " + escapeBytes(data, got));
+  return got;
+}
+
+int LoggingSerialDevice::write(const std::uint8_t* data, int size) {
+  const int put = inner_.write(data, size);
+  std::string event = "tx " + escapeBytes(data, size);
+  if (put != size) event += " (accepted " + std::to_string(put) + ")";
+  logLine(event);
+  return put;
+}
+
+void LoggingSerialDevice::setRts(bool on) {
+  logLine(on ? "rts on" : "rts off");
+  inner_.setRts(on);
+}
+
+void LoggingSerialDevice::setDtr(bool on) {
+  logLine(on ? "dtr on" : "dtr off");
+  inner_.setDtr(on);
+}
+
+bool LoggingSerialDevice::waitForBytes(int count, std::int64_t timeoutMs) {
+  const bool arrived = inner_.waitForBytes(count, timeoutMs);
+  // Only the time-outs: they are what a reader of the log looks for.
+  if (!arrived) {
+    logLine("timeout waiting " + std::to_string(timeoutMs) + " ms for " + std::to_string(count) +
+            " bytes, " + std::to_string(inner_.queuedCount()) + " queued");
+  }
+  return arrived;
+}
+
+}  // namespace kinexa
