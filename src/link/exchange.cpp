@@ -1,0 +1,103 @@
+#include "link/exchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <limits>
+
+#include "app/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+constexpr std::uint32_t kErrorReplyWaitMs = 50;   // lets the rest of an error reply arrive
+constexpr std::uint32_t kBlockingReplyWaitMs = 100;
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;  // blanks, signs and missing characters count nothing
+}
+
+int parseHex(std::string_view text, int digits) {
+  int value = 0;
+  for (int i = 0; i < digits; ++i)
+    value = (value << 4) + (i < static_cast<int>(text.size()) ? hexDigitValue(text[i]) : 0);
+  return value;
+}
+
+}  // namespace
+
+int pollCommand(Kinexa& k, const std::string& text, int replyLength, int tickLimit) {
+  Exchange& ex = k.exchange;
+  if (ex.exchangeOpen == 0) {
+    purgeReceive(k.port);
+    writeText(k.port, text);
+    ex.exchangeOpen = 1;
+    ex.ticksWaited = 0;
+    return kPollWaiting;  // never look for the reply in the tick that sent
+  }
+  replyLength = std::clamp(replyLength, 0, kReplyBufferSize);
+  if (queuedByteCount(k.port) >= replyLength) {
+    for (int i = 0; i < replyLength; ++i)
+      ex.replyBuffer[i] = static_cast<char>(readByte(k.port) & 0xFF);
+    if (ex.replyBuffer[0] == '?') waitForBytes(k.port, 4, kErrorReplyWaitMs);
+    purgeReceive(k.port);
+    return kPollComplete;
+  }
+  return ex.ticksWaited > tickLimit ? kPollTimedOut : kPollWaiting;
+}
+
+void sendCommandBlocking(Kinexa& k, const std::string& text, const std::uint8_t* data, int count,
+                         int waitCount) {
+  purgeReceive(k.port);
+  for (char c : text) {
+    if (c == '\0') break;
+    writeByte(k.port, static_cast<std::uint8_t>(c));
+  }
+  for (int i = 0; data != nullptr && i < count; ++i) writeByte(k.port, data[i]);
+  waitForBytes(k.port, waitCount, kBlockingReplyWaitMs);
+  purgeReceive(k.port);
+}
+
+void buildSetCommand(Kinexa& k, const std::string& prefix, bool isSigned, int count,
+                     std::int32_t value) {
+  count = std::clamp(count, 1, 10);
+  // Wide enough for the magnitude of the most negative value.
+  const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  char field[16];
+  std::snprintf(field, sizeof field, "%10lld", magnitude);
+  std::string text = prefix.substr(0, prefix.find('\0'));
+  text.append(field + 10 - count, count);
+  for (char& c : text)
+    if (c == ' ') c = '0';
+  if (isSigned) text[text.size() - count] = value < 0 ? '-' : '+';
+  // An over-long prefix never runs past the buffer: the text is cut to its capacity.
+  text.resize(std::min<std::size_t>(text.size(), kCommandBufferSize - 1));
+  k.exchange.commandBuffer.fill('\0');
+  std::copy(text.begin(), text.end(), k.exchange.commandBuffer.begin());
+}
+
+std::string commandText(const Kinexa& k) { return std::string(k.exchange.commandBuffer.data()); }
+
+std::int32_t parseDecimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  constexpr long long kLimit = std::numeric_limits<std::int32_t>::max() + 1LL;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), kLimit);  // saturates, never overflows
+  if (negative) value = -value;
+  return static_cast<std::int32_t>(
+      std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()));
+}
+
+int parseHex4(std::string_view text) { return parseHex(text, 4); }
+int parseHex2(std::string_view text) { return parseHex(text, 2); }
+
+}  // namespace kinexa

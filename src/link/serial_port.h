@@ -1,0 +1,51 @@
+// The serial port as the link uses it: one port at a time, fixed line settings, and a
+// few byte-level operations whose results are small integers (-2: port not open).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+
+namespace kinexa {
+
+constexpr int kComPortCount = 9;          // "COM 1" to "COM 9"
+constexpr std::int64_t kClosePauseMs = 250;  // every close of an open port waits this long
+
+struct SerialPort {
+  SerialDevice* device = nullptr;
+  Clock* clock = nullptr;
+  int portOpen = 0;
+  LineSettings lineSettings;
+  // The device path behind each "COM N" name; an empty entry cannot be opened.
+  std::array<std::string, kComPortCount> comDevices;
+  // The last failed open, so a front end can tell the operator why once.
+  std::string lastOpenPath;
+  std::string lastOpenError;
+  int lastOpenResult = 0;
+};
+
+struct Kinexa;
+
+// Opens `name` ("COM1".."COM9" or a device path). Returns 0, or -2 when it cannot be opened.
+int openPort(SerialPort& port, const std::string& name, int baudRate, char parity, int dataBits,
+             char stopBits);
+// Reopens the port selected in the settings at 8N1 and the given rate, with RTS raised.
+void openDriveLink(Kinexa& k, int baudRate);
+int closePort(SerialPort& port);
+void purgeReceive(SerialPort& port);
+enum class LineSignal { SetRts, ClearRts, SetDtr, ClearDtr };
+void setLineSignal(SerialPort& port, LineSignal signal);
+int queuedByteCount(SerialPort& port);
+// 0 when at least `count` bytes are waiting (tested before the time), -1 after the time-out.
+int waitForBytes(SerialPort& port, int count, std::uint32_t timeoutMs);
+int readByte(SerialPort& port);
+void writeByte(SerialPort& port, std::uint8_t byte);
+void writeText(SerialPort& port, const std::string& text);
+
+// "COM N" for a 0-based port index.
+std::string comPortName(int comPortIndex);
+
+}  // namespace kinexa

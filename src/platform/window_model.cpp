@@ -1,0 +1,200 @@
+#include "platform/window_model.h"
+
+#include <utility>
+
+namespace kinexa {
+
+namespace {
+
+int indexOf(ControlId id) { return static_cast<int>(id); }
+
+std::vector<std::string> splitItems(const char* items) {
+  std::vector<std::string> result;
+  if (items == nullptr) return result;
+  std::string current;
+  for (const char* p = items; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      result.push_back(current);
+      current.clear();
+    } else {
+      current += *p;
+    }
+  }
+  result.push_back(current);
+  return result;
+}
+
+}  // namespace
+
+WindowModel::WindowModel(std::span<const ControlSpec> design)
+    : specs_(design.begin(), design.end()), states_(design.size()), bindings_(design.size()) {
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    const ControlSpec& spec = specs_[i];
+    ControlState& state = states_[i];
+    state.geometry = spec.geometry;
+    state.visible = spec.visible;
+    state.enabled = spec.enabled;
+    state.interval = spec.interval;
+    state.items = splitItems(spec.items);
+    if (spec.kind == ControlKind::StatusBar) {
+      // The design caption lists the panel widths ("150,450"); every panel starts empty.
+      const std::string widths = spec.caption == nullptr ? "" : spec.caption;
+      std::size_t panels = widths.empty() ? 0 : 1;
+      for (char c : widths) panels += c == ',' ? 1 : 0;
+      state.panels.assign(panels, "");
+    } else if (spec.caption != nullptr) {
+      state.caption = spec.caption;
+    }
+  }
+}
+
+const ControlSpec& WindowModel::spec(ControlId id) const { return specs_.at(indexOf(id)); }
+const ControlState& WindowModel::state(ControlId id) const { return states_.at(indexOf(id)); }
+ControlState& WindowModel::mutableState(ControlId id) {
+  ControlState& state = states_.at(indexOf(id));
+  ++state.revision;
+  return state;
+}
+
+bool WindowModel::findByName(const std::string& name, ControlId& id) const {
+  for (const ControlSpec& spec : specs_) {
+    if (name == spec.name) {
+      id = spec.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WindowModel::setCaption(ControlId id, const std::string& text) {
+  if (state(id).caption != text) mutableState(id).caption = text;
+}
+
+void WindowModel::setEnabled(ControlId id, bool enabled) {
+  if (state(id).enabled != enabled) mutableState(id).enabled = enabled;
+}
+
+void WindowModel::setVisible(ControlId id, bool visible) {
+  if (state(id).visible != visible) mutableState(id).visible = visible;
+}
+
+void WindowModel::setTabVisible(ControlId id, bool visible) {
+  if (state(id).tabVisible != visible) mutableState(id).tabVisible = visible;
+}
+
+void WindowModel::setItems(ControlId id, std::vector<std::string> items) {
+  ControlState& state = mutableState(id);
+  state.items = std::move(items);
+  if (state.itemIndex >= static_cast<int>(state.items.size())) state.itemIndex = -1;
+}
+
+void WindowModel::setItemIndex(ControlId id, int index) {
+  if (index < -1 || index >= static_cast<int>(state(id).items.size())) index = -1;
+  if (state(id).itemIndex == index) return;
+  ControlState& state = mutableState(id);
+  state.itemIndex = index;
+  const ControlKind kind = spec(id).kind;
+  if (kind == ControlKind::ComboBox) {
+    state.caption = index >= 0 ? state.items[index] : std::string();
+  } else if (kind == ControlKind::RadioGroup) {
+    fire(bindings_[indexOf(id)].click);
+  }
+}
+
+void WindowModel::setChecked(ControlId id, bool checked) {
+  if (state(id).checked == checked) return;
+  mutableState(id).checked = checked;
+  fire(bindings_[indexOf(id)].click);
+}
+
+void WindowModel::setPosition(ControlId id, int position) {
+  if (state(id).position == position) return;
+  mutableState(id).position = position;
+  fire(bindings_[indexOf(id)].change);
+}
+
+void WindowModel::setPanelText(ControlId id, int panel, const std::string& text) {
+  if (panel < 0 || panel >= static_cast<int>(state(id).panels.size())) return;
+  if (state(id).panels[panel] != text) mutableState(id).panels[panel] = text;
+}
+
+const std::string& WindowModel::panelText(ControlId id, int panel) const {
+  const ControlState& s = state(id);
+  if (panel < 0 || panel >= static_cast<int>(s.panels.size())) return noText_;
+  return s.panels[panel];
+}
+
+void WindowModel::setTimer(ControlId id, bool enabled, int intervalMs) {
+  if (state(id).enabled == enabled && state(id).interval == intervalMs) return;
+  ControlState& state = mutableState(id);
+  state.enabled = enabled;
+  state.interval = intervalMs;
+}
+
+void WindowModel::setTimerInterval(ControlId id, int intervalMs) {
+  setTimer(id, state(id).enabled, intervalMs);
+}
+
+void WindowModel::click(ControlId id) {
+  if (!state(id).enabled || !state(id).visible) return;
+  if (spec(id).kind == ControlKind::CheckBox) {
+    setChecked(id, !state(id).checked);  // fires the click handler itself
+    return;
+  }
+  fire(bindings_[indexOf(id)].click);
+}
+
+void WindowModel::choose(ControlId id, int index) {
+  if (!state(id).enabled || !state(id).visible) return;
+  if (spec(id).kind == ControlKind::RadioGroup) {
+    setItemIndex(id, index);
+    return;
+  }
+  if (index < -1 || index >= static_cast<int>(state(id).items.size())) return;
+  ControlState& state = mutableState(id);
+  state.itemIndex = index;
+  state.caption = index >= 0 ? state.items[index] : std::string();
+  fire(bindings_[indexOf(id)].change);
+}
+
+void WindowModel::typeText(ControlId id, const std::string& text) {
+  if (!state(id).enabled || !state(id).visible) return;
+  ControlState& state = mutableState(id);
+  state.caption = text;
+  if (spec(id).kind == ControlKind::ComboBox) {
+    // Typed text selects the item it spells out exactly, or none.
+    state.itemIndex = -1;
+    for (std::size_t i = 0; i < state.items.size(); ++i)
+      if (state.items[i] == text) state.itemIndex = static_cast<int>(i);
+  }
+  fire(bindings_[indexOf(id)].change);
+}
+
+void WindowModel::mouseDown(ControlId id) {
+  if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseDown);
+}
+
+void WindowModel::mouseUp(ControlId id) {
+  if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseUp);
+}
+
+void WindowModel::keyPress(ControlId id, char key) {
+  const KeyHandler& handler = bindings_[indexOf(id)].key;
+  if (handler && state(id).enabled) handler(key);
+}
+
+void WindowModel::bind(ControlId id, ControlEvent event, Handler handler) {
+  Bindings& b = bindings_.at(indexOf(id));
+  switch (event) {
+    case ControlEvent::Click: b.click = std::move(handler); break;
+    case ControlEvent::Change: b.change = std::move(handler); break;
+    case ControlEvent::MouseDown: b.mouseDown = std::move(handler); break;
+    case ControlEvent::MouseUp: b.mouseUp = std::move(handler); break;
+  }
+}
+
+void WindowModel::bindKey(ControlId id, KeyHandler handler) {
+  bindings_.at(indexOf(id)).key = std::move(handler);
+}
+
+}  // namespace kinexa

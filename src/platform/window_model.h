@@ -1,0 +1,132 @@
+// A model of the main window: every control the tool names, with its state and the
+// event rules of the window library the tool was designed for. The logic reads and
+// writes this model only; the Qt front end mirrors it into real widgets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kinexa {
+
+// Declared here, enumerated by the window design (app/window_design.h), so that every
+// control is addressed by a name the compiler checks.
+enum class ControlId : int;
+
+enum class ControlKind {
+  Form,
+  Panel,
+  GroupBox,
+  Label,
+  Edit,
+  Memo,
+  Button,
+  BitBtn,
+  ComboBox,
+  RadioGroup,
+  CheckBox,
+  PageControl,
+  TabSheet,
+  Image,
+  StatusBar,
+  ScrollBar,
+  Timer,
+};
+
+struct Geometry {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// One row of the window design: how a control looks when the window is created.
+struct ControlSpec {
+  ControlId id;
+  const char* name;
+  ControlKind kind;
+  ControlId parent;
+  const char* caption;  // design caption or text; status bar: panel widths "150,450"
+  const char* items;    // choice and radio items, separated by '\n'; nullptr for none
+  Geometry geometry;
+  bool visible = true;
+  bool enabled = true;
+  int interval = 0;  // timers only, in ms
+};
+
+struct ControlState {
+  std::string caption;  // caption of buttons and labels, text of edits, memos and lists
+  bool enabled = true;
+  bool visible = true;
+  bool tabVisible = true;  // tab sheets only
+  std::vector<std::string> items;
+  int itemIndex = -1;
+  bool checked = false;
+  int position = 0;        // scroll bar position
+  int interval = 0;        // timer interval in ms
+  std::vector<std::string> panels;  // status bar panel texts
+  Geometry geometry;
+  std::uint64_t revision = 0;  // bumped on every change, so a front end copies only what changed
+};
+
+enum class ControlEvent { Click, Change, MouseDown, MouseUp };
+
+using Handler = std::function<void()>;
+// A key handler may replace the key (0 swallows it), as the window library allows.
+using KeyHandler = std::function<void(char& key)>;
+
+class WindowModel {
+ public:
+  explicit WindowModel(std::span<const ControlSpec> design);
+
+  const ControlSpec& spec(ControlId id) const;
+  const ControlState& state(ControlId id) const;
+  std::size_t controlCount() const { return states_.size(); }
+  // Finds a control by its window name; false when there is none.
+  bool findByName(const std::string& name, ControlId& id) const;
+
+  // Changes made by the program. Radio groups, check boxes and scroll bars fire their
+  // click or change handler when the value changes; choice lists fire nothing.
+  void setCaption(ControlId id, const std::string& text);
+  void setEnabled(ControlId id, bool enabled);
+  void setVisible(ControlId id, bool visible);
+  void setTabVisible(ControlId id, bool visible);
+  void setItems(ControlId id, std::vector<std::string> items);
+  void setItemIndex(ControlId id, int index);
+  void setChecked(ControlId id, bool checked);
+  void setPosition(ControlId id, int position);
+  void setPanelText(ControlId id, int panel, const std::string& text);
+  const std::string& panelText(ControlId id, int panel) const;
+  void setTimer(ControlId id, bool enabled, int intervalMs);
+  void setTimerInterval(ControlId id, int intervalMs);
+
+  // Operator actions: they change the state as the widget would and call the handler.
+  void click(ControlId id);
+  void choose(ControlId id, int index);
+  void typeText(ControlId id, const std::string& text);
+  void mouseDown(ControlId id);
+  void mouseUp(ControlId id);
+  void keyPress(ControlId id, char key);
+
+  void bind(ControlId id, ControlEvent event, Handler handler);
+  void bindKey(ControlId id, KeyHandler handler);
+
+ private:
+  struct Bindings {
+    Handler click, change, mouseDown, mouseUp;
+    KeyHandler key;
+  };
+  ControlState& mutableState(ControlId id);
+  void fire(const Handler& handler) {
+    if (handler) handler();
+  }
+
+  std::vector<ControlSpec> specs_;
+  std::vector<ControlState> states_;
+  std::vector<Bindings> bindings_;
+  std::string noText_;
+};
+
+}  // namespace kinexa
