@@ -37,24 +37,6 @@ speed_t baudCode(int rate) {
   return B9600;
 }
 
-void applyLineSettings(termios& tio, int baudRate, const LineSettings& settings) {
-  cfmakeraw(&tio);
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-  tio.c_cflag |= settings.dataBits == 7 ? CS7 : CS8;
-  if (settings.parity == Parity::Odd) tio.c_cflag |= PARENB | PARODD;
-  if (settings.parity == Parity::Even) tio.c_cflag |= PARENB;
-  if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
-  // No parity checking of received bytes and no software flow control: a corrupted reply
-  // is caught by the reply parsing above, and 0x11/0x13 are ordinary data bytes.
-  tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  const speed_t code = baudCode(baudRate);
-  cfsetispeed(&tio, code);
-  cfsetospeed(&tio, code);
-}
-
 // USB adapters otherwise hold received bytes for up to 16 ms; not every driver offers it.
 void requestLowLatency(int fd) {
   serial_struct serial{};
@@ -98,6 +80,24 @@ int supportedBaudRate(int requested) {
     if (entry.rate == requested) return requested;
   }
   return 9600;
+}
+
+void makeRawLineSettings(termios& tio, const LineSettings& settings) {
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= settings.dataBits == 7 ? CS7 : CS8;
+  if (settings.parity == Parity::Odd) tio.c_cflag |= PARENB | PARODD;
+  if (settings.parity == Parity::Even) tio.c_cflag |= PARENB;
+  if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
+  // No parity checking of received bytes and no software flow control: a corrupted reply
+  // is caught by the reply parsing above, and 0x11/0x13 are ordinary data bytes.
+  tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  const speed_t code = baudCode(settings.baudRate);
+  cfsetispeed(&tio, code);
+  cfsetospeed(&tio, code);
 }
 
 std::string openErrorText(int errnoValue, const std::string& path) {
@@ -147,8 +147,9 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   baudRate_ = supportedBaudRate(settings.baudRate);
   bitsPerByte_ = 1 + (settings.dataBits == 7 ? 7 : 8) + (settings.parity == Parity::None ? 0 : 1) +
                  (settings.stopBits == 2 ? 2 : 1);
-  applyLineSettings(tio, baudRate_, settings);
-  if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(fd, errno);
+  makeRawLineSettings(tio, settings);
+  // A setting the driver refuses is not fatal: the link then sees silence and searches on.
+  tcsetattr(fd, TCSANOW, &tio);
   requestLowLatency(fd);
   setModemLine(fd, TIOCM_RTS, true);
   setModemLine(fd, TIOCM_DTR, false);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <termios.h>
+
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 
@@ -45,6 +47,10 @@ class PosixSerialDevice final : public SerialDevice {
 
 // The baud rate a port opens at: the supported rates 300 to 115200 as given, anything else 9600.
 int supportedBaudRate(int requested);
+
+// Turns `tio` into the raw line of `settings`: no echo, no line editing, no translation, no
+// flow control, reads that return at once. A pty keeps all of it but CSIZE and PARENB.
+void makeRawLineSettings(termios& tio, const LineSettings& settings);
 
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);
