@@ -1,0 +1,339 @@
+// The POSIX serial device against the master end of a pseudo-terminal.
+#include "platform/posix_serial.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kinexa {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A pty pair; the test keeps the slave end open too, to read back the line settings.
+struct Pty {
+  Pty() {
+    char name[128] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+  }
+  ~Pty() {
+    closeMaster();
+    if (slave >= 0) ::close(slave);
+  }
+  void closeMaster() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  void send(const Bytes& bytes) const {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the device put on the line, gathered until `count` bytes or a second of silence.
+  Bytes receive(std::size_t count) const {
+    Bytes got;
+    std::uint8_t buffer[4096];
+    while (got.size() < count) {
+      pollfd readable{master, POLLIN, 0};
+      if (::poll(&readable, 1, 1000) <= 0) break;
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+  }
+  termios lineSettings() const {
+    termios tio{};
+    tcgetattr(slave, &tio);
+    return tio;
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string path;
+};
+
+std::int64_t cpuTimeMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+Bytes allByteValues() {
+  Bytes bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<std::uint8_t>(value));
+  return bytes;
+}
+
+class PosixSerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+    ASSERT_EQ(device.open(pty.path, LineSettings{}), 0) << device.lastError();
+  }
+
+  RealClock clock;
+  Pty pty;
+  PosixSerialDevice device{clock};
+};
+
+TEST_F(PosixSerialTest, AppliesLineSettingsInRawMode) {
+  struct Case {
+    const char* name;
+    LineSettings settings;
+    tcflag_t size;
+    bool parity;
+    bool odd;
+    bool twoStopBits;
+  };
+  const Case cases[] = {
+      {"8N1", {9600, Parity::None, 8, 1}, CS8, false, false, false},
+      {"7E2", {9600, Parity::Even, 7, 2}, CS7, true, false, true},
+      {"8O1", {9600, Parity::Odd, 8, 1}, CS8, true, true, false},
+      {"7N1", {9600, Parity::None, 7, 1}, CS7, false, false, false},
+      {"5 data bits give 8", {9600, Parity::None, 5, 1}, CS8, false, false, false},
+      {"3 stop bits give 1", {9600, Parity::None, 8, 3}, CS8, false, false, false},
+  };
+  // A pty forces CS8 and clears PARENB, so those two are checked on the settings as built.
+  const tcflag_t ptyForced = CSIZE | PARENB;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tcflag_t expected = c.size | (c.parity ? PARENB : 0) | (c.odd ? PARODD : 0) |
+                              (c.twoStopBits ? CSTOPB : 0) | CLOCAL | CREAD;
+    const tcflag_t checked = CSIZE | PARENB | PARODD | CSTOPB | CLOCAL | CREAD | CRTSCTS;
+
+    termios cooked{};
+    cooked.c_iflag = ICRNL | IXON | IXOFF | ISTRIP | INPCK;
+    cooked.c_oflag = OPOST | ONLCR;
+    cooked.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+    cooked.c_cflag = CS7 | PARENB | CRTSCTS | HUPCL;
+    makeRawLineSettings(cooked, c.settings);
+    EXPECT_EQ(cooked.c_cflag & checked, expected);
+
+    ASSERT_EQ(device.open(pty.path, c.settings), 0) << device.lastError();
+    for (const termios& tio : {cooked, pty.lineSettings()}) {
+      EXPECT_EQ(tio.c_cflag & checked & ~ptyForced, expected & ~ptyForced);
+      EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP | INPCK), 0u);
+      EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+      EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+      EXPECT_EQ(tio.c_cc[VMIN], 0);
+      EXPECT_EQ(tio.c_cc[VTIME], 0);
+    }
+  }
+}
+
+TEST_F(PosixSerialTest, MapsBaudRatesAndFallsBackTo9600) {
+  struct Case {
+    int requested;
+    speed_t expected;
+  };
+  const Case cases[] = {
+      {300, B300},    {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
+      {9600, B9600},  {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+      {14400, B9600}, {0, B9600},      {-1, B9600},     {230400, B9600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested);
+    ASSERT_EQ(device.open(pty.path, LineSettings{c.requested}), 0) << device.lastError();
+    const termios tio = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&tio), c.expected);
+    EXPECT_EQ(cfgetispeed(&tio), c.expected);
+  }
+}
+
+TEST_F(PosixSerialTest, PassesEveryByteValueUnchangedBothWays) {
+  // Modem lines do not exist on a pty; the calls must not disturb the port.
+  device.setRts(false);
+  device.setRts(true);
+  device.setDtr(true);
+  device.setDtr(false);
+
+  const Bytes bytes = allByteValues();
+  EXPECT_EQ(device.write(bytes.data(), static_cast<int>(bytes.size())), 256);
+  EXPECT_EQ(pty.receive(256), bytes);
+
+  pty.send(bytes);
+  ASSERT_TRUE(device.waitForBytes(256, 2000));
+  Bytes got(300);
+  int total = 0;
+  while (total < 256) {
+    const int n = device.read(got.data() + total, static_cast<int>(got.size()) - total);
+    ASSERT_GT(n, 0);
+    total += n;
+  }
+  got.resize(total);
+  EXPECT_EQ(got, bytes);
+}
+
+TEST_F(PosixSerialTest, CountsReadsAndDiscardsTheReceiveQueue) {
+  EXPECT_EQ(device.queuedCount(), 0);
+  std::uint8_t buffer[16];
+  EXPECT_EQ(device.read(buffer, sizeof buffer), 0) << "an empty queue reads nothing at once";
+
+  pty.send({'h', 'e', 'l', 'l', 'o'});
+  ASSERT_TRUE(device.waitForBytes(5, 2000));
+  EXPECT_EQ(device.queuedCount(), 5);
+  EXPECT_TRUE(device.waitForBytes(5, 0)) << "the count is tested before the time";
+  EXPECT_TRUE(device.waitForBytes(3, 0));
+
+  ASSERT_EQ(device.read(buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, buffer + 3), "hel");
+  EXPECT_EQ(device.queuedCount(), 2);
+
+  device.discardInput();
+  EXPECT_EQ(device.queuedCount(), 0);
+  EXPECT_EQ(device.read(buffer, sizeof buffer), 0);
+}
+
+TEST_F(PosixSerialTest, WaitTimesOutWithoutBurningTheCpu) {
+  struct Case {
+    const char* name;
+    int waiting;
+    int wanted;
+  };
+  // With some bytes waiting the fd stays readable, which a plain poll loop would spin on.
+  const Case cases[] = {{"nothing waiting", 0, 1}, {"9 of 10 waiting", 9, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.discardInput();
+    pty.send(Bytes(c.waiting, 'x'));
+    ASSERT_TRUE(device.waitForBytes(c.waiting, 2000));
+
+    const std::int64_t startMs = clock.nowMs();
+    const std::int64_t startCpuMs = cpuTimeMs();
+    EXPECT_FALSE(device.waitForBytes(c.wanted, 300));
+    const std::int64_t elapsedMs = clock.nowMs() - startMs;
+    EXPECT_GE(elapsedMs, 300);
+    EXPECT_LT(elapsedMs, 1500);
+    EXPECT_LT(cpuTimeMs() - startCpuMs, 30);
+    EXPECT_EQ(device.queuedCount(), c.waiting);
+  }
+}
+
+TEST_F(PosixSerialTest, WaitReturnsWhenTheMissingBytesArrive) {
+  pty.send({'a', 'b', 'c'});
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.send({'d', 'e'});
+  });
+  const std::int64_t startMs = clock.nowMs();
+  EXPECT_TRUE(device.waitForBytes(5, 3000));
+  EXPECT_LT(clock.nowMs() - startMs, 1500);
+  late.join();
+  EXPECT_EQ(device.queuedCount(), 5);
+}
+
+TEST_F(PosixSerialTest, VanishedDeviceReadsAsSilence) {
+  pty.closeMaster();  // as when a USB adapter is pulled out
+
+  EXPECT_EQ(device.queuedCount(), 0);
+  std::uint8_t buffer[8];
+  EXPECT_LE(device.read(buffer, sizeof buffer), 0);
+  const std::uint8_t command[] = {'a', '0'};
+  device.write(command, sizeof command);  // must neither block, crash nor raise SIGPIPE
+  device.discardInput();
+  device.setRts(true);
+
+  const std::int64_t startMs = clock.nowMs();
+  const std::int64_t startCpuMs = cpuTimeMs();
+  EXPECT_FALSE(device.waitForBytes(1, 300));
+  const std::int64_t elapsedMs = clock.nowMs() - startMs;
+  EXPECT_GE(elapsedMs, 300);
+  EXPECT_LT(elapsedMs, 1500);
+  EXPECT_LT(cpuTimeMs() - startCpuMs, 30) << "spun on a hung-up fd";
+
+  EXPECT_TRUE(device.isOpen());
+  device.close();
+  EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(PosixSerialTest, WriteToAPeerThatNeverReadsGivesUp) {
+  ASSERT_EQ(device.open(pty.path, LineSettings{115200}), 0);
+  const Bytes flood(4 << 20, 'x');
+  const std::int64_t startMs = clock.nowMs();
+  const int accepted = device.write(flood.data(), static_cast<int>(flood.size()));
+  EXPECT_LT(clock.nowMs() - startMs, 5000);
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, static_cast<int>(flood.size()));
+}
+
+TEST_F(PosixSerialTest, SecondOpenOfAHeldPortIsRefused) {
+  // Also as root, whom the tty's exclusive flag does not stop.
+  PosixSerialDevice second(clock);
+  EXPECT_EQ(second.open(pty.path, LineSettings{}), -EBUSY);
+  EXPECT_EQ(second.lastError(), "in use by another program");
+  EXPECT_FALSE(second.isOpen());
+
+  device.close();
+  EXPECT_EQ(second.open(pty.path, LineSettings{}), 0) << second.lastError();
+  EXPECT_EQ(second.lastError(), "");
+}
+
+TEST(PosixSerialOpenFailure, SaysWhyInOperatorWords) {
+  struct Case {
+    const char* path;
+    int result;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"/dev/kinexa-no-such-port", -ENOENT, "no such device"},
+      {"", -ENOENT, "no such device"},
+      {"/dev/null", -ENOTTY, "not a serial device"},
+  };
+  RealClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PosixSerialDevice device(clock);
+    EXPECT_EQ(device.open(c.path, LineSettings{}), c.result);
+    EXPECT_EQ(device.lastError(), c.text);
+    EXPECT_FALSE(device.isOpen());
+  }
+}
+
+TEST(PosixSerialOpenFailure, PermissionTextNamesTheOwningGroup) {
+  const group* dialout = getgrnam("dialout");
+  if (!dialout) GTEST_SKIP() << "no dialout group here";
+  const std::string path = ::testing::TempDir() + "kinexa-permission-test";
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const bool regrouped = fchown(fd, static_cast<uid_t>(-1), dialout->gr_gid) == 0;
+  ::close(fd);
+  if (!regrouped) {
+    ::unlink(path.c_str());
+    GTEST_SKIP() << "cannot give the file to the dialout group";
+  }
+  EXPECT_EQ(openErrorText(EACCES, path),
+            "permission denied: join the group that owns it (e.g. sudo usermod -aG dialout $USER)");
+  ::unlink(path.c_str());
+}
+
+TEST(PosixSerialClosed, EveryOperationIsHarmless) {
+  RealClock clock;
+  PosixSerialDevice device(clock);
+  std::uint8_t byte = 'a';
+  EXPECT_FALSE(device.isOpen());
+  EXPECT_EQ(device.queuedCount(), 0);
+  EXPECT_EQ(device.read(&byte, 1), -1);
+  EXPECT_EQ(device.write(&byte, 1), -1);
+  device.discardInput();
+  device.discardOutput();
+  device.setRts(true);
+  device.setDtr(false);
+  device.close();
+  const std::int64_t startMs = clock.nowMs();
+  EXPECT_FALSE(device.waitForBytes(1, 50));
+  EXPECT_GE(clock.nowMs() - startMs, 50);
+}
+
+}  // namespace
+}  // namespace kinexa
