@@ -1,0 +1,71 @@
+#include "cli/options.h"
+
+#include <cstring>
+
+namespace kinexa::cli {
+
+const char* usageText() {
+  return "usage: kinexa-cli [--com N=PATH]... [--simulate MODEL[@BAUD]] [--settings FILE]\n"
+         "                  [--log FILE] COMMAND [ARGS]\n"
+         "\n"
+         "commands:\n"
+         "  identify [--timeout SECONDS]  find the drive on COM 1, print its identity line\n"
+         "                                and model name (default time-out 30 s)\n"
+         "\n"
+         "options:\n"
+         "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
+         "  --simulate MODEL[@BAUD] put a simulated drive (QM11 .. QM18) on COM 1\n"
+         "  --settings FILE         settings file to use\n"
+         "  --log FILE              write a communication log of the serial line\n"
+         "  --help, --version\n"
+         "\n"
+         "exit status: 0 done, 2 bad usage, 3 no drive found\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+  auto value = [&](int& i, const char* name, std::string& out) {
+    if (i + 1 >= argc) {
+      error = std::string(name) + " needs a value";
+      return false;
+    }
+    out = argv[++i];
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options.command.empty()) {
+      options.arguments.push_back(arg);
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--com") {
+      std::string mapping;
+      if (!value(i, "--com", mapping)) return false;
+      const std::size_t equals = mapping.find('=');
+      if (equals != 1 || mapping[0] < '1' || mapping[0] > '9' || mapping.size() < 3) {
+        error = "--com wants N=PATH with N from 1 to 9, not \"" + mapping + "\"";
+        return false;
+      }
+      options.comDevices[mapping[0] - '1'] = mapping.substr(2);
+    } else if (arg == "--simulate") {
+      if (!value(i, "--simulate", options.simulate)) return false;
+    } else if (arg == "--settings") {
+      if (!value(i, "--settings", options.settingsFile)) return false;
+    } else if (arg == "--log") {
+      if (!value(i, "--log", options.logFile)) return false;
+    } else if (arg.rfind("-", 0) == 0) {
+      error = "unknown option " + arg;
+      return false;
+    } else {
+      options.command = arg;
+    }
+  }
+  if (options.command.empty() && !options.help && !options.version) {
+    error = "no command given";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kinexa::cli

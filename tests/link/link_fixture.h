@@ -1,0 +1,52 @@
+// A tool wired to one simulated drive on the virtual clock, as the tests of the link use it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/kinexa.h"
+#include "app/main_window.h"
+#include "app/window_design.h"
+#include "sim/sim_serial_device.h"
+#include "sim/simulated_drive.h"
+
+namespace kinexa::test {
+
+struct LinkFixture {
+  explicit LinkFixture(int modelCode, int baudRate = 9600)
+      : drive(modelCode, baudRate), device(clock, drive, "sim"), window(windowDesign()),
+        k(device, clock, window) {
+    k.port.comDevices[0] = "sim";
+    createMainWindow(k);
+  }
+
+  // Runs timer ticks until `done` holds or `maxTicks` passed; records each new status text.
+  template <typename Done>
+  bool tickUntil(Done done, int maxTicks = 2000) {
+    for (int i = 0; i < maxTicks; ++i) {
+      if (done()) return true;
+      runNextTick(k, schedule);
+      const std::string& text = statusText();
+      if (statusTexts.empty() || statusTexts.back() != text) statusTexts.push_back(text);
+    }
+    return done();
+  }
+
+  bool identify(int maxTicks = 2000) {
+    return tickUntil([&] { return k.link.linkPhase >= kPhaseReadE && k.link.modelCode != 0; },
+                     maxTicks);
+  }
+
+  const std::string& statusText() const { return window.panelText(ControlId::StatusBar1, 0); }
+  const std::string& identityLine() const { return window.panelText(ControlId::StatusBar1, 1); }
+
+  VirtualClock clock;
+  sim::SimulatedDrive drive;
+  sim::SimSerialDevice device;
+  WindowModel window;
+  Kinexa k;
+  TimerSchedule schedule;
+  std::vector<std::string> statusTexts;
+};
+
+}  // namespace kinexa::test
