@@ -323,8 +323,7 @@ void SimulatedDrive::stopMove() {
   moving_ = false;
   speedRunning_ = false;
   speedMoveRpm_ = 0;
-  targetMilli_ = positionMilli_ / 1000 * 1000;
-  positionMilli_ = targetMilli_;
+  positionMilli_ = positionMilli_ / 1000 * 1000;  // stops on a whole unit, short of the target
 }
 
 // ---- failures ----
@@ -498,7 +497,7 @@ ReplyPlan SimulatedDrive::receivePlanned(std::uint8_t byte, std::int64_t timeUs)
 
 std::string SimulatedDrive::errorReply(std::size_t expectedLength) const {
   std::string reply = "?ERR";
-  if (expectedLength > reply.size() + 2) reply += std::string(expectedLength - 6, ' ') + "\r\n";
+  if (expectedLength >= 6) reply += std::string(expectedLength - 6, ' ') + "\r\n";
   return reply;
 }
 
@@ -510,7 +509,6 @@ std::string SimulatedDrive::execute(const std::string& command) {
       if (!moving_ && !(modeFlags_ & 0x10)) {
         std::int64_t step = (e_.count(4) ? e_.at(4).value : 100) * 1000LL;
         positionMilli_ += command[0] == ',' ? step : -step;
-        targetMilli_ = positionMilli_;
       }
       return {};
     }
