@@ -1,5 +1,5 @@
 // The simulated drive as the tool meets it: reply lengths, identification, parameter
-// memory, motion and failure memory, and the command spec parser.
+// memory, motion and failure memory, and the parser of the --simulate argument.
 #include "sim/simulated_drive.h"
 
 #include <gtest/gtest.h>
