@@ -29,7 +29,15 @@ std::string describeLineSettings(const LineSettings& settings) {
 }
 
 LoggingSerialDevice::~LoggingSerialDevice() {
+  flushReceived();
   if (log_) std::fclose(log_);
+}
+
+void LoggingSerialDevice::flushReceived() {
+  if (received_.empty()) return;
+  const std::string bytes = std::move(received_);
+  received_.clear();
+  logLineAt(receivedSinceUs_, "rx " + bytes);
 }
 
 bool LoggingSerialDevice::openLog(const std::string& path) {
@@ -40,8 +48,13 @@ bool LoggingSerialDevice::openLog(const std::string& path) {
 }
 
 void LoggingSerialDevice::logLine(const std::string& event) {
+  flushReceived();
+  logLineAt(clock_.nowUs(), event);
+}
+
+void LoggingSerialDevice::logLineAt(std::int64_t timeUs, const std::string& event) {
   if (!log_) return;
-  const double ms = static_cast<double>(clock_.nowUs() - startUs_) / 1000.0;
+  const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
   std::fprintf(log_, "%10.3f %s\n", ms, event.c_str());
   std::fflush(log_);  // a crash must not lose the last lines
 }
@@ -60,6 +73,13 @@ void LoggingSerialDevice::close() {
 }
 
 void LoggingSerialDevice::discardInput() {
+  // Bytes thrown away unread were still received: the log shows them.
+  std::uint8_t buffer[256];
+  int got = 0;
+  while (log_ && (got = inner_.read(buffer, sizeof buffer)) > 0) {
+    if (received_.empty()) receivedSinceUs_ = clock_.nowUs();
+    received_ += escapeBytes(buffer, got);
+  }
   logLine("discard-in");
   inner_.discardInput();
 }
@@ -71,7 +91,11 @@ void LoggingSerialDevice::discardOutput() {
 
 int LoggingSerialDevice::read(std::uint8_t* data, int size) {
   const int got = inner_.read(data, size);
-  if (got > 0) logLine("rx " + escapeBytes(data, got));
+  // A reply read byte by byte still makes one line.
+  if (got > 0 && log_) {
+    if (received_.empty()) receivedSinceUs_ = clock_.nowUs();
+    received_ += escapeBytes(data, got);
+  }
   return got;
 }
 

@@ -39,11 +39,15 @@ class LoggingSerialDevice final : public SerialDevice {
 
  private:
   void logLine(const std::string& event);
+  void logLineAt(std::int64_t timeUs, const std::string& event);
+  void flushReceived();
 
   SerialDevice& inner_;
   Clock& clock_;
   std::FILE* log_ = nullptr;
   std::int64_t startUs_ = 0;
+  std::string received_;  // escaped bytes read since the last other event
+  std::int64_t receivedSinceUs_ = 0;
 };
 
 // Printable ASCII as is, a backslash as \\, every other byte as \xNN.

@@ -98,8 +98,7 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
             "     0.000 open /dev/ttyS9 19200 7E2 failed -2: no such device\n"
             "     0.000 open /dev/ttyUSB0 9600 8N1 ok\n"
             "     2.500 tx f3+0001234\\\\\\x0d\n"
-            "    14.500 rx ?\\x00\n"
-            "    14.500 rx \\xe4\n"
+            "    14.500 rx ?\\x00\\xe4\n"  // one reply read in pieces makes one line
             "    14.500 timeout waiting 100 ms for 2 bytes, 0 queued\n"
             "    14.500 discard-in\n"
             "    14.500 close\n");

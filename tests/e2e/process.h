@@ -1,0 +1,41 @@
+// Starting the tool's programs from tests: capture their output, bound their run time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kinexa::test {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when it had to be killed
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+// Runs `argv` to its end (killed after `limitSeconds`), collecting stdout and stderr.
+ProcessResult runProcess(const std::vector<std::string>& argv, double limitSeconds = 60);
+
+// A program that keeps running in the background, e.g. the simulated drive on a pty.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  // The first line it prints, waiting up to `limitSeconds`; empty when none came.
+  std::string firstLine(double limitSeconds = 10);
+  // Stops it with SIGTERM and returns its exit code.
+  int stop();
+
+ private:
+  int pid_ = -1;
+  int stdoutFd_ = -1;
+  std::string buffered_;
+};
+
+// A fresh temporary file name under the test's temporary folder.
+std::string temporaryPath(const std::string& name);
+
+}  // namespace kinexa::test
