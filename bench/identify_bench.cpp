@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   std::printf("search and identification of %s through %s\n", spec.c_str(), path.c_str());
   std::printf("  ticks                      %d\n", real.ticks);
   std::printf("  wall time                  %.3f s\n", real.wallSeconds);
-  std::printf("  tool CPU time              %.1f ms = %.2f %% of one core\n",
-              real.cpuSeconds * 1e3, 100.0 * real.cpuSeconds / real.wallSeconds);
+  std::printf("  tool CPU time              %.1f ms = %.2f %% of one core\n", real.cpuSeconds * 1e3,
+              100.0 * real.cpuSeconds / real.wallSeconds);
   std::printf("  first probe to identity    %.1f ms\n", real.probeToIdentityMs);
   std::printf("  tick schedule minimum      %.1f ms (%d ticks on a virtual clock)\n",
               schedule.probeToIdentityMs, schedule.ticks);

@@ -12,7 +12,7 @@
 namespace kinexa {
 
 struct AppSettings {
-  int comPortIndex = 0;  // 0 = "COM 1"
+  int comPortIndex = 0;   // 0 = "COM 1"
   int languageIndex = 0;  // 0 German, 1 English
 };
 

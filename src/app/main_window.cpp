@@ -13,7 +13,9 @@ void createMainWindow(Kinexa& k) {
   k.window.setTimer(ControlId::Timer1, true, k.window.state(ControlId::Timer1).interval);
 }
 
-void timerTick(Kinexa& k) { driveLinkTick(k); }
+void timerTick(Kinexa& k) {
+  driveLinkTick(k);
+}
 
 void closeMainWindow(Kinexa& k) {
   purgeReceive(k.port);

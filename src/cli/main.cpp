@@ -31,7 +31,9 @@ constexpr int kExitInterrupted = 130;
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onSignal(int) { interrupted = 1; }
+void onSignal(int) {
+  interrupted = 1;
+}
 
 int usageError(const std::string& reason) {
   std::fprintf(stderr, "kinexa-cli: %s\n%s", reason.c_str(), cli::usageText());
@@ -77,8 +79,7 @@ int runIdentify(Kinexa& k, const std::vector<std::string>& arguments) {
   }
 
   createMainWindow(k);
-  const std::int64_t deadlineUs =
-      k.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
+  const std::int64_t deadlineUs = k.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
   TimerSchedule schedule;
   StatusReport status;
   OpenFailureReport failures;
@@ -97,8 +98,7 @@ int runIdentify(Kinexa& k, const std::vector<std::string>& arguments) {
                  path.empty() ? "no device" : path.c_str(), timeoutSeconds);
     return kExitNoDrive;
   }
-  std::printf("%s\n%s\n",
-              cli::toTerminal(k.window.panelText(ControlId::StatusBar1, 1)).c_str(),
+  std::printf("%s\n%s\n", cli::toTerminal(k.window.panelText(ControlId::StatusBar1, 1)).c_str(),
               modelName(k.link.modelCode));
   return kExitOk;
 }

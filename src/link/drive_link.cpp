@@ -47,21 +47,69 @@ struct IdentityLayout {
 };
 
 constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
-    {1, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Disp ", 2, 8}, {"    Bus ", 3, 8},
-          {"    G ", 4, 5}, {"    SN ", 5, 8}, {"    Date ", 6, 8}}}, 7},
+    {1,
+     {{{"  ", 0, 5},
+       {"      FW ", 1, 5},
+       {"    Disp ", 2, 8},
+       {"    Bus ", 3, 8},
+       {"    G ", 4, 5},
+       {"    SN ", 5, 8},
+       {"    Date ", 6, 8}}},
+     7},
     {2, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Bus ", 2, 8}, {"    G ", 3, 5}}}, 4},
-    {3, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Disp ", 2, 8}, {"    Bus ", 3, 8},
-          {"    G ", 4, 5}, {"    SN ", 5, 8}, {"    Date ", 6, 8}}}, 7},
-    {4, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    EC ", 2, 8}, {"    Bus ", 3, 8},
-          {"    G ", 4, 5}, {"    SN ", 5, 8}, {"    Date ", 6, 8}}}, 7},
-    {5, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    EC ", 2, 8}, {"    Bus ", 3, 8},
-          {"    G ", 4, 5}, {"    SN ", 5, 8}, {"    Date ", 6, 8}}}, 7},
-    {6, {{{"  ", 0, 6}, {"      FW ", 1, 5}, {"    Bus ", 2, 8}, {"    G ", 3, 5},
-          {"     ", 4, 9}, {"     ", 5, 9}}}, 6},
-    {7, {{{"  ", 0, 8}, {"      FW ", 1, 5}, {"    ", 2, 8}, {"    G ", 3, 8},
-          {"    ENC ", 4, 5}, {"     ", 5, 8}}}, 6},
-    {8, {{{"  ", 0, 5}, {"   FW ", 1, 5}, {"   Disp ", 2, 8}, {"   Bus ", 3, 8},
-          {"   G ", 4, 5}, {"   SN ", 5, 8}, {"   Date ", 6, 8}, {"   Opt. ", 8, 8}}}, 8},
+    {3,
+     {{{"  ", 0, 5},
+       {"      FW ", 1, 5},
+       {"    Disp ", 2, 8},
+       {"    Bus ", 3, 8},
+       {"    G ", 4, 5},
+       {"    SN ", 5, 8},
+       {"    Date ", 6, 8}}},
+     7},
+    {4,
+     {{{"  ", 0, 5},
+       {"      FW ", 1, 5},
+       {"    EC ", 2, 8},
+       {"    Bus ", 3, 8},
+       {"    G ", 4, 5},
+       {"    SN ", 5, 8},
+       {"    Date ", 6, 8}}},
+     7},
+    {5,
+     {{{"  ", 0, 5},
+       {"      FW ", 1, 5},
+       {"    EC ", 2, 8},
+       {"    Bus ", 3, 8},
+       {"    G ", 4, 5},
+       {"    SN ", 5, 8},
+       {"    Date ", 6, 8}}},
+     7},
+    {6,
+     {{{"  ", 0, 6},
+       {"      FW ", 1, 5},
+       {"    Bus ", 2, 8},
+       {"    G ", 3, 5},
+       {"     ", 4, 9},
+       {"     ", 5, 9}}},
+     6},
+    {7,
+     {{{"  ", 0, 8},
+       {"      FW ", 1, 5},
+       {"    ", 2, 8},
+       {"    G ", 3, 8},
+       {"    ENC ", 4, 5},
+       {"     ", 5, 8}}},
+     6},
+    {8,
+     {{{"  ", 0, 5},
+       {"   FW ", 1, 5},
+       {"   Disp ", 2, 8},
+       {"   Bus ", 3, 8},
+       {"   G ", 4, 5},
+       {"   SN ", 5, 8},
+       {"   Date ", 6, 8},
+       {"   Opt. ", 8, 8}}},
+     8},
 }};
 
 void setStatusText(Kinexa& k, const std::string& text) {
@@ -208,7 +256,11 @@ void driveLinkTick(Kinexa& k) {
     case kPhaseStartSearch:
       startSearch(k);
       break;
-    case 1: case 2: case 3: case 4: case 5:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
       probe(k);
       break;
     case kPhaseRestartSearch:
@@ -217,7 +269,9 @@ void driveLinkTick(Kinexa& k) {
     case kPhaseIdentify:
       readIdentityRow(k);
       break;
-    case kPhaseReadE: case kPhaseReadG: case kPhaseReadGModel8:
+    case kPhaseReadE:
+    case kPhaseReadG:
+    case kPhaseReadGModel8:
       readOutStep(k);
       break;
     case kPhasePoll:

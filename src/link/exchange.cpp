@@ -11,7 +11,7 @@ namespace kinexa {
 
 namespace {
 
-constexpr std::uint32_t kErrorReplyWaitMs = 50;   // lets the rest of an error reply arrive
+constexpr std::uint32_t kErrorReplyWaitMs = 50;  // lets the rest of an error reply arrive
 constexpr std::uint32_t kBlockingReplyWaitMs = 100;
 
 int hexDigitValue(char c) {
@@ -80,7 +80,9 @@ void buildSetCommand(Kinexa& k, const std::string& prefix, bool isSigned, int co
   std::copy(text.begin(), text.end(), k.exchange.commandBuffer.begin());
 }
 
-std::string commandText(const Kinexa& k) { return std::string(k.exchange.commandBuffer.data()); }
+std::string commandText(const Kinexa& k) {
+  return std::string(k.exchange.commandBuffer.data());
+}
 
 std::int32_t parseDecimal(std::string_view text) {
   std::size_t i = 0;
@@ -92,12 +94,15 @@ std::int32_t parseDecimal(std::string_view text) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     value = std::min(value * 10 + (text[i] - '0'), kLimit);  // saturates, never overflows
   if (negative) value = -value;
-  return static_cast<std::int32_t>(
-      std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
-                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<long long>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-int parseHex4(std::string_view text) { return parseHex(text, 4); }
-int parseHex2(std::string_view text) { return parseHex(text, 2); }
+int parseHex4(std::string_view text) {
+  return parseHex(text, 4);
+}
+int parseHex2(std::string_view text) {
+  return parseHex(text, 2);
+}
 
 }  // namespace kinexa

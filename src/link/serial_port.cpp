@@ -10,8 +10,16 @@ namespace {
 
 int supportedBaudRate(int baudRate) {
   switch (baudRate) {
-    case 300: case 600: case 1200: case 2400: case 4800: case 9600:
-    case 19200: case 38400: case 57600: case 115200:
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
       return baudRate;
     default:
       return 9600;
@@ -27,7 +35,9 @@ std::string devicePath(const SerialPort& port, const std::string& name) {
 
 }  // namespace
 
-std::string comPortName(int comPortIndex) { return "COM" + std::to_string(comPortIndex + 1); }
+std::string comPortName(int comPortIndex) {
+  return "COM" + std::to_string(comPortIndex + 1);
+}
 
 int openPort(SerialPort& port, const std::string& name, int baudRate, char parity, int dataBits,
              char stopBits) {
@@ -48,8 +58,8 @@ int openPort(SerialPort& port, const std::string& name, int baudRate, char parit
     // The old handle is gone, so the port is closed whatever it was before.
     port.portOpen = 0;
     port.lastOpenPath = path.empty() ? name : path;
-    port.lastOpenError = path.empty() ? "no device is assigned to " + name
-                                      : port.device->lastError();
+    port.lastOpenError =
+        path.empty() ? "no device is assigned to " + name : port.device->lastError();
     port.lastOpenResult = result;
     return -2;
   }
@@ -88,10 +98,18 @@ void purgeReceive(SerialPort& port) {
 void setLineSignal(SerialPort& port, LineSignal signal) {
   if (port.portOpen == 0) return;
   switch (signal) {
-    case LineSignal::SetRts: port.device->setRts(true); break;
-    case LineSignal::ClearRts: port.device->setRts(false); break;
-    case LineSignal::SetDtr: port.device->setDtr(true); break;
-    case LineSignal::ClearDtr: port.device->setDtr(false); break;
+    case LineSignal::SetRts:
+      port.device->setRts(true);
+      break;
+    case LineSignal::ClearRts:
+      port.device->setRts(false);
+      break;
+    case LineSignal::SetDtr:
+      port.device->setDtr(true);
+      break;
+    case LineSignal::ClearDtr:
+      port.device->setDtr(false);
+      break;
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace kinexa {
 
-constexpr int kComPortCount = 9;          // "COM 1" to "COM 9"
+constexpr int kComPortCount = 9;             // "COM 1" to "COM 9"
 constexpr std::int64_t kClosePauseMs = 250;  // every close of an open port waits this long
 
 struct SerialPort {

@@ -12,6 +12,8 @@ void finishReadOut(Kinexa& k) {
 }
 
 // The parameter store is not built yet: the read-out ends at once.
-void readOutStep(Kinexa& k) { finishReadOut(k); }
+void readOutStep(Kinexa& k) {
+  finishReadOut(k);
+}
 
 }  // namespace kinexa

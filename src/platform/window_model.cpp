@@ -6,7 +6,9 @@ namespace kinexa {
 
 namespace {
 
-int indexOf(ControlId id) { return static_cast<int>(id); }
+int indexOf(ControlId id) {
+  return static_cast<int>(id);
+}
 
 std::vector<std::string> splitItems(const char* items) {
   std::vector<std::string> result;
@@ -48,8 +50,12 @@ WindowModel::WindowModel(std::span<const ControlSpec> design)
   }
 }
 
-const ControlSpec& WindowModel::spec(ControlId id) const { return specs_.at(indexOf(id)); }
-const ControlState& WindowModel::state(ControlId id) const { return states_.at(indexOf(id)); }
+const ControlSpec& WindowModel::spec(ControlId id) const {
+  return specs_.at(indexOf(id));
+}
+const ControlState& WindowModel::state(ControlId id) const {
+  return states_.at(indexOf(id));
+}
 ControlState& WindowModel::mutableState(ControlId id) {
   ControlState& state = states_.at(indexOf(id));
   ++state.revision;
@@ -186,10 +192,18 @@ void WindowModel::keyPress(ControlId id, char key) {
 void WindowModel::bind(ControlId id, ControlEvent event, Handler handler) {
   Bindings& b = bindings_.at(indexOf(id));
   switch (event) {
-    case ControlEvent::Click: b.click = std::move(handler); break;
-    case ControlEvent::Change: b.change = std::move(handler); break;
-    case ControlEvent::MouseDown: b.mouseDown = std::move(handler); break;
-    case ControlEvent::MouseUp: b.mouseUp = std::move(handler); break;
+    case ControlEvent::Click:
+      b.click = std::move(handler);
+      break;
+    case ControlEvent::Change:
+      b.change = std::move(handler);
+      break;
+    case ControlEvent::MouseDown:
+      b.mouseDown = std::move(handler);
+      break;
+    case ControlEvent::MouseUp:
+      b.mouseUp = std::move(handler);
+      break;
   }
 }
 

@@ -64,8 +64,8 @@ struct ControlState {
   std::vector<std::string> items;
   int itemIndex = -1;
   bool checked = false;
-  int position = 0;        // scroll bar position
-  int interval = 0;        // timer interval in ms
+  int position = 0;                 // scroll bar position
+  int interval = 0;                 // timer interval in ms
   std::vector<std::string> panels;  // status bar panel texts
   Geometry geometry;
   std::uint64_t revision = 0;  // bumped on every change, so a front end copies only what changed

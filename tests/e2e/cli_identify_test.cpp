@@ -20,10 +20,11 @@ int countOf(const std::string& text, const std::string& piece) {
 }
 
 struct SimulatedDriveOnPty {
-  explicit SimulatedDriveOnPty(std::vector<std::string> args) : process([&] {
-    args.insert(args.begin(), kDriveSim);
-    return args;
-  }()) {
+  explicit SimulatedDriveOnPty(std::vector<std::string> args)
+      : process([&] {
+          args.insert(args.begin(), kDriveSim);
+          return args;
+        }()) {
     path = process.firstLine();
   }
   BackgroundProcess process;
@@ -54,8 +55,7 @@ TEST(CliIdentify, IdentifiesDrivesOfSeveralModelsAndRatesOverAPty) {
     std::getline(out, model);
     EXPECT_EQ(identityLine.rfind(std::string("  ") + c.model, 0), 0u) << identityLine;
     EXPECT_EQ(model, c.model);
-    EXPECT_NE(r.err.find(std::string(c.lastStatus) + "\n  Reading motor type\n"),
-              std::string::npos)
+    EXPECT_NE(r.err.find(std::string(c.lastStatus) + "\n  Reading motor type\n"), std::string::npos)
         << r.err;
   }
 }
@@ -113,8 +113,8 @@ TEST(CliIdentify, TheCommunicationLogHoldsEveryOpenAndByte) {
   SimulatedDriveOnPty drive({"QM12@19200"});
   const std::string log = temporaryPath("comm.log");
   std::remove(log.c_str());
-  const ProcessResult r = runProcess(
-      {kCli, "--com", "1=" + drive.path, "--log", log, "identify", "--timeout", "20"});
+  const ProcessResult r =
+      runProcess({kCli, "--com", "1=" + drive.path, "--log", log, "identify", "--timeout", "20"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::ifstream in(log);
   std::stringstream text;
@@ -122,7 +122,7 @@ TEST(CliIdentify, TheCommunicationLogHoldsEveryOpenAndByte) {
   const std::string s = text.str();
   EXPECT_NE(s.find("9600"), std::string::npos) << s;
   EXPECT_NE(s.find("19200"), std::string::npos) << s;
-  EXPECT_GE(countOf(s, "a0"), 3) << s;  // probes at 9600 and 19200, then row 0 again
+  EXPECT_GE(countOf(s, "a0"), 3) << s;                // probes at 9600 and 19200, then row 0 again
   EXPECT_NE(s.find("QM12"), std::string::npos) << s;  // the reply as received
   std::remove(log.c_str());
 }

@@ -93,7 +93,9 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
   if (errFd >= 0) close(errFd);
 }
 
-BackgroundProcess::~BackgroundProcess() { stop(); }
+BackgroundProcess::~BackgroundProcess() {
+  stop();
+}
 
 std::string BackgroundProcess::firstLine(double limitSeconds) {
   const double start = now();
@@ -122,8 +124,8 @@ int BackgroundProcess::stop() {
 
 std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/kinexa-" + std::to_string(getpid()) +
-         "-" + name;
+  return std::string(dir != nullptr ? dir : "/tmp") + "/kinexa-" + std::to_string(getpid()) + "-" +
+         name;
 }
 
 }  // namespace kinexa::test

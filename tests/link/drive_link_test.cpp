@@ -44,7 +44,7 @@ TEST(BaudSearch, NoDriveCyclesThroughTheRatesForEver) {
   LinkFixture f(1, 9600);
   f.drive.setFault(sim::Fault::Silent);
   f.tickUntil([] { return false; }, 3 * 40);
-  const Texts cycle = {"  Seaching... 9600 Baud",   "  Searching... 19200 Baud",
+  const Texts cycle = {"  Seaching... 9600 Baud", "  Searching... 19200 Baud",
                        "  Searching... 38400 Baud", "  Searching... 57600 Baud",
                        "  Searching... 115200 Baud"};
   Texts expected;
@@ -72,25 +72,41 @@ TEST(Identification, ReadsTheRowsAndShowsTheIdentityLineOfEveryModel) {
     Texts commands;
     const char* line;
   } cases[] = {
-      {1, ControlId::Image3, {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
+      {1,
+       ControlId::Image3,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
        "  QM11-      FW R1cde    Disp R2cdefgh    Bus R3cdefgh    G R4cde    SN R5cdefgh    "
        "Date R6cdefgh"},
-      {2, ControlId::Image4, {"a0", "a0", "a1", "a2", "a3"},
+      {2,
+       ControlId::Image4,
+       {"a0", "a0", "a1", "a2", "a3"},
        "  QM12-      FW R1cde    Bus R2cdefgh    G R3cde"},
-      {3, ControlId::Image5, {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
+      {3,
+       ControlId::Image5,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
        "  QM13-      FW R1cde    Disp R2cdefgh    Bus R3cdefgh    G R4cde    SN R5cdefgh    "
        "Date R6cdefgh"},
-      {4, ControlId::Image6, {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
+      {4,
+       ControlId::Image6,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
        "  QM14-      FW R1cde    EC R2cdefgh    Bus R3cdefgh    G R4cde    SN R5cdefgh    "
        "Date R6cdefgh"},
-      {5, ControlId::Image7, {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
+      {5,
+       ControlId::Image7,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6"},
        "  QM15-      FW R1cde    EC R2cdefgh    Bus R3cdefgh    G R4cde    SN R5cdefgh    "
        "Date R6cdefgh"},
-      {6, ControlId::Image8, {"a0", "a0", "a1", "a2", "a3", "s11107", "s11111"},
+      {6,
+       ControlId::Image8,
+       {"a0", "a0", "a1", "a2", "a3", "s11107", "s11111"},
        "  QM16LV      FW R1cde    Bus R2cdefgh    G R3cde     R4cdefghi     R5cdefghi"},
-      {7, ControlId::Image9, {"a0", "a0", "a1", "a2", "a3", "a4", "a5"},
+      {7,
+       ControlId::Image9,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5"},
        "  QM17TS-a      FW R1cde    R2cdefgh    G R3cdefgh    ENC R4cde     R5cdefgh"},
-      {8, ControlId::Image12, {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"},
+      {8,
+       ControlId::Image12,
+       {"a0", "a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"},
        "  QM18-   FW R1cde   Disp R2cdefgh   Bus R3cdefgh   G R4cde   SN R5cdefgh   Date "
        "R6cdefgh   Opt. R8cdefgh"},
   };
@@ -102,9 +118,9 @@ TEST(Identification, ReadsTheRowsAndShowsTheIdentityLineOfEveryModel) {
     EXPECT_EQ(f.k.link.modelCode, c.model);
     EXPECT_EQ(f.drive.commandTexts(), c.commands);
     EXPECT_EQ(f.identityLine(), c.line);
-    for (ControlId picture : {ControlId::Image3, ControlId::Image4, ControlId::Image5,
-                              ControlId::Image6, ControlId::Image7, ControlId::Image8,
-                              ControlId::Image9, ControlId::Image12})
+    for (ControlId picture :
+         {ControlId::Image3, ControlId::Image4, ControlId::Image5, ControlId::Image6,
+          ControlId::Image7, ControlId::Image8, ControlId::Image9, ControlId::Image12})
       EXPECT_EQ(f.window.state(picture).visible, picture == c.picture);
     EXPECT_EQ(f.window.state(ControlId::TabSheet14).tabVisible, c.model == 8);
     // The read-out takes over and ends in the cyclic phase at the normal rate.

@@ -20,9 +20,7 @@ struct ExchangeFixture : ::testing::Test {
     k.exchange.ticksWaited += 1;
     return pollCommand(k, text, length, limit);
   }
-  std::string reply(int length) const {
-    return std::string(k.exchange.replyBuffer.data(), length);
-  }
+  std::string reply(int length) const { return std::string(k.exchange.replyBuffer.data(), length); }
   VirtualClock clock;
   FakeDevice device;
   WindowModel window;

@@ -14,7 +14,9 @@ namespace kinexa::test {
 
 struct LinkFixture {
   explicit LinkFixture(int modelCode, int baudRate = 9600)
-      : drive(modelCode, baudRate), device(clock, drive, "sim"), window(windowDesign()),
+      : drive(modelCode, baudRate),
+        device(clock, drive, "sim"),
+        window(windowDesign()),
         k(device, clock, window) {
     k.port.comDevices[0] = "sim";
     createMainWindow(k);

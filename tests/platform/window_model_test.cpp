@@ -1,0 +1,125 @@
+#include "platform/window_model.h"
+
+#include <gtest/gtest.h>
+
+#include "app/window_design.h"
+
+namespace kinexa {
+namespace {
+
+// A small window of its own, one control of each kind whose events differ.
+constexpr ControlId kForm = static_cast<ControlId>(0);
+constexpr ControlId kRadio = static_cast<ControlId>(1);
+constexpr ControlId kCheck = static_cast<ControlId>(2);
+constexpr ControlId kScroll = static_cast<ControlId>(3);
+constexpr ControlId kCombo = static_cast<ControlId>(4);
+constexpr ControlId kButton = static_cast<ControlId>(5);
+constexpr ControlId kStatus = static_cast<ControlId>(6);
+
+const ControlSpec kTestDesign[] = {
+    {kForm, "Form1", ControlKind::Form, kForm, "caption", nullptr, {0, 0, 784, 562}},
+    {kRadio, "RadioGroup1", ControlKind::RadioGroup, kForm, " Mode ", "A\nB\nC", {}},
+    {kCheck, "CheckBox1", ControlKind::CheckBox, kForm, "On", nullptr, {}},
+    {kScroll, "ScrollBar1", ControlKind::ScrollBar, kForm, "", nullptr, {}},
+    {kCombo, "ComboBox1", ControlKind::ComboBox, kForm, "", "Deutsch\nEnglish", {}},
+    {kButton, "Button1", ControlKind::Button, kForm, "Set", nullptr, {}},
+    {kStatus, "StatusBar1", ControlKind::StatusBar, kForm, "150,450", nullptr, {}},
+};
+
+struct Counting {
+  explicit Counting(WindowModel& w) {
+    for (ControlId id : {kRadio, kCheck, kButton})
+      w.bind(id, ControlEvent::Click, [this] { ++clicks; });
+    for (ControlId id : {kScroll, kCombo}) w.bind(id, ControlEvent::Change, [this] { ++changes; });
+  }
+  int clicks = 0;
+  int changes = 0;
+};
+
+TEST(WindowModel, ProgramChangesFireOnlyWhereTheWindowLibraryDoes) {
+  WindowModel w(kTestDesign);
+  Counting n(w);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int clicks;
+    int changes;
+  } cases[] = {
+      {"radio group to a new item", [&] { w.setItemIndex(kRadio, 2); }, 1, 0},
+      {"radio group to the same item", [&] { w.setItemIndex(kRadio, 2); }, 0, 0},
+      {"check box checked", [&] { w.setChecked(kCheck, true); }, 1, 0},
+      {"check box unchanged", [&] { w.setChecked(kCheck, true); }, 0, 0},
+      {"scroll bar moved", [&] { w.setPosition(kScroll, 5); }, 0, 1},
+      {"scroll bar unchanged", [&] { w.setPosition(kScroll, 5); }, 0, 0},
+      {"choice list index", [&] { w.setItemIndex(kCombo, 1); }, 0, 0},
+      {"choice list items",
+       [&] {
+         w.setItems(kCombo, {"x", "y", "z"});
+       },
+       0, 0},
+      {"caption", [&] { w.setCaption(kButton, "Setzen"); }, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    n.clicks = n.changes = 0;
+    c.change();
+    EXPECT_EQ(n.clicks, c.clicks);
+    EXPECT_EQ(n.changes, c.changes);
+  }
+}
+
+TEST(WindowModel, OperatorActionsChangeTheStateAndCallTheHandler) {
+  WindowModel w(kTestDesign);
+  Counting n(w);
+  w.choose(kCombo, 1);
+  EXPECT_EQ(w.state(kCombo).itemIndex, 1);
+  EXPECT_EQ(w.state(kCombo).caption, "English");
+  EXPECT_EQ(n.changes, 1);
+  // Typed text selects the item it spells, or none.
+  w.typeText(kCombo, "Deutsch");
+  EXPECT_EQ(w.state(kCombo).itemIndex, 0);
+  w.typeText(kCombo, "Deutsc");
+  EXPECT_EQ(w.state(kCombo).itemIndex, -1);
+  EXPECT_EQ(n.changes, 3);
+
+  w.click(kCheck);
+  EXPECT_TRUE(w.state(kCheck).checked);
+  w.choose(kRadio, 1);
+  EXPECT_EQ(w.state(kRadio).itemIndex, 1);
+  EXPECT_EQ(n.clicks, 2);
+
+  // A disabled control takes no operator action.
+  w.setEnabled(kButton, false);
+  w.click(kButton);
+  EXPECT_EQ(n.clicks, 2);
+}
+
+TEST(WindowModel, KeepsStatusPanelsAndCountsRevisions) {
+  WindowModel w(kTestDesign);
+  ASSERT_EQ(w.state(kStatus).panels.size(), 2u);
+  const auto before = w.state(kStatus).revision;
+  w.setPanelText(kStatus, 1, "identity");
+  w.setPanelText(kStatus, 1, "identity");  // no change, no new revision
+  w.setPanelText(kStatus, 7, "nowhere");   // out of range, ignored
+  EXPECT_EQ(w.panelText(kStatus, 1), "identity");
+  EXPECT_EQ(w.panelText(kStatus, 7), "");
+  EXPECT_EQ(w.state(kStatus).revision, before + 1);
+  // Out-of-range list indexes select nothing rather than a stray item.
+  w.setItemIndex(kCombo, 9);
+  EXPECT_EQ(w.state(kCombo).itemIndex, -1);
+}
+
+TEST(WindowDesign, EveryControlIsFoundByItsName) {
+  WindowModel w(windowDesign());
+  for (const ControlSpec& spec : windowDesign()) {
+    ControlId id{};
+    ASSERT_TRUE(w.findByName(spec.name, id)) << spec.name;
+    EXPECT_EQ(id, spec.id);
+  }
+  EXPECT_FALSE(w.state(ControlId::Timer1).enabled);
+  EXPECT_EQ(w.state(ControlId::Timer1).interval, 100);
+  EXPECT_FALSE(w.state(ControlId::Image12).visible);
+}
+
+}  // namespace
+}  // namespace kinexa
