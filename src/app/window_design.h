@@ -1,5 +1,7 @@
 // The window design: every control of the main window, by name. One table is the
 // single source of truth from which both the window model and the Qt widgets are built.
+// Each page keeps its controls in a list of its own (app/design/*.def) and its rows in a
+// design file of its own; together they make the table.
 #pragma once
 
 #include <span>
@@ -9,25 +11,33 @@
 namespace kinexa {
 
 enum class ControlId : int {
-  Form1,
-  PageControl1,
-  TabSheet1,
-  TabSheet2,
-  PageControl2,
-  TabSheet14,
-  StatusBar1,
-  Image3,
-  Image4,
-  Image5,
-  Image6,
-  Image7,
-  Image8,
-  Image9,
-  Image12,
-  Timer1,
+#define KINEXA_CONTROL(name) name,
+#include "app/design/shell_controls.def"
+#include "app/design/positioning_controls.def"
+#include "app/design/parameter_controls.def"
+#include "app/design/service_controls.def"
+#undef KINEXA_CONTROL
   Count,  // keep last
 };
 
+constexpr int kControlCount = static_cast<int>(ControlId::Count);
+
+// Every row, in the order of the ids.
 std::span<const ControlSpec> windowDesign();
+
+// The rows of each part of the window.
+std::span<const ControlSpec> shellDesign();
+std::span<const ControlSpec> positioningPageDesign();
+std::span<const ControlSpec> parameterPagesDesign();
+std::span<const ControlSpec> servicePagesDesign();
+
+// Colours the design uses.
+constexpr std::uint32_t kNavy = 0x000080;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kLime = 0x00FF00;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kEntryYellow = 0xFFFFC0;  // entry fields the operator types in
 
 }  // namespace kinexa

@@ -42,6 +42,21 @@ struct Geometry {
   int height = 0;
 };
 
+// Colours are 0xRRGGBB; kDefaultColor leaves the colour to the window's defaults.
+constexpr std::uint32_t kDefaultColor = 0xFF000000u;
+
+// How a control looks. The window's default font is navy bold Tahoma of 11 pixels.
+struct Look {
+  std::uint32_t color = kDefaultColor;      // background
+  std::uint32_t fontColor = kDefaultColor;  // text
+  int fontSize = 0;                         // in pixels; 0 = the window's default
+  bool bold = true;
+  bool readOnly = false;                    // edits and memos the operator cannot type in
+  bool alignRight = false;
+  int maxLength = 0;                        // characters an entry field takes; 0 = any
+  bool multiLine = false;                   // memos that show several lines
+};
+
 // One row of the window design: how a control looks when the window is created.
 struct ControlSpec {
   ControlId id;
@@ -54,6 +69,7 @@ struct ControlSpec {
   bool visible = true;
   bool enabled = true;
   int interval = 0;  // timers only, in ms
+  Look look = {};
 };
 
 struct ControlState {
