@@ -2,19 +2,18 @@
 // platform objects it talks through. Modules are free functions over it.
 #pragma once
 
+#include <string>
+
+#include "app/settings.h"
 #include "link/drive_link.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/serial_device.h"
 #include "platform/window_model.h"
 
 namespace kinexa {
-
-struct AppSettings {
-  int comPortIndex = 0;   // 0 = "COM 1"
-  int languageIndex = 0;  // 0 German, 1 English
-};
 
 // What the cyclic poll and the cycle program share with the search.
 struct LiveValues {
@@ -31,13 +30,19 @@ struct Kinexa {
 
   Clock& clock;
   WindowModel& window;
+  Dialogs* dialogs = &noDialogs;  // a front end with a screen puts its own here
 
   AppSettings settings;
+  std::string settingsPath;   // empty: the settings are neither read nor written
+  std::string settingsError;  // why the last save failed
   SerialPort port;
   Exchange exchange;
   LinkState link;
   LiveValues live;
   CycleProgram cycle;
+
+ private:
+  NoDialogs noDialogs;
 };
 
 }  // namespace kinexa

@@ -3,22 +3,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 
 #include "app/kinexa.h"
 #include "app/main_window.h"
 #include "app/window_design.h"
-#include "cli/options.h"
+#include "frontend/options.h"
+#include "frontend/session.h"
 #include "cli/text.h"
 #include "link/drive_link.h"
-#include "platform/clock.h"
-#include "platform/logging_serial.h"
-#include "platform/posix_serial.h"
-#include "platform/serial_ports.h"
-#include "sim/sim_serial_device.h"
-#include "sim/simulated_drive.h"
 
 namespace {
 
@@ -36,7 +30,7 @@ void onSignal(int) {
 }
 
 int usageError(const std::string& reason) {
-  std::fprintf(stderr, "kinexa-cli: %s\n%s", reason.c_str(), cli::usageText());
+  std::fprintf(stderr, "kinexa-cli: %s\n%s", reason.c_str(), frontend::usageText());
   return kExitUsage;
 }
 
@@ -106,11 +100,11 @@ int runIdentify(Kinexa& k, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cli::Options options;
+  frontend::Options options;
   std::string error;
-  if (!cli::parseOptions(argc, argv, options, error)) return usageError(error);
+  if (!frontend::parseOptions(argc, argv, true, options, error)) return usageError(error);
   if (options.help) {
-    std::fputs(cli::usageText(), stdout);
+    std::fputs(frontend::usageText(), stdout);
     return kExitOk;
   }
   if (options.version) {
@@ -123,39 +117,10 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   std::signal(SIGPIPE, SIG_IGN);
 
-  RealClock clock;
-  PosixSerialDevice posixDevice(clock);
-  SerialDevice* device = &posixDevice;
-
-  std::array<std::string, kComPortCount> comDevices{};
-  const std::vector<std::string> found = listSerialDevices();
-  for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
-  for (std::size_t i = 0; i < comDevices.size(); ++i)
-    if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
-
-  std::unique_ptr<sim::SimulatedDrive> drive;
-  std::unique_ptr<sim::SimSerialDevice> simDevice;
-  if (!options.simulate.empty()) {
-    int modelCode = 0;
-    int baudRate = 0;
-    if (!sim::parseSimulateSpec(options.simulate, modelCode, baudRate))
-      return usageError("--simulate wants MODEL[@BAUD], e.g. QM11 or QM18@57600");
-    const std::string path = "simulated " + sim::modelName(modelCode);
-    drive = std::make_unique<sim::SimulatedDrive>(modelCode, baudRate);
-    simDevice = std::make_unique<sim::SimSerialDevice>(clock, *drive, path);
-    device = simDevice.get();
-    comDevices[0] = path;
-  }
-
-  LoggingSerialDevice loggingDevice(*device, clock);
-  if (!options.logFile.empty()) {
-    if (!loggingDevice.openLog(options.logFile))
-      return usageError("cannot write the log file " + options.logFile);
-    device = &loggingDevice;
-  }
-
-  WindowModel window(windowDesign());
-  Kinexa k(*device, clock, window);
-  k.port.comDevices = comDevices;
+  frontend::Session session;
+  if (!frontend::openSession(options, session, error)) return usageError(error);
+  Kinexa& k = *session.k;
+  // The command line works on "COM 1" and leaves the window's settings file alone.
+  k.settingsPath.clear();
   return runIdentify(k, options.arguments);
 }

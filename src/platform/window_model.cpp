@@ -50,6 +50,12 @@ WindowModel::WindowModel(std::span<const ControlSpec> design)
   }
 }
 
+bool WindowModel::indexInRange(ControlId id, int index) const {
+  // A page control's pages are its child controls, not items.
+  if (spec(id).kind == ControlKind::PageControl) return index >= -1;
+  return index >= -1 && index < static_cast<int>(state(id).items.size());
+}
+
 const ControlSpec& WindowModel::spec(ControlId id) const {
   return specs_.at(indexOf(id));
 }
@@ -95,7 +101,7 @@ void WindowModel::setItems(ControlId id, std::vector<std::string> items) {
 }
 
 void WindowModel::setItemIndex(ControlId id, int index) {
-  if (index < -1 || index >= static_cast<int>(state(id).items.size())) index = -1;
+  if (!indexInRange(id, index)) index = -1;
   if (state(id).itemIndex == index) return;
   ControlState& state = mutableState(id);
   state.itemIndex = index;
@@ -130,6 +136,16 @@ const std::string& WindowModel::panelText(ControlId id, int panel) const {
   return s.panels[panel];
 }
 
+void WindowModel::setGeometry(ControlId id, const Geometry& g) {
+  const Geometry& old = state(id).geometry;
+  if (old.left != g.left || old.top != g.top || old.width != g.width || old.height != g.height)
+    mutableState(id).geometry = g;
+}
+
+void WindowModel::setHint(ControlId id, const std::string& hint) {
+  if (state(id).hint != hint) mutableState(id).hint = hint;
+}
+
 void WindowModel::setTimer(ControlId id, bool enabled, int intervalMs) {
   if (state(id).enabled == enabled && state(id).interval == intervalMs) return;
   ControlState& state = mutableState(id);
@@ -156,10 +172,11 @@ void WindowModel::choose(ControlId id, int index) {
     setItemIndex(id, index);
     return;
   }
-  if (index < -1 || index >= static_cast<int>(state(id).items.size())) return;
+  if (!indexInRange(id, index)) return;
   ControlState& state = mutableState(id);
   state.itemIndex = index;
-  state.caption = index >= 0 ? state.items[index] : std::string();
+  if (spec(id).kind == ControlKind::ComboBox)
+    state.caption = index >= 0 ? state.items[index] : std::string();
   fire(bindings_[indexOf(id)].change);
 }
 

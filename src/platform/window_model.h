@@ -78,7 +78,8 @@ struct ControlState {
   bool visible = true;
   bool tabVisible = true;  // tab sheets only
   std::vector<std::string> items;
-  int itemIndex = -1;
+  int itemIndex = -1;  // page controls: the active page
+  std::string hint;    // shown when the pointer rests on the control
   bool checked = false;
   int position = 0;                 // scroll bar position
   int interval = 0;                 // timer interval in ms
@@ -111,10 +112,12 @@ class WindowModel {
   void setTabVisible(ControlId id, bool visible);
   void setItems(ControlId id, std::vector<std::string> items);
   void setItemIndex(ControlId id, int index);
+  void setHint(ControlId id, const std::string& hint);
   void setChecked(ControlId id, bool checked);
   void setPosition(ControlId id, int position);
   void setPanelText(ControlId id, int panel, const std::string& text);
   const std::string& panelText(ControlId id, int panel) const;
+  void setGeometry(ControlId id, const Geometry& geometry);
   void setTimer(ControlId id, bool enabled, int intervalMs);
   void setTimerInterval(ControlId id, int intervalMs);
 
@@ -135,6 +138,7 @@ class WindowModel {
     KeyHandler key;
   };
   ControlState& mutableState(ControlId id);
+  bool indexInRange(ControlId id, int index) const;
   void fire(const Handler& handler) {
     if (handler) handler();
   }

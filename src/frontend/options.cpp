@@ -1,8 +1,8 @@
-#include "cli/options.h"
+#include "frontend/options.h"
 
 #include <cstring>
 
-namespace kinexa::cli {
+namespace kinexa::frontend {
 
 const char* usageText() {
   return "usage: kinexa-cli [--com N=PATH]... [--simulate MODEL[@BAUD]] [--settings FILE]\n"
@@ -15,14 +15,24 @@ const char* usageText() {
          "options:\n"
          "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
          "  --simulate MODEL[@BAUD] put a simulated drive (QM11 .. QM18) on COM 1\n"
-         "  --settings FILE         settings file to use\n"
+         "  --settings FILE         settings file to read (default ~/.config/kinexa/vtkx.ini)\n"
          "  --log FILE              write a communication log of the serial line\n"
          "  --help, --version\n"
          "\n"
          "exit status: 0 done, 2 bad usage, 3 no drive found\n";
 }
 
-bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+const char* desktopUsageText() {
+  return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD]] [--settings FILE] [--log FILE]\n"
+         "\n"
+         "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
+         "  --simulate MODEL[@BAUD] put a simulated drive (QM11 .. QM18) on COM 1\n"
+         "  --settings FILE         settings file to use (default ~/.config/kinexa/vtkx.ini)\n"
+         "  --log FILE              write a communication log of the serial line\n"
+         "  --help, --version\n";
+}
+
+bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error) {
   auto value = [&](int& i, const char* name, std::string& out) {
     if (i + 1 >= argc) {
       error = std::string(name) + " needs a value";
@@ -57,15 +67,18 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg.rfind("-", 0) == 0) {
       error = "unknown option " + arg;
       return false;
-    } else {
+    } else if (wantsCommand) {
       options.command = arg;
+    } else {
+      error = "unexpected argument " + arg;
+      return false;
     }
   }
-  if (options.command.empty() && !options.help && !options.version) {
+  if (wantsCommand && options.command.empty() && !options.help && !options.version) {
     error = "no command given";
     return false;
   }
   return true;
 }
 
-}  // namespace kinexa::cli
+}  // namespace kinexa::frontend

@@ -1,0 +1,133 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/kinexa.h"
+#include "app/window_design.h"
+#include "platform/files.h"
+
+namespace kinexa {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void putInt(std::uint8_t* at, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::int32_t getInt(const std::uint8_t* at) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= std::uint32_t{at[i]} << (8 * i);
+  return static_cast<std::int32_t>(bits);
+}
+
+void applyDefaults(Kinexa& k) {
+  // The record's window position stays 0 until close; only the window moves.
+  k.window.setGeometry(ControlId::Form1, {10, 10, k.window.state(ControlId::Form1).geometry.width,
+                                          k.window.state(ControlId::Form1).geometry.height});
+  AppSettings& s = k.settings;
+  s.comPortIndex = 0;
+  s.languageIndex = 0;
+  s.cyclePositions = {100, 200, 300, 400, 500};
+  s.cycleDelayIndices = {2, 2, 0, 0, 0};
+  s.diagramCompressed = 0;
+}
+
+// Puts the stored port, language and diagram view into their controls.
+void showSettingsChoices(Kinexa&) {}
+
+}  // namespace
+
+std::array<std::uint8_t, kSettingsSize> encodeSettings(const AppSettings& s) {
+  std::array<std::uint8_t, kSettingsSize> bytes{};
+  std::uint8_t* p = bytes.data();
+  putInt(p + 0, s.windowLeft);
+  putInt(p + 4, s.windowTop);
+  putInt(p + 8, s.comPortIndex);
+  putInt(p + 12, s.languageIndex);
+  std::copy(s.reserved.begin(), s.reserved.end(), p + 16);
+  std::copy(s.unused58.begin(), s.unused58.end(), p + 58);
+  for (int i = 0; i < 5; ++i) putInt(p + 60 + 4 * i, s.cyclePositions[i]);
+  for (int i = 0; i < 5; ++i) putInt(p + 80 + 4 * i, s.cycleDelayIndices[i]);
+  putInt(p + 100, s.diagramCompressed);
+  std::copy(s.unused104.begin(), s.unused104.end(), p + 104);
+  return bytes;
+}
+
+void decodeSettings(const std::uint8_t* bytes, std::size_t size, AppSettings& s) {
+  // Start from the record as it is, so bytes the file lacks keep their value.
+  std::array<std::uint8_t, kSettingsSize> image = encodeSettings(s);
+  std::copy_n(bytes, std::min<std::size_t>(size, kSettingsSize), image.begin());
+  const std::uint8_t* p = image.data();
+  s.windowLeft = getInt(p + 0);
+  s.windowTop = getInt(p + 4);
+  s.comPortIndex = getInt(p + 8);
+  s.languageIndex = getInt(p + 12);
+  std::copy_n(p + 16, s.reserved.size(), s.reserved.begin());
+  std::copy_n(p + 58, s.unused58.size(), s.unused58.begin());
+  for (int i = 0; i < 5; ++i) s.cyclePositions[i] = getInt(p + 60 + 4 * i);
+  for (int i = 0; i < 5; ++i) s.cycleDelayIndices[i] = getInt(p + 80 + 4 * i);
+  s.diagramCompressed = getInt(p + 100);
+  std::copy_n(p + 104, s.unused104.size(), s.unused104.begin());
+}
+
+std::string defaultSettingsPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : ".") + "/.config";
+  }
+  return base + "/kinexa/vtkx.ini";
+}
+
+int validComPortIndex(std::int32_t index) { return index >= 0 && index <= 8 ? index : 0; }
+int validLanguageIndex(std::int32_t index) { return index == 1 ? 1 : 0; }
+
+void loadSettings(Kinexa& k) {
+  const fs::path path(k.settingsPath);
+  std::error_code ignored;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    applyDefaults(k);
+    return;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  std::vector<std::uint8_t> bytes(size > 0 ? std::min<std::streamoff>(size, kSettingsSize) : 0);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  decodeSettings(bytes.data(), static_cast<std::size_t>(file.gcount()), k.settings);
+
+  AppSettings& s = k.settings;
+  // A damaged file must not select a port or a language that does not exist.
+  s.comPortIndex = validComPortIndex(s.comPortIndex);
+  s.languageIndex = validLanguageIndex(s.languageIndex);
+
+  k.window.setItemIndex(ControlId::PageControl1, 0);
+  const Geometry form = k.window.state(ControlId::Form1).geometry;
+  k.window.setGeometry(ControlId::Form1, {s.windowLeft, s.windowTop, form.width, form.height});
+  showSettingsChoices(k);
+}
+
+int saveSettings(Kinexa& k) {
+  AppSettings& s = k.settings;
+  const Geometry form = k.window.state(ControlId::Form1).geometry;
+  s.windowLeft = form.left;
+  s.windowTop = form.top;
+  if (k.settingsPath.empty()) return -1;
+
+  const std::array<std::uint8_t, kSettingsSize> bytes = encodeSettings(s);
+  return writeFileAtomically(k.settingsPath, {bytes.begin(), bytes.end()}, k.settingsError);
+}
+
+}  // namespace kinexa

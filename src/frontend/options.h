@@ -1,0 +1,29 @@
+// The options both front ends take (kinexa and kinexa-cli), and kinexa-cli's command.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kinexa::frontend {
+
+struct Options {
+  std::array<std::string, 9> comDevices;  // from --com N=PATH; empty = default mapping
+  std::string simulate;                   // MODEL[@BAUD], or empty
+  std::string settingsFile;
+  std::string logFile;
+  bool help = false;
+  bool version = false;
+  std::string command;  // "identify", ...
+  std::vector<std::string> arguments;
+};
+
+// Fills `options`; on a usage error returns false with the reason in `error`. With
+// `wantsCommand` the first word that is not an option starts the command and its arguments.
+bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error);
+// The usage text of kinexa-cli.
+const char* usageText();
+// The usage text of the desktop program.
+const char* desktopUsageText();
+
+}  // namespace kinexa::frontend

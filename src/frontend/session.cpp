@@ -1,0 +1,57 @@
+#include "frontend/session.h"
+
+#include "app/window_design.h"
+#include "platform/serial_ports.h"
+
+namespace kinexa::frontend {
+
+bool openSession(const Options& options, Session& session, std::string& error) {
+  std::array<std::string, kComPortCount> comDevices{};
+  const std::vector<std::string> found = listSerialDevices();
+  for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
+  for (std::size_t i = 0; i < comDevices.size(); ++i)
+    if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
+
+  session.posixDevice = std::make_unique<PosixSerialDevice>(session.clock);
+  SerialDevice* device = session.posixDevice.get();
+  if (!options.simulate.empty()) {
+    int modelCode = 0;
+    int baudRate = 0;
+    if (!sim::parseSimulateSpec(options.simulate, modelCode, baudRate)) {
+      error = "--simulate wants MODEL[@BAUD], e.g. QM11 or QM18@57600";
+      return false;
+    }
+    const std::string path = "simulated " + sim::modelName(modelCode);
+    session.drive = std::make_unique<sim::SimulatedDrive>(modelCode, baudRate);
+    session.simDevice = std::make_unique<sim::SimSerialDevice>(session.clock, *session.drive, path);
+    device = session.simDevice.get();
+    comDevices[0] = path;
+  }
+  if (!options.logFile.empty()) {
+    session.logger = std::make_unique<LoggingSerialDevice>(*device, session.clock);
+    if (!session.logger->openLog(options.logFile)) {
+      error = "cannot write the log file " + options.logFile;
+      return false;
+    }
+    device = session.logger.get();
+  }
+
+  session.window = std::make_unique<WindowModel>(windowDesign());
+  session.k = std::make_unique<Kinexa>(*device, session.clock, *session.window);
+  session.k->port.comDevices = comDevices;
+  session.k->settingsPath = options.settingsFile.empty() ? defaultSettingsPath()
+                                                         : options.settingsFile;
+  return true;
+}
+
+std::string describeComPorts(const Kinexa& k) {
+  std::string text;
+  for (int i = 0; i < kComPortCount; ++i) {
+    const std::string& path = k.port.comDevices[i];
+    if (!text.empty()) text += '\n';
+    text += "COM " + std::to_string(i + 1) + " = " + (path.empty() ? "(no device)" : path);
+  }
+  return text;
+}
+
+}  // namespace kinexa::frontend

@@ -1,0 +1,37 @@
+// Everything a front end sets up before the main window exists: the clock, the serial
+// device (a real port, or a simulated drive on "COM 1"), the communication log, the port
+// table, the window model and the state aggregate.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/kinexa.h"
+#include "frontend/options.h"
+#include "platform/clock.h"
+#include "platform/logging_serial.h"
+#include "platform/posix_serial.h"
+#include "platform/window_model.h"
+#include "sim/sim_serial_device.h"
+#include "sim/simulated_drive.h"
+
+namespace kinexa::frontend {
+
+struct Session {
+  RealClock clock;
+  std::unique_ptr<PosixSerialDevice> posixDevice;
+  std::unique_ptr<sim::SimulatedDrive> drive;
+  std::unique_ptr<sim::SimSerialDevice> simDevice;
+  std::unique_ptr<LoggingSerialDevice> logger;
+  std::unique_ptr<WindowModel> window;
+  std::unique_ptr<Kinexa> k;
+};
+
+// Builds the session from the options; false with the reason in `error` when an option
+// cannot be followed (a bad --simulate, a log file that cannot be written).
+bool openSession(const Options& options, Session& session, std::string& error);
+
+// "COM 1 = /dev/ttyUSB0" and so on: which device each port name stands for.
+std::string describeComPorts(const Kinexa& k);
+
+}  // namespace kinexa::frontend
