@@ -1,1 +1,78 @@
-int main() { return 0; }
+// kinexa: the desktop program, Qt 6 Widgets over the tool's core.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/kinexa.h"
+#include "app/window_design.h"
+#include "frontend/options.h"
+#include "frontend/session.h"
+#include "gui/main_window.h"
+#include "gui/qt_dialogs.h"
+#include "gui/text_codec.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+int usageError(const std::string& reason) {
+  std::fprintf(stderr, "kinexa: %s\n%s", reason.c_str(), kinexa::frontend::desktopUsageText());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kinexa;
+  frontend::Options options;
+  std::string error;
+  if (!frontend::parseOptions(argc, argv, false, options, error)) return usageError(error);
+  if (options.help) {
+    std::fputs(frontend::desktopUsageText(), stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::puts("kinexa 1.18");
+    return kExitOk;
+  }
+  // Qt would abort without a display; say what to do instead.
+  if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+    std::fputs(
+        "kinexa: no display; run it under a desktop session, or use kinexa-cli, e.g. "
+        "kinexa-cli --simulate QM11 identify\n",
+        stderr);
+    return kExitFailure;
+  }
+
+  frontend::Session session;
+  if (!frontend::openSession(options, session, error)) return usageError(error);
+  Kinexa& k = *session.k;
+
+  QApplication app(argc, argv);
+  QApplication::setStyle("Fusion");
+  gui::MainWindow window(k);
+  gui::QtDialogs dialogs(&window);
+  k.dialogs = &dialogs;
+  gui::closeOnTerminationSignals(&window);
+  ControlId ports{};
+  if (k.window.findByName("ComboBox2", ports))
+    k.window.setHint(ports, frontend::describeComPorts(k));
+  window.create();
+  window.show();
+  const int result = app.exec();
+  if (!window.closed()) window.close();
+  if (!k.settingsError.empty()) {
+    std::fprintf(stderr, "kinexa: cannot save the settings to %s: %s\n", k.settingsPath.c_str(),
+                 k.settingsError.c_str());
+    return kExitFailure;
+  }
+  return result;
+}

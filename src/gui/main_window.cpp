@@ -1,0 +1,262 @@
+#include "gui/main_window.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <algorithm>
+#include <csignal>
+
+#include "app/main_window.h"
+#include "gui/text_codec.h"
+#include "gui/widgets.h"
+
+namespace kinexa::gui {
+
+namespace {
+
+constexpr int kClientWidth = 784;
+constexpr int kClientHeight = 562;
+const char* const kControlProperty = "kinexaControl";
+
+// A stored position is taken as long as a useful part of the window lies on some screen.
+QPoint pulledOnScreen(QPoint position, QSize size) {
+  const QRect wanted(position, size);
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect part = wanted & screen->availableGeometry();
+    if (part.width() >= 100 && part.height() >= 50) return position;
+  }
+  return QPoint(10, 10);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Kinexa& k) : k_(k) {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  QFont font;
+  font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
+  font.setPixelSize(11);
+  font.setBold(true);
+  setFont(font);
+  QPalette navy = palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    navy.setColor(role, QColor(0, 0, 0x80));
+  setPalette(navy);
+
+  widgets_ = buildWidgets(k_.window, this);
+  shownRevision_.resize(widgets_.size());
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const auto id = static_cast<ControlId>(i);
+    const ControlKind kind = k_.window.spec(id).kind;
+    if (kind == ControlKind::Timer && timerIndex_ < 0) timerIndex_ = static_cast<int>(i);
+    if (kind == ControlKind::Form && formIndex_ < 0) formIndex_ = static_cast<int>(i);
+    shownRevision_[i] = k_.window.state(id).revision;
+    if (widgets_[i] != nullptr && widgets_[i] != this) bindWidget(id, widgets_[i]);
+  }
+
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    timerTick(k_);
+    sync();
+  });
+  showTimer();
+  showPosition();
+}
+
+void MainWindow::create() {
+  createMainWindow(k_);
+  sync();
+}
+
+QWidget* MainWindow::widget(ControlId id) const {
+  const auto index = static_cast<std::size_t>(id);
+  return index < widgets_.size() ? widgets_[index] : nullptr;
+}
+
+void MainWindow::bindWidget(ControlId id, QWidget* widget) {
+  widget->setProperty(kControlProperty, static_cast<int>(id));
+  switch (k_.window.spec(id).kind) {
+    case ControlKind::Button:
+    case ControlKind::BitBtn: {
+      auto* button = static_cast<QPushButton*>(widget);
+      connect(button, &QPushButton::pressed, this,
+              [this, id] { operatorAction([id](WindowModel& w) { w.mouseDown(id); }); });
+      connect(button, &QPushButton::released, this,
+              [this, id] { operatorAction([id](WindowModel& w) { w.mouseUp(id); }); });
+      connect(button, &QPushButton::clicked, this,
+              [this, id] { operatorAction([id](WindowModel& w) { w.click(id); }); });
+      break;
+    }
+    case ControlKind::CheckBox:
+      connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
+              [this, id] { operatorAction([id](WindowModel& w) { w.click(id); }); });
+      break;
+    case ControlKind::ComboBox: {
+      auto* combo = static_cast<QComboBox*>(widget);
+      connect(combo, &QComboBox::activated, this, [this, id](int index) {
+        operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+      });
+      // Typed text counts once the operator commits it (Enter or leaving the field).
+      connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, id, combo] {
+        const std::string typed = toCp1252(combo->currentText());
+        if (typed == k_.window.state(id).caption) return;
+        operatorAction([id, &typed](WindowModel& w) { w.typeText(id, typed); });
+      });
+      combo->lineEdit()->installEventFilter(this);
+      combo->lineEdit()->setProperty(kControlProperty, static_cast<int>(id));
+      break;
+    }
+    case ControlKind::RadioGroup:
+      connect(static_cast<RadioGroupWidget*>(widget)->group(), &QButtonGroup::idClicked, this,
+              [this, id](int index) {
+                operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+              });
+      break;
+    case ControlKind::PageControl: {
+      auto* tabs = static_cast<QTabWidget*>(widget);
+      connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int tab) {
+        const int index = shownIndexOfTab(tabs, tab);
+        operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+      });
+      break;
+    }
+    case ControlKind::ScrollBar:
+      // The scroll bar's change handler fires on a changed position, whoever moved it.
+      connect(static_cast<QScrollBar*>(widget), &QScrollBar::valueChanged, this,
+              [this, id](int value) {
+                operatorAction([id, value](WindowModel& w) { w.setPosition(id, value); });
+              });
+      break;
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& typed) {
+          const std::string bytes = toCp1252(typed);
+          operatorAction([id, &bytes](WindowModel& w) { w.typeText(id, bytes); });
+        });
+      } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, id, memo] {
+          const std::string bytes = fromDisplayText(memo->toPlainText());
+          operatorAction([id, &bytes](WindowModel& w) { w.typeText(id, bytes); });
+        });
+      }
+      widget->installEventFilter(this);
+      break;
+    default:
+      break;
+  }
+}
+
+// Key presses in entry fields go to the control's key handler first (the terminal).
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    bool known = false;
+    const int index = watched->property(kControlProperty).toInt(&known);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (known && text.size() == 1) {
+      const char key = toCp1252(text)[0];
+      operatorAction(
+          [index, key](WindowModel& w) { w.keyPress(static_cast<ControlId>(index), key); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::sync() {
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const auto id = static_cast<ControlId>(i);
+    const std::uint64_t revision = k_.window.state(id).revision;
+    if (revision == shownRevision_[i]) continue;
+    shownRevision_[i] = revision;
+    if (static_cast<int>(i) == timerIndex_) showTimer();
+    if (static_cast<int>(i) == formIndex_) showPosition();
+    if (widgets_[i] == nullptr) continue;
+    const QSignalBlocker blocker(widgets_[i]);
+    showState(k_.window, id, widgets_[i]);
+  }
+}
+
+void MainWindow::showTimer() {
+  if (timerIndex_ < 0) return;
+  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
+  const int interval = std::max(state.interval, 1);
+  if (timer_.interval() != interval) timer_.setInterval(interval);
+  if (state.enabled && state.interval > 0 && !closed_) {
+    if (!timer_.isActive()) timer_.start();
+  } else {
+    timer_.stop();
+  }
+}
+
+void MainWindow::showPosition() {
+  if (formIndex_ < 0) return;
+  const Geometry& g = k_.window.state(static_cast<ControlId>(formIndex_)).geometry;
+  if (pos() == QPoint(g.left, g.top)) return;
+  move(pulledOnScreen(QPoint(g.left, g.top), frameGeometry().size()));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (formIndex_ < 0) return;
+  // The settings keep where the window stands, however it got there.
+  const auto id = static_cast<ControlId>(formIndex_);
+  Geometry g = k_.window.state(id).geometry;
+  g.left = pos().x();
+  g.top = pos().y();
+  k_.window.setGeometry(id, g);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    k_.settingsError.clear();
+    closeMainWindow(k_);
+    timer_.stop();
+  }
+  event->accept();
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void closeOnTerminationSignals(QWidget* window) {
+  if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    char bytes[16];
+    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    window->close();
+  });
+  struct sigaction action = {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace kinexa::gui

@@ -1,0 +1,59 @@
+// The main window: real widgets for every control of the window model, operator events
+// into the model, the model's changes back onto the widgets, Timer1, close and position.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "app/kinexa.h"
+
+namespace kinexa::gui {
+
+class MainWindow : public QWidget {
+ public:
+  // Builds the widgets of every control and binds them to the model.
+  explicit MainWindow(Kinexa& k);
+
+  // Window creation of the core (settings, texts, timer), then the first copy.
+  void create();
+  // Copies every control whose state changed since the last copy onto its widget, with
+  // the widget's signals blocked, so no program change comes back as an operator action.
+  void sync();
+
+  // The widget of a control; nullptr for controls without one (timers).
+  QWidget* widget(ControlId id) const;
+  const QTimer& timer() const { return timer_; }
+  bool closed() const { return closed_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void bindWidget(ControlId id, QWidget* widget);
+  void showTimer();
+  void showPosition();
+  // Runs an operator action on the model, then copies what it changed.
+  template <typename Action>
+  void operatorAction(Action action) {
+    action(k_.window);
+    sync();
+  }
+
+  Kinexa& k_;
+  std::vector<QWidget*> widgets_;
+  std::vector<std::uint64_t> shownRevision_;
+  QTimer timer_;
+  int timerIndex_ = -1;  // the control the timer follows (Timer1)
+  int formIndex_ = -1;   // the control this window is (Form1)
+  bool closed_ = false;
+};
+
+// Closes `window` (and so runs the core's close) on SIGTERM and SIGINT, through a
+// self-pipe the event loop watches. Call once.
+void closeOnTerminationSignals(QWidget* window);
+
+}  // namespace kinexa::gui

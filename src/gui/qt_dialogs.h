@@ -1,0 +1,27 @@
+// The tool's dialogs as real Qt dialogs.
+#pragma once
+
+#include <QPrinter>
+#include <QWidget>
+
+#include "platform/dialogs.h"
+
+namespace kinexa::gui {
+
+class QtDialogs final : public Dialogs {
+ public:
+  // `window` is the main window: the dialogs' parent and what gets printed.
+  explicit QtDialogs(QWidget* window);
+
+  bool printerSetup() override;
+  void printWindow() override;
+
+  // The printer chosen last; kept for the whole run.
+  QPrinter& printer() { return printer_; }
+
+ private:
+  QWidget* window_;
+  QPrinter printer_;
+};
+
+}  // namespace kinexa::gui

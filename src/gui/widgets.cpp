@@ -1,0 +1,452 @@
+#include "gui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <cstring>
+
+#include "gui/text_codec.h"
+
+namespace kinexa::gui {
+
+namespace {
+
+QColor toColor(std::uint32_t rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QRect toRect(const Geometry& g) {
+  return QRect(g.left, g.top, g.width, g.height);
+}
+
+QStringList toStringList(const std::vector<std::string>& items) {
+  QStringList list;
+  for (const std::string& item : items) list << fromCp1252(item);
+  return list;
+}
+
+// The drive model each model picture shows.
+QString modelShownBy(const char* name) {
+  static const struct {
+    const char* picture;
+    const char* model;
+  } kPictures[] = {{"Image3", "QM11"},   {"Image4", "QM12"}, {"Image5", "QM13"},
+                   {"Image6", "QM14"},   {"Image7", "QM15"}, {"Image8", "QM16LV"},
+                   {"Image9", "QM17TS"}, {"Image12", "QM18"}};
+  for (const auto& picture : kPictures)
+    if (std::strcmp(picture.picture, name) == 0) return picture.model;
+  return {};
+}
+
+void applyLook(QWidget* widget, const Look& look) {
+  if (look.fontSize > 0 || !look.bold) {
+    QFont font = widget->font();
+    if (look.fontSize > 0) font.setPixelSize(look.fontSize);
+    font.setBold(look.bold);
+    widget->setFont(font);
+  }
+  QPalette palette = widget->palette();
+  if (look.fontColor != kDefaultColor) {
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      palette.setColor(role, toColor(look.fontColor));
+  }
+  if (look.color != kDefaultColor) {
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+      palette.setColor(role, toColor(look.color));
+    widget->setAutoFillBackground(true);
+  }
+  widget->setPalette(palette);
+}
+
+QWidget* createWidget(const ControlSpec& spec) {
+  const Look& look = spec.look;
+  switch (spec.kind) {
+    case ControlKind::Form:
+      return new QWidget;
+    case ControlKind::Panel: {
+      auto* panel = new QFrame;
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setAutoFillBackground(true);
+      return panel;
+    }
+    case ControlKind::GroupBox:
+      return new QGroupBox;
+    case ControlKind::Label: {
+      auto* label = new QLabel;
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+      if (look.multiLine) {
+        auto* memo = new QPlainTextEdit;
+        memo->setReadOnly(look.readOnly);
+        return memo;
+      } else {
+        auto* edit = new QLineEdit;
+        edit->setReadOnly(look.readOnly);
+        if (look.maxLength > 0) edit->setMaxLength(look.maxLength);
+        edit->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return edit;
+      }
+    case ControlKind::Button:
+    case ControlKind::BitBtn: {
+      auto* button = new QPushButton;
+      button->setAutoDefault(false);
+      return button;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox;
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);  // typed text stays as typed
+      combo->setMaxVisibleItems(16);
+      return combo;
+    }
+    case ControlKind::RadioGroup:
+      return new RadioGroupWidget;
+    case ControlKind::CheckBox:
+      return new QCheckBox;
+    case ControlKind::PageControl:
+      return new QTabWidget;
+    case ControlKind::TabSheet:
+      return new QWidget;
+    case ControlKind::Image:
+      return new PictureWidget(spec);
+    case ControlKind::StatusBar:
+      return new StatusBarWidget(spec);
+    case ControlKind::ScrollBar: {
+      auto* bar = new QScrollBar(Qt::Horizontal);
+      bar->setRange(0, 100);
+      return bar;
+    }
+    case ControlKind::Timer:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// Labels grow to their text as the designed window's labels size themselves.
+void place(QWidget* widget, ControlKind kind, const Geometry& geometry) {
+  QRect rect = toRect(geometry);
+  if (auto* label = qobject_cast<QLabel*>(widget); label && kind == ControlKind::Label) {
+    const QSize hint = label->sizeHint();
+    if (!(label->alignment() & Qt::AlignRight)) rect.setWidth(std::max(rect.width(), hint.width()));
+    rect.setHeight(std::max(rect.height(), hint.height()));
+  }
+  if (widget->geometry() != rect) widget->setGeometry(rect);
+}
+
+// A page control's tab index counts the shown pages only.
+int tabOfShownIndex(const QTabWidget* tabs, int shown) {
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    if (!tabs->isTabVisible(tab)) continue;
+    if (shown-- == 0) return tab;
+  }
+  return -1;
+}
+
+void showPageIndex(const WindowModel& window, ControlId id, QTabWidget* tabs) {
+  const QSignalBlocker blocker(tabs);
+  const int tab = tabOfShownIndex(tabs, window.state(id).itemIndex);
+  if (tab >= 0 && tabs->currentIndex() != tab) tabs->setCurrentIndex(tab);
+}
+
+}  // namespace
+
+int shownIndexOfTab(const QTabWidget* tabs, int tab) {
+  if (tab < 0 || tab >= tabs->count() || !tabs->isTabVisible(tab)) return -1;
+  int shown = 0;
+  for (int i = 0; i < tab; ++i) shown += tabs->isTabVisible(i) ? 1 : 0;
+  return shown;
+}
+
+QString toDisplayText(const std::string& bytes) {
+  QString text = fromCp1252(bytes);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return text;
+}
+
+std::string fromDisplayText(const QString& text) {
+  QString crlf = text;
+  crlf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return toCp1252(crlf);
+}
+
+PictureWidget::PictureWidget(const ControlSpec& spec, QWidget* parent)
+    : QWidget(parent), name_(spec.name), modelName_(modelShownBy(spec.name)) {}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = rect();
+  if (name_ == QLatin1String("Image1")) {
+    // The diagram canvas.
+    painter.fillRect(area, Qt::white);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    return;
+  }
+  // A stylised drive: a housing with a small display, a flange and a shaft, on an 81 x 81
+  // grid stretched to the picture.
+  painter.scale(area.width() / 81.0, area.height() / 81.0);
+  QLinearGradient metal(0, 14, 0, 64);
+  metal.setColorAt(0, QColor(0xE8, 0xEC, 0xF0));
+  metal.setColorAt(0.5, QColor(0xA8, 0xB0, 0xBC));
+  metal.setColorAt(1, QColor(0x70, 0x78, 0x88));
+  painter.setPen(QPen(QColor(0x30, 0x38, 0x48), 1));
+  painter.setBrush(metal);
+  painter.drawRoundedRect(QRectF(6, 14, 52, 50), 4, 4);  // housing
+  painter.drawRect(QRectF(58, 22, 8, 34));               // flange
+  painter.drawRect(QRectF(66, 34, 10, 10));              // shaft
+  painter.setBrush(QColor(0x10, 0x20, 0x40));
+  painter.drawRect(QRectF(12, 22, 40, 16));  // display
+  painter.setPen(QColor(0x40, 0xFF, 0x40));
+  QFont font = painter.font();
+  font.setPixelSize(9);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRectF(12, 22, 40, 16), Qt::AlignCenter, modelName_.isEmpty() ? "KX" : "0.00");
+  painter.setPen(QColor(0, 0, 0x80));
+  font.setPixelSize(10);
+  painter.setFont(font);
+  painter.drawText(QRectF(0, 66, 81, 14), Qt::AlignCenter,
+                   modelName_.isEmpty() ? QStringLiteral("Kinexa") : modelName_);
+}
+
+RadioGroupWidget::RadioGroupWidget(QWidget* parent)
+    : QGroupBox(parent), group_(new QButtonGroup(this)) {}
+
+void RadioGroupWidget::setItems(const QStringList& items) {
+  if (items == this->items()) return;
+  for (QAbstractButton* button : group_->buttons()) {
+    group_->removeButton(button);
+    delete button;
+  }
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], this);
+    group_->addButton(button, i);
+    button->show();
+  }
+  placeButtons();
+}
+
+QStringList RadioGroupWidget::items() const {
+  QStringList list;
+  for (QAbstractButton* button : group_->buttons()) list << button->text();
+  return list;
+}
+
+void RadioGroupWidget::setIndex(int index) {
+  if (index == group_->checkedId()) return;
+  if (QAbstractButton* button = group_->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  group_->setExclusive(false);  // an exclusive group cannot be emptied otherwise
+  for (QAbstractButton* button : group_->buttons()) button->setChecked(false);
+  group_->setExclusive(true);
+}
+
+void RadioGroupWidget::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  placeButtons();
+}
+
+// One column of items spread evenly below the title.
+void RadioGroupWidget::placeButtons() {
+  const QList<QAbstractButton*> buttons = group_->buttons();
+  if (buttons.isEmpty()) return;
+  const int top = fontMetrics().height() + 2;
+  const int row = std::max(1, static_cast<int>((height() - top - 4) / buttons.size()));
+  const int buttonHeight = std::min(row, fontMetrics().height() + 6);
+  for (int i = 0; i < buttons.size(); ++i)
+    buttons[i]->setGeometry(8, top + i * row + (row - buttonHeight) / 2, width() - 12,
+                            buttonHeight);
+}
+
+StatusBarWidget::StatusBarWidget(const ControlSpec& spec, QWidget* parent) : QWidget(parent) {
+  const QStringList widths = QString::fromLatin1(spec.caption == nullptr ? "" : spec.caption)
+                                 .split(',', Qt::SkipEmptyParts);
+  for (const QString& width : widths) {
+    widths_.push_back(width.trimmed().toInt());
+    auto* panel = new QLabel(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setMargin(1);
+    panels_.push_back(panel);
+  }
+}
+
+void StatusBarWidget::setTexts(const QStringList& texts) {
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const QString text = static_cast<qsizetype>(i) < texts.size() ? texts[i] : QString();
+    if (panels_[i]->text() != text) panels_[i]->setText(text);
+  }
+}
+
+QStringList StatusBarWidget::texts() const {
+  QStringList list;
+  for (const QLabel* panel : panels_) list << panel->text();
+  return list;
+}
+
+void StatusBarWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePanels();
+}
+
+void StatusBarWidget::placePanels() {
+  int left = 0;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const bool last = i + 1 == panels_.size();
+    const int panelWidth = last ? std::max(widths_[i], width() - left) : widths_[i];
+    panels_[i]->setGeometry(left, 0, panelWidth, height());
+    left += panelWidth;
+  }
+}
+
+std::vector<QWidget*> buildWidgets(const WindowModel& window, QWidget* form) {
+  const int count = static_cast<int>(window.controlCount());
+  std::vector<QWidget*> widgets(count, nullptr);
+  bool formTaken = false;
+  for (int i = 0; i < count; ++i) {
+    const ControlSpec& spec = window.spec(static_cast<ControlId>(i));
+    if (spec.kind == ControlKind::Form && !formTaken) {
+      widgets[i] = form;
+      formTaken = true;
+    } else {
+      widgets[i] = createWidget(spec);
+    }
+    if (widgets[i] != nullptr) widgets[i]->setObjectName(QString::fromLatin1(spec.name));
+  }
+  // Parents in a second pass, so the table's order of rows does not matter; siblings
+  // stack in table order (a later row lies above an earlier one).
+  for (int i = 0; i < count; ++i) {
+    QWidget* widget = widgets[i];
+    if (widget == nullptr || widget == form) continue;
+    const ControlSpec& spec = window.spec(static_cast<ControlId>(i));
+    const int parentIndex = static_cast<int>(spec.parent);
+    QWidget* parent = parentIndex >= 0 && parentIndex < count && parentIndex != i &&
+                              widgets[parentIndex] != nullptr
+                          ? widgets[parentIndex]
+                          : form;
+    auto* tabs = qobject_cast<QTabWidget*>(parent);
+    if (spec.kind == ControlKind::TabSheet && tabs != nullptr) {
+      tabs->addTab(widget, fromCp1252(spec.caption == nullptr ? "" : spec.caption));
+    } else {
+      widget->setParent(parent);
+    }
+    applyLook(widget, spec.look);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (widgets[i] == nullptr) continue;
+    const QSignalBlocker blocker(widgets[i]);
+    showState(window, static_cast<ControlId>(i), widgets[i]);
+  }
+  return widgets;
+}
+
+void showState(const WindowModel& window, ControlId id, QWidget* widget) {
+  const ControlSpec& spec = window.spec(id);
+  const ControlState& state = window.state(id);
+  const QString caption = toDisplayText(state.caption);
+  widget->setEnabled(state.enabled);
+  const QString hint = toDisplayText(state.hint);
+  if (widget->toolTip() != hint) widget->setToolTip(hint);
+
+  if (spec.kind == ControlKind::Form) {
+    if (widget->windowTitle() != caption) widget->setWindowTitle(caption);
+    return;
+  }
+  if (auto* tabs = qobject_cast<QTabWidget*>(
+          widget->parentWidget() != nullptr ? widget->parentWidget()->parentWidget() : nullptr);
+      spec.kind == ControlKind::TabSheet && tabs != nullptr && tabs->indexOf(widget) >= 0) {
+    // The page control shows and hides its pages itself; a hidden tab may move the current
+    // page, which must not come back as the operator's choice.
+    const QSignalBlocker blocker(tabs);
+    const int tab = tabs->indexOf(widget);
+    tabs->setTabText(tab, caption);
+    tabs->setTabVisible(tab, state.tabVisible && state.visible);
+    showPageIndex(window, spec.parent, tabs);
+    return;
+  }
+  widget->setVisible(state.visible);
+
+  switch (spec.kind) {
+    case ControlKind::Label:
+      static_cast<QLabel*>(widget)->setText(caption);
+      break;
+    case ControlKind::GroupBox:
+      static_cast<QGroupBox*>(widget)->setTitle(caption);
+      break;
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != caption) edit->setText(caption);
+      } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (memo->toPlainText() != caption) memo->setPlainText(caption);
+      }
+      break;
+    case ControlKind::Button:
+    case ControlKind::BitBtn:
+      static_cast<QPushButton*>(widget)->setText(caption);
+      break;
+    case ControlKind::ComboBox: {
+      auto* combo = static_cast<QComboBox*>(widget);
+      const QStringList items = toStringList(state.items);
+      QStringList shown;
+      for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+      if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      if (combo->currentIndex() != state.itemIndex) combo->setCurrentIndex(state.itemIndex);
+      if (combo->currentText() != caption) combo->setEditText(caption);
+      break;
+    }
+    case ControlKind::RadioGroup: {
+      auto* group = static_cast<RadioGroupWidget*>(widget);
+      group->setTitle(caption);
+      group->setItems(toStringList(state.items));
+      group->setIndex(state.itemIndex);
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = static_cast<QCheckBox*>(widget);
+      box->setText(caption);
+      box->setChecked(state.checked);
+      break;
+    }
+    case ControlKind::PageControl:
+      showPageIndex(window, id, static_cast<QTabWidget*>(widget));
+      break;
+    case ControlKind::StatusBar: {
+      QStringList texts;
+      for (const std::string& text : state.panels) texts << fromCp1252(text);
+      static_cast<StatusBarWidget*>(widget)->setTexts(texts);
+      break;
+    }
+    case ControlKind::ScrollBar:
+      static_cast<QScrollBar*>(widget)->setValue(state.position);
+      break;
+    case ControlKind::Image:
+      widget->update();
+      break;
+    default:
+      break;
+  }
+  // After the text, so a label grows to its new text.
+  place(widget, spec.kind, state.geometry);
+}
+
+}  // namespace kinexa::gui

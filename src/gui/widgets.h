@@ -1,0 +1,84 @@
+// Real widgets built from the window design, one per control, and the copy of a
+// control's model state onto its widget.
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QString>
+#include <QTabWidget>
+#include <QWidget>
+#include <vector>
+
+#include "platform/window_model.h"
+
+namespace kinexa::gui {
+
+// A picture the program draws itself: the model pictures, the start panel's pictures and
+// the diagram canvas (a white area until the diagram is painted).
+class PictureWidget : public QWidget {
+ public:
+  PictureWidget(const ControlSpec& spec, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString name_;
+  QString modelName_;  // the drive model a model picture shows; empty for others
+};
+
+// A titled box of radio buttons, one per item.
+class RadioGroupWidget : public QGroupBox {
+ public:
+  explicit RadioGroupWidget(QWidget* parent = nullptr);
+  void setItems(const QStringList& items);
+  QStringList items() const;
+  // -1 clears the selection.
+  void setIndex(int index);
+  int index() const { return group_->checkedId(); }
+  QButtonGroup* group() const { return group_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placeButtons();
+  QButtonGroup* group_;
+};
+
+// The status bar: one sunken text panel per width of the design ("150,450"); the last
+// panel takes the rest of the row.
+class StatusBarWidget : public QWidget {
+ public:
+  StatusBarWidget(const ControlSpec& spec, QWidget* parent = nullptr);
+  void setTexts(const QStringList& texts);
+  QStringList texts() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placePanels();
+  std::vector<int> widths_;
+  std::vector<QLabel*> panels_;
+};
+
+// One widget per control of the model's design, indexed by control id; nullptr for
+// controls without a widget (timers). Form1's entry is `form`; every other widget sits
+// at its design place inside its parent, tab sheets are the pages of their page control
+// in the order of the table.
+std::vector<QWidget*> buildWidgets(const WindowModel& window, QWidget* form);
+
+// Copies the model state of one control onto its widget. The caller blocks the widget's
+// signals, so nothing here comes back as an operator action.
+void showState(const WindowModel& window, ControlId id, QWidget* widget);
+
+// The model's index of a tab: page controls count the shown pages only; -1 for a hidden tab.
+int shownIndexOfTab(const QTabWidget* tabs, int tab);
+
+// Multi-line texts keep CR LF in the model and plain line feeds in Qt.
+QString toDisplayText(const std::string& bytes);
+std::string fromDisplayText(const QString& text);
+
+}  // namespace kinexa::gui
