@@ -8,6 +8,7 @@
 #include "link/drive_link.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
+#include "params/store.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/serial_device.h"
@@ -38,6 +39,7 @@ struct Kinexa {
   SerialPort port;
   Exchange exchange;
   LinkState link;
+  ParameterStore params;
   LiveValues live;
   CycleProgram cycle;
 

@@ -1,25 +1,119 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/kinexa.h"
+#include "app/settings.h"
 #include "app/window_design.h"
 #include "link/drive_link.h"
 #include "link/serial_port.h"
 
 namespace kinexa {
 
+namespace {
+
+using C = ControlId;
+
+// The disclaimers of the start panel, German and English (Windows-1252).
+constexpr const char* kGermanDisclaimer =
+    "Dieses Programm dient der Inbetriebnahme und dem Service der Antriebe.\r\n"
+    "Parameter\xE4nderungen und Fahrbefehle wirken sofort auf den Antrieb.\r\n"
+    "Vor jeder Bewegung ist sicherzustellen, dass niemand gef\xE4hrdet wird.\r\n"
+    "Die Nutzung erfolgt auf eigene Verantwortung.";
+constexpr const char* kEnglishDisclaimer =
+    "This program serves the commissioning and service of the drives.\r\n"
+    "Parameter changes and motion commands act on the drive at once.\r\n"
+    "Before any movement make sure that nobody can be endangered.\r\n"
+    "Use it at your own responsibility.";
+
+constexpr std::array kModelPictures = {C::Image4, C::Image5, C::Image6, C::Image7,
+                                       C::Image8, C::Image9, C::Image12};
+constexpr std::array kPrintButtons = {C::BitBtn1, C::BitBtn2, C::BitBtn3,
+                                      C::BitBtn4, C::BitBtn5, C::BitBtn6};
+
+// The 65 memo fields the operator types values into.
+constexpr std::array kEntryMemos = {
+    C::Memo51,  C::Memo52,  C::Memo54,  C::Memo55,  C::Memo56,  C::Memo57,  C::Memo58,
+    C::Memo59,  C::Memo60,  C::Memo61,  C::Memo62,  C::Memo63,  C::Memo64,  C::Memo65,
+    C::Memo66,  C::Memo67,  C::Memo68,  C::Memo69,  C::Memo70,  C::Memo71,  C::Memo72,
+    C::Memo73,  C::Memo74,  C::Memo75,  C::Memo76,  C::Memo77,  C::Memo78,  C::Memo79,
+    C::Memo84,  C::Memo86,  C::Memo88,  C::Memo100, C::Memo101, C::Memo102, C::Memo103,
+    C::Memo104, C::Memo105, C::Memo106, C::Memo107, C::Memo112, C::Memo113, C::Memo114,
+    C::Memo115, C::Memo120, C::Memo121, C::Memo122, C::Memo123, C::Memo128, C::Memo129,
+    C::Memo130, C::Memo131, C::Memo136, C::Memo137, C::Memo138, C::Memo139, C::Memo144,
+    C::Memo145, C::Memo146, C::Memo147, C::Memo160, C::Memo161, C::Memo162, C::Memo163,
+    C::Memo164, C::Memo168,
+};
+static_assert(kEntryMemos.size() == 65);
+
+// The status lines of the "Systemstatus" group, top to bottom.
+constexpr std::array kStatusLines = {C::Label100, C::Label101, C::Label102, C::Label53,
+                                     C::Label54,  C::Label55,  C::Label56,  C::Label57,
+                                     C::Label58,  C::Label59,  C::Label60,  C::Label61,
+                                     C::Label62,  C::Label63,  C::Label64,  C::Label65};
+
+void moveTo(Kinexa& k, ControlId id, int left, int top) {
+  Geometry g = k.window.state(id).geometry;
+  g.left = left;
+  g.top = top;
+  k.window.setGeometry(id, g);
+}
+
+void printWindow(Kinexa& k) {
+  if (k.dialogs->printerSetup()) k.dialogs->printWindow();
+}
+
+void bindShellHandlers(Kinexa& k) {
+  WindowModel& w = k.window;
+  w.bind(C::ComboBox2, ControlEvent::Change, [&k] {
+    // Typed text that names no port leaves the port as it was.
+    const int index = k.window.state(C::ComboBox2).itemIndex;
+    if (index >= 0) k.settings.comPortIndex = index;
+  });
+  w.bind(C::ComboBox1, ControlEvent::Change, [&k] {
+    const int index = k.window.state(C::ComboBox1).itemIndex;
+    if (index >= 0) k.settings.languageIndex = validLanguageIndex(index);
+  });
+  w.bind(C::CheckBox2, ControlEvent::Click, [&k] {
+    k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0;
+  });
+  w.bind(C::Button53, ControlEvent::Click, [&k] { k.window.setVisible(C::Panel1, false); });
+  for (ControlId button : kPrintButtons)
+    w.bind(button, ControlEvent::Click, [&k] { printWindow(k); });
+}
+
+}  // namespace
+
 void createMainWindow(Kinexa& k) {
-  k.window.setTimer(ControlId::Timer1, true, k.window.state(ControlId::Timer1).interval);
+  WindowModel& w = k.window;
+  bindShellHandlers(k);
+  loadSettings(k);
+  w.setItemIndex(C::PageControl1, 0);
+  w.setTimer(C::Timer1, true, 100);
+  // All model pictures share the place of the first.
+  const Geometry first = w.state(C::Image3).geometry;
+  for (ControlId picture : kModelPictures)
+    moveTo(k, picture, first.left, w.state(picture).geometry.top);
+  for (ControlId memo : kEntryMemos) w.setCaption(memo, "0");
+  w.setChecked(C::CheckBox1, false);
+  w.setCaption(C::Form1, "      Ventaro   Kinexa  V 1.18  ");
+  const Geometry client = w.state(C::Form1).geometry;
+  w.setGeometry(C::Panel1, {0, 0, client.width, client.height});
+  w.setVisible(C::Panel1, true);
+  w.setCaption(C::Label118, kGermanDisclaimer);
+  w.setCaption(C::Label119, kEnglishDisclaimer);
+  for (std::size_t i = 0; i < kStatusLines.size(); ++i)
+    moveTo(k, kStatusLines[i], w.state(kStatusLines[i]).geometry.left,
+           32 + 24 * static_cast<int>(i));
 }
 
-void timerTick(Kinexa& k) {
-  driveLinkTick(k);
-}
+void timerTick(Kinexa& k) { driveLinkTick(k); }
 
-void closeMainWindow(Kinexa& k) {
+int closeMainWindow(Kinexa& k) {
   purgeReceive(k.port);
   closePort(k.port);
+  return saveSettings(k);
 }
 
 bool runNextTick(Kinexa& k, TimerSchedule& schedule) {

@@ -11,7 +11,9 @@ struct Kinexa;
 void createMainWindow(Kinexa& k);
 // Timer1's tick: one step of the link.
 void timerTick(Kinexa& k);
-void closeMainWindow(Kinexa& k);
+// Closes the port and saves the settings: 0, or -1 when the settings could not be saved
+// (k.settingsError says why).
+int closeMainWindow(Kinexa& k);
 
 // When the next tick of Timer1 is due, on the aggregate's clock.
 struct TimerSchedule {

@@ -38,8 +38,14 @@ void applyDefaults(Kinexa& k) {
   s.diagramCompressed = 0;
 }
 
-// Puts the stored port, language and diagram view into their controls.
-void showSettingsChoices(Kinexa&) {}
+// Puts the stored port, language and diagram view into their controls. Choice lists take
+// the index silently; the check box fires its click handler when it changes, as an
+// operator's click would.
+void showSettingsChoices(Kinexa& k) {
+  k.window.setItemIndex(ControlId::ComboBox2, k.settings.comPortIndex);
+  k.window.setItemIndex(ControlId::ComboBox1, k.settings.languageIndex);
+  k.window.setChecked(ControlId::CheckBox2, k.settings.diagramCompressed != 0);
+}
 
 }  // namespace
 

@@ -193,7 +193,7 @@ void readIdentityRow(Kinexa& k) {
     if (model == nullptr || k.link.identityRow > model->lastIdentityRow) {
       k.link.linkPhase = kPhaseReadE;
       k.window.setPanelText(ControlId::StatusBar1, 1, buildIdentityLine(k));
-      k.link.eIndex = 0;
+      k.params.eIndex = 0;
       k.link.diagRow = 0;
       applyModelControls(k);
     }

@@ -38,7 +38,6 @@ struct LinkState {
   std::array<std::array<char, kIdentityRowSize>, kIdentityRows> identityBuffer{};
   int terminalMode = 0;  // 0 off, 1 on, above 1 ticks before the terminal takes over
   int delayTicks = 0;    // remaining delay of the cycle program
-  int eIndex = 0;        // read-out row counter
   int diagRow = 0;       // diagnosis read counter of the poll
 };
 

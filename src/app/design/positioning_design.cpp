@@ -92,12 +92,12 @@ const ControlSpec kPositioningPage[] = {
      0,
      kPicture},
     {C::Image4, "Image4", K::Image, C::TabSheet1, "", nullptr, {600, 8, 81, 81}, false},
-    {C::Image5, "Image5", K::Image, C::TabSheet1, "", nullptr, {600, 96, 81, 81}, false},
-    {C::Image6, "Image6", K::Image, C::TabSheet1, "", nullptr, {600, 184, 81, 81}, false},
-    {C::Image7, "Image7", K::Image, C::TabSheet1, "", nullptr, {600, 272, 81, 81}, false},
-    {C::Image8, "Image8", K::Image, C::TabSheet1, "", nullptr, {512, 8, 81, 81}, false},
-    {C::Image9, "Image9", K::Image, C::TabSheet1, "", nullptr, {512, 96, 81, 81}, false},
-    {C::Image12, "Image12", K::Image, C::TabSheet1, "", nullptr, {512, 184, 81, 81}, false},
+    {C::Image5, "Image5", K::Image, C::TabSheet1, "", nullptr, {512, 8, 81, 81}, false},
+    {C::Image6, "Image6", K::Image, C::TabSheet1, "", nullptr, {424, 8, 81, 81}, false},
+    {C::Image7, "Image7", K::Image, C::TabSheet1, "", nullptr, {336, 8, 81, 81}, false},
+    {C::Image8, "Image8", K::Image, C::TabSheet1, "", nullptr, {248, 8, 81, 81}, false},
+    {C::Image9, "Image9", K::Image, C::TabSheet1, "", nullptr, {160, 8, 81, 81}, false},
+    {C::Image12, "Image12", K::Image, C::TabSheet1, "", nullptr, {72, 8, 81, 81}, false},
 
     // TabSheet1: live position and speed, current and new target value.
     {C::Label4,

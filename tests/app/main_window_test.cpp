@@ -1,0 +1,79 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace kinexa::test {
+namespace {
+
+using C = ControlId;
+
+struct ScriptedDialogs final : Dialogs {
+  bool printerSetup() override {
+    ++setups;
+    return confirm;
+  }
+  void printWindow() override { ++prints; }
+  bool confirm = false;
+  int setups = 0;
+  int prints = 0;
+};
+
+TEST(MainWindow, CreationPreparesTheWindowAndShowsTheStartPanel) {
+  AppFixture f(freshFolder("window"));
+  f.start();
+  const WindowModel& w = f.window;
+  EXPECT_TRUE(w.state(C::Timer1).enabled);
+  EXPECT_EQ(w.state(C::Timer1).interval, 100);
+  EXPECT_EQ(w.state(C::PageControl1).itemIndex, 0);
+  EXPECT_EQ(w.state(C::Form1).caption, "      Ventaro   Kinexa  V 1.18  ");
+  for (C picture : {C::Image4, C::Image5, C::Image6, C::Image7, C::Image8, C::Image9, C::Image12})
+    EXPECT_EQ(w.state(picture).geometry.left, w.state(C::Image3).geometry.left);
+  for (C memo : {C::Memo51, C::Memo52, C::Memo54, C::Memo75, C::Memo79, C::Memo100, C::Memo147,
+                 C::Memo164, C::Memo168})
+    EXPECT_EQ(w.state(memo).caption, "0");
+  EXPECT_EQ(w.state(C::Label100).geometry.top, 32);
+  EXPECT_EQ(w.state(C::Label102).geometry.top, 80);
+  EXPECT_EQ(w.state(C::Label53).geometry.top, 104);
+  EXPECT_EQ(w.state(C::Label65).geometry.top, 392);
+  EXPECT_FALSE(w.state(C::Label118).caption.empty());
+  EXPECT_FALSE(w.state(C::Label119).caption.empty());
+
+  // The start panel covers the client area; the link searches behind it.
+  EXPECT_TRUE(w.state(C::Panel1).visible);
+  EXPECT_EQ(w.state(C::Panel1).geometry.width, w.state(C::Form1).geometry.width);
+  runTicks(f.k, 1);
+  EXPECT_EQ(w.panelText(C::StatusBar1, 0), "  Seaching... 9600 Baud");
+  f.window.click(C::Button53);
+  EXPECT_FALSE(w.state(C::Panel1).visible);
+}
+
+TEST(MainWindow, PrintButtonsPrintOnlyWhenTheSetUpIsConfirmed) {
+  AppFixture f(freshFolder("window"));
+  ScriptedDialogs dialogs;
+  f.k.dialogs = &dialogs;
+  f.start();
+  f.window.click(C::Button53);
+  const C buttons[] = {C::BitBtn1, C::BitBtn2, C::BitBtn3, C::BitBtn4, C::BitBtn5, C::BitBtn6};
+  for (C button : buttons) f.window.click(button);
+  EXPECT_EQ(dialogs.setups, 6);
+  EXPECT_EQ(dialogs.prints, 0);
+  dialogs.confirm = true;
+  for (C button : buttons) f.window.click(button);
+  EXPECT_EQ(dialogs.prints, 6);
+}
+
+TEST(MainWindow, CloseDuringThePollClosesThePortAndSavesTheSettings) {
+  const std::string folder = freshFolder("window");
+  AppFixture f(folder);
+  f.start();
+  runTicks(f.k, 40);
+  ASSERT_EQ(f.k.port.portOpen, 1);
+  EXPECT_EQ(closeMainWindow(f.k), 0);
+  EXPECT_EQ(f.k.port.portOpen, 0);
+  EXPECT_EQ(readBytes(folder + "/vtkx.ini").size(), 150u);
+}
+
+}  // namespace
+}  // namespace kinexa::test
