@@ -5,9 +5,11 @@
 
 #include "app/kinexa.h"
 #include "app/settings.h"
+#include "app/texts.h"
 #include "app/window_design.h"
 #include "link/drive_link.h"
 #include "link/serial_port.h"
+#include "params/write_handlers.h"
 
 namespace kinexa {
 
@@ -73,7 +75,9 @@ void bindShellHandlers(Kinexa& k) {
   });
   w.bind(C::ComboBox1, ControlEvent::Change, [&k] {
     const int index = k.window.state(C::ComboBox1).itemIndex;
-    if (index >= 0) k.settings.languageIndex = validLanguageIndex(index);
+    if (index < 0) return;
+    k.settings.languageIndex = validLanguageIndex(index);
+    applyLanguage(k);
   });
   w.bind(C::CheckBox2, ControlEvent::Click, [&k] {
     k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0;
@@ -88,7 +92,9 @@ void bindShellHandlers(Kinexa& k) {
 void createMainWindow(Kinexa& k) {
   WindowModel& w = k.window;
   bindShellHandlers(k);
+  bindParameterHandlers(k);
   loadSettings(k);
+  applyLanguage(k);
   w.setItemIndex(C::PageControl1, 0);
   w.setTimer(C::Timer1, true, 100);
   // All model pictures share the place of the first.

@@ -7,6 +7,7 @@
 #include "app/window_design.h"
 #include "diag/terminal.h"
 #include "link/poll.h"
+#include "link/requests.h"
 #include "params/model_controls.h"
 #include "params/readout.h"
 
@@ -205,6 +206,13 @@ void readIdentityRow(Kinexa& k) {
 
 }  // namespace
 
+void unknownPhase(Kinexa& k) {
+  // A phase without a step of its own: drop everything and search again.
+  closePort(k.port);
+  k.link.linkPhase = kPhaseStartSearch;
+  k.exchange.exchangeOpen = 0;
+}
+
 const DriveModel* findDriveModel(int modelCode) {
   for (const DriveModel& model : kModels)
     if (model.modelCode == modelCode) return &model;
@@ -277,11 +285,45 @@ void driveLinkTick(Kinexa& k) {
     case kPhasePoll:
       pollTick(k);
       break;
+    case 120:
+    case 121:
+    case 122:
+    case 123:
+    case 124:
+    case 125:
+    case 126:
+    case 127:
+    case 128:
+    case 129:
+    case 130:
+    case 133:
+    case 134:
+    case 135:
+    case 136:
+    case 137:
+    case 138:
+    case 139:
+    case 140:
+    case 141:
+    case 145:
+      requestStep(k);
+      break;
+    case 150:
+    case 151:
+    case 152:
+    case 154:
+    case 155:
+      diagnosisStep(k);
+      break;
+    case 210:
+    case 211:
+    case 220:
+    case 221:
+    case 222:
+      parameterWriteStep(k);
+      break;
     default:
-      // A phase without a step of its own: drop everything and search again.
-      closePort(k.port);
-      link.linkPhase = kPhaseStartSearch;
-      k.exchange.exchangeOpen = 0;
+      unknownPhase(k);
       break;
   }
 }

@@ -55,6 +55,8 @@ int searchBaudRate(int phase);  // 9600 for phase 1 .. 115200 for phases 5 and 6
 
 // The tick: the only entry into the state machine.
 void driveLinkTick(Kinexa& k);
+// What a phase without a step of its own does: close the port and search again.
+void unknownPhase(Kinexa& k);
 
 // The text of identification row `row`, up to its first zero byte.
 std::string identityRowText(const Kinexa& k, int row);

@@ -12,8 +12,9 @@ void finishReadOut(Kinexa& k) {
 }
 
 // The parameter store is not built yet: the read-out ends at once.
-void readOutStep(Kinexa& k) {
-  finishReadOut(k);
-}
+void readOutStep(Kinexa& k) { finishReadOut(k); }
+
+// Parameter writes are not built yet.
+void parameterWriteStep(Kinexa& k) { unknownPhase(k); }
 
 }  // namespace kinexa
