@@ -139,9 +139,16 @@ QWidget* createWidget(const ControlSpec& spec) {
 void place(QWidget* widget, ControlKind kind, const Geometry& geometry) {
   QRect rect = toRect(geometry);
   if (auto* label = qobject_cast<QLabel*>(widget); label && kind == ControlKind::Label) {
-    const QSize hint = label->sizeHint();
-    if (!(label->alignment() & Qt::AlignRight)) rect.setWidth(std::max(rect.width(), hint.width()));
-    rect.setHeight(std::max(rect.height(), hint.height()));
+    // A text of several lines keeps its width and wraps long lines; a single line grows.
+    label->setWordWrap(label->text().contains('\n'));
+    if (label->wordWrap()) {
+      rect.setHeight(std::max(rect.height(), label->heightForWidth(rect.width())));
+    } else {
+      const QSize hint = label->sizeHint();
+      if (!(label->alignment() & Qt::AlignRight))
+        rect.setWidth(std::max(rect.width(), hint.width()));
+      rect.setHeight(std::max(rect.height(), hint.height()));
+    }
   }
   if (widget->geometry() != rect) widget->setGeometry(rect);
 }

@@ -1,0 +1,382 @@
+// The desktop program's widgets, offscreen: built from the window design, kept in step
+// with the window model in both directions, Timer1, printing, close.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "app/window_design.h"
+#include "frontend/session.h"
+#include "gui/main_window.h"
+#include "gui/qt_dialogs.h"
+#include "gui/text_codec.h"
+#include "gui/widgets.h"
+
+namespace kinexa::gui {
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "kinexa_gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+void runEventsFor(int milliseconds) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class GuiTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    application();
+    ASSERT_TRUE(dir.isValid());
+    frontend::Options options;
+    options.simulate = "QM11";
+    options.settingsFile = (dir.path() + "/vtkx.ini").toStdString();
+    std::string error;
+    ASSERT_TRUE(frontend::openSession(options, session, error)) << error;
+    window = std::make_unique<MainWindow>(*session.k);
+  }
+
+  WindowModel& model() { return *session.window; }
+  template <typename W>
+  W* widget(ControlId id) {
+    return qobject_cast<W*>(window->widget(id));
+  }
+
+  QTemporaryDir dir;
+  frontend::Session session;
+  std::unique_ptr<MainWindow> window;
+};
+
+QStringList itemsOf(const ControlSpec& spec) {
+  if (spec.items == nullptr) return {};
+  return fromCp1252(spec.items).split('\n');
+}
+
+// What a widget shows as its caption and its items, whatever its kind.
+std::pair<QString, QStringList> shownTextOf(QWidget* widget, ControlKind kind) {
+  if (kind == ControlKind::TabSheet) {
+    auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+    return {tabs->tabText(tabs->indexOf(widget)), {}};
+  }
+  if (auto* radio = dynamic_cast<RadioGroupWidget*>(widget))
+    return {radio->title(), radio->items()};
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return {combo->currentText(), items};
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) return {box->title(), {}};
+  if (auto* label = qobject_cast<QLabel*>(widget)) return {label->text(), {}};
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return {button->text(), {}};
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return {edit->text(), {}};
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return {memo->toPlainText(), {}};
+  return {QString(), {}};
+}
+
+TEST_F(GuiTest, EveryControlOfTheDesignIsAWidgetWithItsDesignTextInItsParent) {
+  for (const ControlSpec& spec : windowDesign()) {
+    SCOPED_TRACE(spec.name);
+    QWidget* w = window->widget(spec.id);
+    if (spec.kind == ControlKind::Timer) {
+      EXPECT_EQ(w, nullptr);
+      continue;
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), spec.name);
+    if (spec.kind == ControlKind::Form) {
+      EXPECT_EQ(w->windowTitle(), fromCp1252(spec.caption));
+      continue;
+    }
+    EXPECT_TRUE(window->widget(spec.parent)->isAncestorOf(w));
+    const auto [caption, items] = shownTextOf(w, spec.kind);
+    if (spec.kind != ControlKind::StatusBar && spec.kind != ControlKind::Panel) {
+      EXPECT_EQ(caption, toDisplayText(spec.caption == nullptr ? "" : spec.caption));
+    }
+    EXPECT_EQ(items, itemsOf(spec));
+    if (spec.kind != ControlKind::TabSheet && spec.kind != ControlKind::Label) {
+      EXPECT_EQ(w->geometry(), QRect(spec.geometry.left, spec.geometry.top, spec.geometry.width,
+                                     spec.geometry.height));
+    }
+  }
+}
+
+TEST_F(GuiTest, WindowIsAFixed784By562ClientArea) {
+  EXPECT_EQ(window->size(), QSize(784, 562));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// Every handler of a control counts its calls.
+struct HandlerCounts {
+  int click = 0, change = 0, mouseDown = 0, mouseUp = 0;
+  void bind(WindowModel& model, ControlId id) {
+    model.bind(id, ControlEvent::Click, [this] { ++click; });
+    model.bind(id, ControlEvent::Change, [this] { ++change; });
+    model.bind(id, ControlEvent::MouseDown, [this] { ++mouseDown; });
+    model.bind(id, ControlEvent::MouseUp, [this] { ++mouseUp; });
+  }
+  int total() const { return click + change + mouseDown + mouseUp; }
+};
+
+TEST_F(GuiTest, ProgramChangesReachTheWidgetsAndComeBackAsNoOperatorAction) {
+  struct Case {
+    const char* what;
+    ControlId id;
+    std::function<void(WindowModel&)> change;
+    std::function<bool(GuiTest&)> shown;
+    int handlerCalls;  // by the model's own event rules
+  };
+  const Case cases[] = {
+      {"label caption", ControlId::Label4,
+       [](WindowModel& m) {
+         m.setCaption(ControlId::Label4,
+                      "Gr\xF6\xDF"
+                      "e");
+       },
+       [](GuiTest& t) {
+         return t.widget<QLabel>(ControlId::Label4)->text() ==
+                QString::fromUtf16(u"Gr\u00F6\u00DFe");
+       },
+       0},
+      {"button disabled", ControlId::Button3,
+       [](WindowModel& m) { m.setEnabled(ControlId::Button3, false); },
+       [](GuiTest& t) { return !t.window->widget(ControlId::Button3)->isEnabled(); }, 0},
+      {"button hidden", ControlId::Button3,
+       [](WindowModel& m) { m.setVisible(ControlId::Button3, false); },
+       [](GuiTest& t) { return t.window->widget(ControlId::Button3)->isHidden(); }, 0},
+      {"choice index", ControlId::ComboBox2,
+       [](WindowModel& m) { m.setItemIndex(ControlId::ComboBox2, 2); },
+       [](GuiTest& t) { return t.widget<QComboBox>(ControlId::ComboBox2)->currentIndex() == 2; },
+       0},
+      {"page index", ControlId::PageControl1,
+       [](WindowModel& m) { m.setItemIndex(ControlId::PageControl1, 3); },
+       [](GuiTest& t) {
+         return t.widget<QTabWidget>(ControlId::PageControl1)->currentIndex() == 3;
+       },
+       0},
+      {"radio index fires its click once", ControlId::RadioGroup1,
+       [](WindowModel& m) { m.setItemIndex(ControlId::RadioGroup1, 1); },
+       [](GuiTest& t) {
+         return dynamic_cast<RadioGroupWidget*>(t.window->widget(ControlId::RadioGroup1))
+                    ->index() == 1;
+       },
+       1},
+      {"check box fires its click once", ControlId::CheckBox1,
+       [](WindowModel& m) { m.setChecked(ControlId::CheckBox1, true); },
+       [](GuiTest& t) { return t.widget<QCheckBox>(ControlId::CheckBox1)->isChecked(); }, 1},
+      {"multi-line memo text", ControlId::Memo91,
+       [](WindowModel& m) { m.setCaption(ControlId::Memo91, "E1\r\nE2"); },
+       [](GuiTest& t) {
+         return t.widget<QPlainTextEdit>(ControlId::Memo91)->toPlainText() == "E1\nE2";
+       },
+       0},
+      {"hint", ControlId::Memo52, [](WindowModel& m) { m.setHint(ControlId::Memo52, "1\xB0"); },
+       [](GuiTest& t) {
+         return t.window->widget(ControlId::Memo52)->toolTip() == QString::fromUtf16(u"1\u00B0");
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandlerCounts counts;
+    counts.bind(model(), c.id);
+    counts.bind(model(), ControlId::PageControl1);
+    c.change(model());
+    window->sync();
+    EXPECT_TRUE(c.shown(*this));
+    EXPECT_EQ(counts.total(), c.handlerCalls);
+  }
+}
+
+TEST_F(GuiTest, OperatorActionsOnWidgetsReachTheModelsHandlers) {
+  struct Case {
+    const char* what;
+    ControlId id;
+    std::function<void(GuiTest&)> act;
+    HandlerCounts expected;
+    std::function<bool(const WindowModel&)> modelState;
+  };
+  auto always = [](const WindowModel&) { return true; };
+  const Case cases[] = {
+      {"button click",
+       ControlId::Button3,
+       [](GuiTest& t) { t.widget<QPushButton>(ControlId::Button3)->click(); },
+       {1, 0, 1, 1},
+       always},
+      {"check box",
+       ControlId::CheckBox1,
+       [](GuiTest& t) { t.widget<QCheckBox>(ControlId::CheckBox1)->click(); },
+       {1, 0, 0, 0},
+       [](const WindowModel& m) { return m.state(ControlId::CheckBox1).checked; }},
+      {"radio item",
+       ControlId::RadioGroup1,
+       [](GuiTest& t) {
+         dynamic_cast<RadioGroupWidget*>(t.window->widget(ControlId::RadioGroup1))
+             ->group()
+             ->button(1)
+             ->click();
+       },
+       {1, 0, 0, 0},
+       [](const WindowModel& m) { return m.state(ControlId::RadioGroup1).itemIndex == 1; }},
+      {"choice",
+       ControlId::ComboBox2,
+       [](GuiTest& t) { emit t.widget<QComboBox>(ControlId::ComboBox2)->activated(4); },
+       {0, 1, 0, 0},
+       [](const WindowModel& m) { return m.state(ControlId::ComboBox2).itemIndex == 4; }},
+      {"page",
+       ControlId::PageControl1,
+       [](GuiTest& t) { t.widget<QTabWidget>(ControlId::PageControl1)->setCurrentIndex(2); },
+       {0, 1, 0, 0},
+       [](const WindowModel& m) { return m.state(ControlId::PageControl1).itemIndex == 2; }},
+      {"typed umlaut",
+       ControlId::Memo52,
+       [](GuiTest& t) {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier,
+                       QString::fromUtf16(u"\u00C4"));
+         QApplication::sendEvent(t.window->widget(ControlId::Memo52), &key);
+       },
+       {0, 1, 0, 0},
+       [](const WindowModel& m) {
+         return m.state(ControlId::Memo52).caption == "0\xC4" ||
+                m.state(ControlId::Memo52).caption == "\xC4";
+       }},
+      {"scroll bar",
+       ControlId::ScrollBar1,
+       [](GuiTest& t) { t.widget<QScrollBar>(ControlId::ScrollBar1)->setValue(40); },
+       {0, 1, 0, 0},
+       [](const WindowModel& m) { return m.state(ControlId::ScrollBar1).position == 40; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandlerCounts counts;
+    counts.bind(model(), c.id);
+    c.act(*this);
+    EXPECT_EQ(counts.click, c.expected.click);
+    EXPECT_EQ(counts.change, c.expected.change);
+    EXPECT_EQ(counts.mouseDown, c.expected.mouseDown);
+    EXPECT_EQ(counts.mouseUp, c.expected.mouseUp);
+    EXPECT_TRUE(c.modelState(model()));
+  }
+}
+
+TEST_F(GuiTest, TimerFollowsTimer1AndItsTicksReachTheStatusBar) {
+  EXPECT_FALSE(window->timer().isActive());
+  model().setTimer(ControlId::Timer1, true, 20);
+  window->sync();
+  EXPECT_TRUE(window->timer().isActive());
+  EXPECT_EQ(window->timer().interval(), 20);
+  model().setTimer(ControlId::Timer1, false, 20);
+  window->sync();
+  EXPECT_FALSE(window->timer().isActive());
+
+  window->create();
+  EXPECT_TRUE(window->timer().isActive());
+  runEventsFor(400);
+  const auto* bar = dynamic_cast<StatusBarWidget*>(window->widget(ControlId::StatusBar1));
+  EXPECT_EQ(bar->texts().value(0), fromCp1252(model().panelText(ControlId::StatusBar1, 0)));
+  EXPECT_FALSE(bar->texts().value(0).isEmpty());
+}
+
+TEST_F(GuiTest, StoredPositionIsAppliedUnlessTheWindowWouldBeOffEveryScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    QPoint stored;
+    QPoint shown;
+  } cases[] = {
+      {{40, 30}, {40, 30}},
+      {{screen.right() - 150, screen.bottom() - 80}, {screen.right() - 150, screen.bottom() - 80}},
+      {{screen.right() - 50, 30}, {10, 10}},
+      {{-5000, -5000}, {10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.x());
+    model().setGeometry(ControlId::Form1, {c.stored.x(), c.stored.y(), 784, 562});
+    window->sync();
+    EXPECT_EQ(window->pos(), c.shown);
+  }
+  // The operator's move goes back into the model, where the settings take it from.
+  window->show();
+  window->move(60, 70);
+  QApplication::processEvents();
+  EXPECT_EQ(model().state(ControlId::Form1).geometry.left, 60);
+  EXPECT_EQ(model().state(ControlId::Form1).geometry.top, 70);
+}
+
+TEST(TextCodec, WindowsTextsRoundTrip) {
+  const struct {
+    std::string bytes;
+    QString text;
+  } cases[] = {
+      {"\xC4\xD6\xDC\xE4\xF6\xFC\xDF",
+       QString::fromUtf16(u"\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF")},
+      {"90\xB0", QString::fromUtf16(u"90\u00B0")},
+      {"\x80 \x9F", QString::fromUtf16(u"\u20AC \u0178")},
+      {std::string("\x81\x00", 2), QString::fromUtf16(u"\u0081\u0000", 2)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fromCp1252(c.bytes), c.text);
+    EXPECT_EQ(toCp1252(c.text), c.bytes);
+  }
+  EXPECT_EQ(toCp1252(QString::fromUtf16(u"a\u4E2Db\U0001F600")), "a?b?");
+}
+
+TEST_F(GuiTest, PrintsTheWindowToAPdfFile) {
+  QtDialogs dialogs(window.get());
+  const QString path = dir.path() + "/window.pdf";
+  dialogs.printer().setOutputFormat(QPrinter::PdfFormat);
+  dialogs.printer().setOutputFileName(path);
+  dialogs.printWindow();
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  std::string head(4, '\0');
+  file.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+  EXPECT_GT(std::filesystem::file_size(path.toStdString()), 1000u);
+}
+
+// Needs closeMainWindow to save the settings (pending in the core): until then this fails
+// on the missing file.
+TEST(GuiProgram, TerminationSignalClosesTheWindowAndSavesTheSettings) {
+  QTemporaryDir dir;
+  const QString settings = dir.path() + "/vtkx.ini";
+  QProcess program;
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(KINEXA_GUI_PATH, {"--simulate", "QM11", "--settings", settings});
+  ASSERT_TRUE(program.waitForStarted(5000));
+  program.waitForFinished(1500);  // let the window come up and the link run a while
+  ASSERT_EQ(program.state(), QProcess::Running);
+  program.terminate();  // SIGTERM
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_TRUE(std::filesystem::exists(settings.toStdString()));
+  EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
+}
+
+}  // namespace
+}  // namespace kinexa::gui
