@@ -19,6 +19,8 @@ namespace kinexa {
 // What the cyclic poll and the cycle program share with the search.
 struct LiveValues {
   int driveMoving = 0;
+  int statusWord = 0;  // last status word read, bits 0 to 15
+  int speedMode = 0;   // 1 while the drive reports speed mode, 0 in positioning mode
 };
 struct CycleProgram {
   int cycleRunning = 0;
