@@ -2,9 +2,12 @@
 // platform objects it talks through. Modules are free functions over it.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "app/settings.h"
+#include "diag/diagnostics.h"
 #include "link/drive_link.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
@@ -21,9 +24,22 @@ struct LiveValues {
   int driveMoving = 0;
   int statusWord = 0;  // last status word read, bits 0 to 15
   int speedMode = 0;   // 1 while the drive reports speed mode, 0 in positioning mode
+  int inPosition = 0;  // status bit 3
+  int pollStep = 0;    // rotation of the slow reads on models 6 and 7: 1, 2, 3, 4, 0, ...
+  std::int32_t livePosition = 0;   // drive position units
+  std::int32_t liveSpeed = 0;      // rpm
+  std::int32_t liveCurrent = 0;    // mA
+  std::int32_t liveVoltage = 0;    // power stage, 0.1 V
+  std::array<char, 3> modeText{};  // the two hex digits of the last mode-flags reply
+  int controlsLocked = 0;  // parameter controls locked while the drive moves or a cycle runs
+  int diagLiveStep = 0;    // extra diagnostic value read next while moving: 0, 1, 2
+  int jogMinusHeld = 0;    // "Tipp e" held down
+  int jogPlusHeld = 0;     // "Tipp i" held down
 };
 struct CycleProgram {
   int cycleRunning = 0;
+  int cycleStep = 0;
+  int cycleCount = 0;
 };
 
 struct Kinexa {
@@ -44,6 +60,7 @@ struct Kinexa {
   ParameterStore params;
   LiveValues live;
   CycleProgram cycle;
+  Diagnostics diagnostics;
 
  private:
   NoDialogs noDialogs;
