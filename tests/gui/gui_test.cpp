@@ -35,13 +35,20 @@
 namespace kinexa::gui {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "kinexa_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// One application for the whole run, gone before the library's own clean-up at exit.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[17] = "kinexa_gui_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void runEventsFor(int milliseconds) {
   QElapsedTimer elapsed;
@@ -52,7 +59,6 @@ void runEventsFor(int milliseconds) {
 class GuiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    application();
     ASSERT_TRUE(dir.isValid());
     frontend::Options options;
     options.simulate = "QM11";
