@@ -282,7 +282,7 @@ int SimulatedDrive::statusWord() const {
     word |= 0x0008;
   if (moving_) word |= 0x0010;
   if (failureActive_) word |= 0x0100;
-  return word;
+  return word | extraStatusBits_;
 }
 
 void SimulatedDrive::advanceTo(std::int64_t timeUs) {
@@ -376,8 +376,16 @@ void SimulatedDrive::setFault(Fault fault, int count, std::string command) {
   disconnected_ = fault == Fault::Disconnect && count <= 0;
 }
 
+void SimulatedDrive::setReplyOverride(const std::string& command, std::string reply) {
+  if (reply.empty())
+    replyOverrides_.erase(command);
+  else
+    replyOverrides_[command] = std::move(reply);
+}
+
 ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string reply) {
   ReplyPlan plan;
+  if (auto it = replyOverrides_.find(command); it != replyOverrides_.end()) reply = it->second;
   ++commandsSinceFault_;
   switch (fault_) {
     case Fault::None:

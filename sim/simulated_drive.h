@@ -58,6 +58,9 @@ class SimulatedDrive {
   void advanceTo(std::int64_t timeUs);
 
   void setFault(Fault fault, int count = 0, std::string command = {});
+  // Answers `command` with exactly `reply` instead of its own answer (malformed replies);
+  // an empty reply removes the override.
+  void setReplyOverride(const std::string& command, std::string reply);
   Fault fault() const { return fault_; }
   // True once a Disconnect fault has taken effect: the device is gone.
   bool disconnected() const { return disconnected_; }
@@ -91,7 +94,10 @@ class SimulatedDrive {
   void setPosition(std::int32_t position);
   bool moving() const { return moving_; }
   int statusWord() const;
+  // Bits ORed into the status word the drive reports (0x0800 "not ready", 0x0100 ...).
+  void setExtraStatusBits(int bits) { extraStatusBits_ = bits & 0xFFFF; }
   int modeFlags() const { return modeFlags_; }
+  void setModeFlags(int flags) { modeFlags_ = flags & 0xFF; }
   int speedRpm() const;
   int currentMa() const;
   // Digital inputs as reported by the diagnosis value (bit k = input k+1).
@@ -146,6 +152,8 @@ class SimulatedDrive {
   int speedMoveRpm_ = 0;
   int modeFlags_ = 0;
   int digitalInputs_ = 0;
+  int extraStatusBits_ = 0;
+  std::map<std::string, std::string> replyOverrides_;
   bool failureActive_ = false;
   std::vector<int> failures_;
 };
