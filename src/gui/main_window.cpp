@@ -139,7 +139,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       // The scroll bar's change handler fires on a changed position, whoever moved it.
       connect(static_cast<QScrollBar*>(widget), &QScrollBar::valueChanged, this,
               [this, id](int value) {
-                operatorAction([id, value](WindowModel& w) { w.setPosition(id, value); });
+                operatorAction([id, value](WindowModel& w) { w.scroll(id, value); });
               });
       break;
     case ControlKind::Edit:
@@ -169,9 +169,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const int index = watched->property(kControlProperty).toInt(&known);
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (known && text.size() == 1) {
-      const char key = toCp1252(text)[0];
+      char key = toCp1252(text)[0];
       operatorAction(
-          [index, key](WindowModel& w) { w.keyPress(static_cast<ControlId>(index), key); });
+          [index, &key](WindowModel& w) { key = w.keyPress(static_cast<ControlId>(index), key); });
+      if (key == 0) return true;  // the handler swallowed it
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -443,9 +443,12 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
       static_cast<StatusBarWidget*>(widget)->setTexts(texts);
       break;
     }
-    case ControlKind::ScrollBar:
-      static_cast<QScrollBar*>(widget)->setValue(state.position);
+    case ControlKind::ScrollBar: {
+      auto* bar = static_cast<QScrollBar*>(widget);
+      bar->setRange(state.minimum, state.maximum);
+      bar->setValue(state.position);
       break;
+    }
     case ControlKind::Image:
       widget->update();
       break;

@@ -1,5 +1,6 @@
 #include "platform/window_model.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kinexa {
@@ -38,6 +39,10 @@ WindowModel::WindowModel(std::span<const ControlSpec> design)
     state.enabled = spec.enabled;
     state.interval = spec.interval;
     state.items = splitItems(spec.items);
+    if (spec.itemIndex >= 0 && spec.itemIndex < static_cast<int>(state.items.size())) {
+      state.itemIndex = spec.itemIndex;
+      if (spec.kind == ControlKind::ComboBox) state.caption = state.items[spec.itemIndex];
+    }
     if (spec.kind == ControlKind::StatusBar) {
       // The design caption lists the panel widths ("150,450"); every panel starts empty.
       const std::string widths = spec.caption == nullptr ? "" : spec.caption;
@@ -120,9 +125,21 @@ void WindowModel::setChecked(ControlId id, bool checked) {
 }
 
 void WindowModel::setPosition(ControlId id, int position) {
+  position = std::clamp(position, state(id).minimum, state(id).maximum);
   if (state(id).position == position) return;
   mutableState(id).position = position;
   fire(bindings_[indexOf(id)].change);
+}
+
+void WindowModel::setRange(ControlId id, int minimum, int maximum) {
+  if (maximum < minimum) maximum = minimum;
+  if (state(id).minimum == minimum && state(id).maximum == maximum) return;
+  ControlState& state = mutableState(id);
+  state.minimum = minimum;
+  state.maximum = maximum;
+  // Like the window library, a position outside the new range is moved into it.
+  const int inside = std::clamp(state.position, minimum, maximum);
+  if (inside != state.position) setPosition(id, inside);
 }
 
 void WindowModel::setPanelText(ControlId id, int panel, const std::string& text) {
@@ -193,6 +210,10 @@ void WindowModel::typeText(ControlId id, const std::string& text) {
   fire(bindings_[indexOf(id)].change);
 }
 
+void WindowModel::scroll(ControlId id, int position) {
+  if (state(id).enabled && state(id).visible) setPosition(id, position);
+}
+
 void WindowModel::mouseDown(ControlId id) {
   if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseDown);
 }
@@ -201,9 +222,10 @@ void WindowModel::mouseUp(ControlId id) {
   if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseUp);
 }
 
-void WindowModel::keyPress(ControlId id, char key) {
+char WindowModel::keyPress(ControlId id, char key) {
   const KeyHandler& handler = bindings_[indexOf(id)].key;
   if (handler && state(id).enabled) handler(key);
+  return key;
 }
 
 void WindowModel::bind(ControlId id, ControlEvent event, Handler handler) {

@@ -51,10 +51,10 @@ struct Look {
   std::uint32_t fontColor = kDefaultColor;  // text
   int fontSize = 0;                         // in pixels; 0 = the window's default
   bool bold = true;
-  bool readOnly = false;                    // edits and memos the operator cannot type in
+  bool readOnly = false;  // edits and memos the operator cannot type in
   bool alignRight = false;
-  int maxLength = 0;                        // characters an entry field takes; 0 = any
-  bool multiLine = false;                   // memos that show several lines
+  int maxLength = 0;       // characters an entry field takes; 0 = any
+  bool multiLine = false;  // memos that show several lines
 };
 
 // One row of the window design: how a control looks when the window is created.
@@ -70,6 +70,7 @@ struct ControlSpec {
   bool enabled = true;
   int interval = 0;  // timers only, in ms
   Look look = {};
+  int itemIndex = -1;  // choice lists and radio groups: the item selected as designed
 };
 
 struct ControlState {
@@ -81,7 +82,9 @@ struct ControlState {
   int itemIndex = -1;  // page controls: the active page
   std::string hint;    // shown when the pointer rests on the control
   bool checked = false;
-  int position = 0;                 // scroll bar position
+  int position = 0;  // scroll bar position, from minimum to maximum
+  int minimum = 0;
+  int maximum = 100;
   int interval = 0;                 // timer interval in ms
   std::vector<std::string> panels;  // status bar panel texts
   Geometry geometry;
@@ -115,6 +118,7 @@ class WindowModel {
   void setHint(ControlId id, const std::string& hint);
   void setChecked(ControlId id, bool checked);
   void setPosition(ControlId id, int position);
+  void setRange(ControlId id, int minimum, int maximum);
   void setPanelText(ControlId id, int panel, const std::string& text);
   const std::string& panelText(ControlId id, int panel) const;
   void setGeometry(ControlId id, const Geometry& geometry);
@@ -125,9 +129,11 @@ class WindowModel {
   void click(ControlId id);
   void choose(ControlId id, int index);
   void typeText(ControlId id, const std::string& text);
+  void scroll(ControlId id, int position);
   void mouseDown(ControlId id);
   void mouseUp(ControlId id);
-  void keyPress(ControlId id, char key);
+  // Returns the key as the handler left it: 0 when the handler swallowed it.
+  char keyPress(ControlId id, char key);
 
   void bind(ControlId id, ControlEvent event, Handler handler);
   void bindKey(ControlId id, KeyHandler handler);

@@ -53,7 +53,8 @@ TEST(SettingsFile, StartsFromWhatTheFileHolds) {
   EXPECT_EQ(none.positions, (std::array<std::int32_t, 5>{100, 200, 300, 400, 500}));
   EXPECT_EQ(none.delays, (std::array<std::int32_t, 5>{2, 2, 0, 0, 0}));
   EXPECT_FALSE(none.compressed);
-  EXPECT_EQ(none.comIndex, -1);  // the lists are left alone without a file
+  EXPECT_EQ(none.comIndex, 0);  // without a file the lists keep their designed "COM 1"
+  EXPECT_EQ(none.languageIndex, 0);
 
   const Seen zero = startWith(&empty);
   EXPECT_EQ(zero.left, 0);

@@ -33,8 +33,11 @@ constexpr ControlSpec entry(C id, const char* name, C page, Geometry at, int max
 constexpr ControlSpec button(C id, const char* name, C page, const char* caption, Geometry at) {
   return {id, name, K::Button, page, caption, nullptr, at};
 }
-constexpr ControlSpec choice(C id, const char* name, C page, const char* items, Geometry at) {
-  return {id, name, K::ComboBox, page, "", items, at, true, true, 0, Look{.color = kEntryYellow}};
+constexpr ControlSpec choice(C id, const char* name, C page, const char* items, Geometry at,
+                             int designed = -1) {
+  return {
+      id,      name, K::ComboBox, page, "", items, at, true, true, 0, Look{.color = kEntryYellow},
+      designed};
 }
 
 // "Diagramme": the scales stand in columns left of the picture, each label centred on its
@@ -252,9 +255,9 @@ const ControlSpec kServicePages[] = {
     // "Einstellungen" (TabSheet6)
     label(ID(Label1), C::TabSheet6, "Schnittstelle", {16, 27, 110, 16}),
     choice(ID(ComboBox2), C::TabSheet6,
-           "COM 1\nCOM 2\nCOM 3\nCOM 4\nCOM 5\nCOM 6\nCOM 7\nCOM 8\nCOM 9", {130, 24, 110, 22}),
+           "COM 1\nCOM 2\nCOM 3\nCOM 4\nCOM 5\nCOM 6\nCOM 7\nCOM 8\nCOM 9", {130, 24, 110, 22}, 0),
     label(ID(Label2), C::TabSheet6, "Sprache", {16, 59, 110, 16}),
-    choice(ID(ComboBox1), C::TabSheet6, "Deutsch\nEnglisch", {130, 56, 110, 22}),
+    choice(ID(ComboBox1), C::TabSheet6, "Deutsch\nEnglisch", {130, 56, 110, 22}, 0),
 
     button(ID(Button35), C::TabSheet6, "Alle Parameter in den Grundzustand", settingsButton(0)),
     button(ID(Button36), C::TabSheet6, "Standardparameter in den Grundzustand", settingsButton(1)),
