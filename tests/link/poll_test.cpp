@@ -1,0 +1,487 @@
+#include "link/poll.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/link_fixture.h"
+
+namespace kinexa::test {
+namespace {
+
+using C = ControlId;
+using Ticks = std::vector<std::string>;
+
+// Identified, read out, the mode groups showing the drive's state and no request left.
+void settle(LinkFixture& f) {
+  ASSERT_TRUE(f.identify());
+  ASSERT_TRUE(f.tickUntil([&] {
+    return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0 &&
+           f.window.state(C::RadioGroup1).itemIndex >= 0 &&
+           f.window.state(C::RadioGroup2).itemIndex >= 0;
+  }));
+}
+
+// Runs poll ticks until the next one is rotation step `step`.
+void untilStep(LinkFixture& f, int step) {
+  const int before = (step + 4) % 5;
+  ASSERT_TRUE(f.tickUntil([&] {
+    return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0 &&
+           f.k.live.pollStep == before;
+  }));
+}
+
+// The commands one tick sends, joined by blanks.
+std::string tickCommands(LinkFixture& f) {
+  f.drive.clearLog();
+  runNextTick(f.k, f.schedule);
+  std::string joined;
+  for (const std::string& text : f.drive.commandTexts())
+    joined += (joined.empty() ? "" : " ") + text;
+  return joined;
+}
+
+// Each exchange of a timer-driven phase: the tick that sends, then the tick that takes the reply.
+Ticks exchanges(const std::vector<std::string>& commands) {
+  Ticks ticks;
+  for (const std::string& command : commands) {
+    ticks.push_back(command);
+    ticks.push_back("");
+  }
+  return ticks;
+}
+
+Ticks concat(std::initializer_list<Ticks> parts) {
+  Ticks all;
+  for (const Ticks& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+void showDiagnosisPage(LinkFixture& f) {
+  f.window.setItemIndex(C::PageControl1, kDiagnosisPageIndex);
+}
+
+// Starts a long move toward +30000 and waits until the poll sees it.
+void startLongMove(LinkFixture& f) {
+  ASSERT_TRUE(f.drive.setEParameter(0, 30000));
+  f.window.click(C::Button3);
+  ASSERT_TRUE(f.tickUntil([&] {
+    return f.k.live.driveMoving == 1 && f.k.link.linkPhase == kPhasePoll &&
+           f.k.link.pendingRequest == 0;
+  }));
+}
+
+const Ticks kCodeForm =
+    exchanges({"j00", "j01", "j02", "j03", "j04", "j05", "j06", "j07", "j08", "j09", "j10"});
+
+struct TickCase {
+  const char* name;
+  int model;
+  std::function<void(LinkFixture&)> prepare;
+  Ticks ticks;
+  const char* busType = nullptr;  // set before identification
+};
+
+TEST(PollTick, CommandsOfEachTick) {
+  const TickCase cases[] = {
+      {"model 1 at rest", 1, [](LinkFixture&) {}, {"z r q v b04 b02", "z r q v b04 b02"}},
+      {"model 8 at rest", 8, [](LinkFixture&) {}, {"z r q v b004 b002"}},
+      // Model 2 reads its status, mode and speed every tick but has no current or voltage.
+      {"model 2 at rest", 2, [](LinkFixture&) {}, {"z r q v", "z r q v"}},
+      {"model 6 rotation",
+       6,
+       [](LinkFixture& f) { untilStep(f, 1); },
+       {"z v", "z b22", "z b53", "z r", "z q", "z v"}},
+      {"model 7 rotation",
+       7,
+       [](LinkFixture& f) { untilStep(f, 1); },
+       {"z v", "z g22", "z g19", "z r", "z q"}},
+      {"a pending request skips the mode flags",
+       1,
+       [](LinkFixture& f) { f.window.click(C::Button4); },
+       {"z r v b04 b02", "o", "", "z r q v b04 b02"}},
+      {"Tipp e held on model 1",
+       1,
+       [](LinkFixture& f) { f.window.mouseDown(C::Button6); },
+       {"z r q v b04 b02 .", "z r q v b04 b02 ."}},
+      {"Tipp i held on model 1",
+       1,
+       [](LinkFixture& f) { f.window.mouseDown(C::Button7); },
+       {"z r q v b04 b02 ,"}},
+      {"Tipp e held on model 7",
+       7,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         f.window.mouseDown(C::Button6);
+       },
+       {"z . v .", "z . g22 ."}},
+      {"both jog buttons held on model 6",
+       6,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         f.window.mouseDown(C::Button6);
+         f.window.mouseDown(C::Button7);
+       },
+       {"z . , v . ,"}},
+      {"diagnosis page, model 4 at rest", 4, showDiagnosisPage,
+       concat({{"z r q v b04 b02"},
+               exchanges({"b00", "b01", "b02", "b03", "b04", "b05"}),
+               kCodeForm,
+               {"z r q v b04 b02", "b00"}})},
+      {"diagnosis page, model 1 at rest", 1, showDiagnosisPage,
+       concat({{"z r q v b04 b02"},
+               exchanges({"b00", "b01", "b02", "b03", "b04"}),
+               kCodeForm,
+               {"z r q v b04 b02"}})},
+      {"diagnosis page, model 6 at rest", 6,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         showDiagnosisPage(f);
+       },
+       concat(
+           {{"z v"}, exchanges({"b16", "b54", "b53", "b55", "b22"}), kCodeForm, {"z b22", "b16"}})},
+      {"diagnosis page, model 6 without a TAVON bus", 6,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         showDiagnosisPage(f);
+       },
+       concat({{"z v"}, exchanges({"b16", "b54", "b53", "b55", "b22", "j1"}), {"z b22"}}),
+       "PROFIBUS"},
+      {"diagnosis page, model 2 at rest", 2, showDiagnosisPage,
+       concat({{"z r q v"}, exchanges({"j1"}), {"z r q v", "j1"}})},
+      {"diagnosis page, model 7 at rest", 7,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         showDiagnosisPage(f);
+       },
+       concat({{"z v"}, exchanges({"g20", "g19", "g22", "b24", "j1"}), {"z g22"}})},
+      {"diagnosis page, model 8 at rest", 8, showDiagnosisPage,
+       concat({{"z r q v b004 b002"},
+               exchanges({"b000", "b001", "b002", "b004", "b005", "b006", "b007", "b008"}),
+               kCodeForm,
+               {"z r q v b004 b002"}})},
+      {"diagnosis page, model 4 moving",
+       4,
+       [](LinkFixture& f) {
+         startLongMove(f);
+         showDiagnosisPage(f);
+       },
+       {"z r q v b04 b02 b00", "z r q v b04 b02 b01", "z r q v b04 b02 b03",
+        "z r q v b04 b02 b00"}},
+      {"diagnosis page, model 8 moving",
+       8,
+       [](LinkFixture& f) {
+         startLongMove(f);
+         showDiagnosisPage(f);
+       },
+       {"z r q v b004 b002 b000", "z r q v b004 b002 b001", "z r q v b004 b002",
+        "z r q v b004 b002 b000"}},
+      {"Stop on model 6 resets the fault after one poll tick",
+       6,
+       [](LinkFixture& f) {
+         untilStep(f, 1);
+         f.window.click(C::Button4);
+       },
+       {"z v", "o", "", "z b22", "S11103", "", "z b53"}},
+      {"two clicks before a tick: the later one is sent",
+       1,
+       [](LinkFixture& f) {
+         f.window.click(C::Button4);
+         f.window.click(C::Button5);
+       },
+       {"z r v b04 b02", "n", "", "z r q v b04 b02"}},
+  };
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(c.model);
+    if (c.busType != nullptr) f.drive.setBusType(c.busType);
+    settle(f);
+    c.prepare(f);
+    for (std::size_t i = 0; i < c.ticks.size(); ++i)
+      ASSERT_EQ(tickCommands(f), c.ticks[i]) << "tick " << i;
+  }
+}
+
+TEST(PollTick, ShowsTheLiveValues) {
+  LinkFixture f(1);
+  settle(f);
+  f.drive.setPosition(4711);
+  tickCommands(f);
+  EXPECT_EQ(f.k.live.livePosition, 4711);
+  EXPECT_EQ(f.window.state(C::Memo1).caption, "   +4711  ");
+  EXPECT_EQ(f.window.state(C::Memo47).caption, "  +0  ");
+  EXPECT_EQ(f.window.state(C::Memo46).caption, "   120 mA ");  // the drive at rest
+  EXPECT_EQ(f.window.state(C::Memo44).caption, "  23.9 V ");
+  EXPECT_EQ(f.statusText(), "");
+  // The status word is decoded into the status lines.
+  EXPECT_EQ(f.window.state(C::Label53).caption, "Stellantrieb nicht in Position");
+  EXPECT_EQ(f.window.state(C::Label54).caption, "Stellantrieb steht");
+}
+
+TEST(PollTick, PositionFormats) {
+  const struct {
+    int model;
+    int decimals;
+    std::int32_t position;
+    const char* shown;
+  } cases[] = {
+      {1, 0, 1234, "   +1234  "},
+      {1, 1, 1234, "  +123.4  "},
+      {1, 2, -12345, " -123.45  "},
+      {3, 3, -12345, " -12.345  "},
+      {8, 4, 5, " +0.0005  "},
+      {8, 4, 9999999, " +999.9999  "},  // wider than the field: nothing is cut
+      {1, 7, -12345, "  -12345  "},     // a digit outside 0 to 4: whole units
+      {1, -1, 77, "     +77  "},
+      {4, 2, -12345, "  -12345  "},  // models without decimals show whole units
+      {6, 3, 250, "    +250  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "model " << c.model << " decimals " << c.decimals);
+    LinkFixture f(c.model);
+    settle(f);
+    f.drive.setPosition(c.position);
+    f.k.params.positionDecimals = c.decimals;
+    tickCommands(f);
+    EXPECT_EQ(f.window.state(C::Memo1).caption, c.shown);
+  }
+}
+
+TEST(PollTick, StartButtonFollowsTheStatusWord) {
+  const struct {
+    int model;
+    int statusBits;
+    bool cycleRunning;
+    bool startEnabled;
+  } cases[] = {
+      {1, 0x0000, false, true},
+      {1, 0x0800, false, false},  // not ready, neither moving nor positioning
+      {1, 0x0810, false, true},   // not ready but moving
+      {1, 0x4800, false, true},   // not ready but positioning
+      {1, 0x0100, false, false},  // failure
+      {2, 0x0800, false, false},
+      {6, 0x0800, true, true},  // a running cycle on model 6 only stops for a failure
+      {6, 0x0100, true, false},
+      {7, 0x0800, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "model " << c.model << " status " << c.statusBits);
+    LinkFixture f(c.model);
+    settle(f);
+    if (c.cycleRunning) {
+      f.window.setChecked(C::CheckBox1, true);
+      f.k.cycle.cycleRunning = 1;
+    }
+    if (isRotatingModel(c.model)) untilStep(f, 4);
+    f.drive.setExtraStatusBits(c.statusBits);
+    tickCommands(f);
+    EXPECT_EQ(f.k.live.statusWord & ~0x0008, c.statusBits);  // bit 3: the drive is in position
+    EXPECT_EQ(f.window.state(C::Button3).enabled, c.startEnabled);
+    if (!c.startEnabled) {
+      EXPECT_EQ(f.k.live.driveMoving, 0);
+      EXPECT_EQ(f.k.cycle.cycleRunning, 0);
+    } else {
+      EXPECT_EQ(f.k.cycle.cycleRunning, c.cycleRunning ? 1 : 0);
+    }
+  }
+}
+
+TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
+  const struct {
+    int flags;
+    int direction;
+    int positioningType;
+    int mode;
+    const char* nextTick;  // the request the last changed group leaves, or the next poll
+  } cases[] = {
+      {0x12, 0, 1, 1, "x1"},
+      {0x01, 1, 0, 0, "t1"},
+      {0x04, 0, 2, 0, "L2"},
+      {0x06, 0, 0, 0, "z r q v b04 b02"},  // both type bits: the group keeps its item
+      {0x00, 0, 0, 0, "z r q v b04 b02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "flags " << c.flags);
+    LinkFixture f(1);
+    settle(f);
+    f.drive.setModeFlags(c.flags);
+    tickCommands(f);
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", c.flags);
+    EXPECT_STREQ(f.k.live.modeText.data(), digits);
+    EXPECT_EQ(f.window.state(C::RadioGroup3).itemIndex, c.direction);
+    EXPECT_EQ(f.window.state(C::RadioGroup2).itemIndex, c.positioningType);
+    EXPECT_EQ(f.window.state(C::RadioGroup1).itemIndex, c.mode);
+    EXPECT_EQ(f.k.live.speedMode, c.mode);
+    EXPECT_EQ(f.window.state(C::Button6).enabled, c.mode == 0);
+    EXPECT_EQ(f.window.state(C::Button7).enabled, c.mode == 0);
+    EXPECT_EQ(tickCommands(f), c.nextTick);
+  }
+}
+
+TEST(PollTick, JogButtonsFollowTheCycleCheckBoxAndStopJoggingWhenDisabled) {
+  LinkFixture f(1);
+  settle(f);
+  f.window.mouseDown(C::Button6);
+  EXPECT_EQ(tickCommands(f), "z r q v b04 b02 .");
+  // Checking the cycle box disables the jog buttons; a disabled button reports no release.
+  f.window.setChecked(C::CheckBox1, true);
+  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+  EXPECT_FALSE(f.window.state(C::Button6).enabled);
+  EXPECT_EQ(f.k.live.jogMinusHeld, 0);
+  f.window.setChecked(C::CheckBox1, false);
+  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+  EXPECT_TRUE(f.window.state(C::Button6).enabled);
+  // Released in time: the bytes stop at the next tick.
+  f.window.mouseDown(C::Button7);
+  EXPECT_EQ(tickCommands(f), "z r q v b04 b02 ,");
+  f.window.mouseUp(C::Button7);
+  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+}
+
+TEST(PollTick, RotatingModelsPauseAfterEachJogByte) {
+  LinkFixture f(7);
+  settle(f);
+  untilStep(f, 1);
+  f.window.mouseDown(C::Button6);
+  tickCommands(f);
+  const auto& log = f.drive.commandLog();
+  ASSERT_EQ(f.drive.commandTexts(), (std::vector<std::string>{"z", ".", "v", "."}));
+  EXPECT_GE(log[2].timeMs - log[1].timeMs, kJogByteWaitMs);
+}
+
+TEST(PollTick, LocksTheParameterControlsWhileTheDriveMoves) {
+  LinkFixture f(1);
+  settle(f);
+  startLongMove(f);
+  EXPECT_EQ(f.k.live.controlsLocked, 1);
+  for (ControlId id : kMotionLockedControls) EXPECT_FALSE(f.window.state(id).enabled);
+  EXPECT_TRUE(f.window.state(C::Button2).enabled);  // the set-point stays free
+  // The diagnosis buttons are free while the diagnosis page is not shown.
+  EXPECT_TRUE(f.window.state(C::Button33).enabled);
+  showDiagnosisPage(f);
+  tickCommands(f);
+  for (ControlId id : {C::Button33, C::Button34, C::Button43, C::Button51})
+    EXPECT_FALSE(f.window.state(id).enabled);
+
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.live.driveMoving == 0; }, 200));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 200));
+  EXPECT_EQ(f.k.live.controlsLocked, 0);
+  // The model's own availability comes back: model 1 has these, not the PCM rows.
+  for (ControlId id : {C::Button41, C::Button10, C::ComboBox4, C::ComboBox6, C::Button33})
+    EXPECT_TRUE(f.window.state(id).enabled);
+  EXPECT_FALSE(f.window.state(C::ComboBox25).enabled);
+  EXPECT_FALSE(f.window.state(C::ComboBox28).enabled);
+}
+
+TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
+  const struct {
+    const char* name;
+    const char* command;
+    const char* reply;
+    std::function<void(LinkFixture&)> check;
+  } cases[] = {
+      // Non-hex characters count as 0: only the digit "1" of the status word is left.
+      {"status with letters", "r", "STzz1G\r\n",
+       [](LinkFixture& f) { EXPECT_EQ(f.k.live.statusWord, 0x0010); }},
+      {"mode flags with letters", "q", "MF1Z\r\n",
+       [](LinkFixture& f) {
+         EXPECT_EQ(f.k.live.speedMode, 1);
+         EXPECT_STREQ(f.k.live.modeText.data(), "1Z");
+       }},
+      {"position with garbage", "z", "+12ab567\r\n",
+       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo1).caption, "     +12  "); }},
+      {"position of blanks", "z", "          ",
+       [](LinkFixture& f) { EXPECT_EQ(f.k.live.livePosition, 0); }},
+      {"error reply for the speed", "v", "?ERR \r\n",
+       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo47).caption, "  +0  "); }},
+      {"error reply for the current", "b04", "?ERR    \r\n",
+       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo46).caption, "     0 mA "); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(1);
+    settle(f);
+    f.drive.setReplyOverride(c.command, c.reply);
+    tickCommands(f);
+    EXPECT_NE(f.k.link.linkPhase, kPhaseStartSearch);
+    c.check(f);
+  }
+}
+
+TEST(PollTick, AShortErrorReplyDropsTheLink) {
+  LinkFixture f(1);
+  settle(f);
+  f.drive.setReplyOverride("r", "?E");
+  EXPECT_EQ(tickCommands(f), "z r");
+  EXPECT_EQ(f.k.link.linkPhase, kPhaseStartSearch);
+}
+
+TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
+  LinkFixture f(1);
+  settle(f);
+  f.drive.setPosition(-250);
+  tickCommands(f);
+  const std::string shownPosition = f.window.state(C::Memo1).caption;
+  const std::string shownSpeed = f.window.state(C::Memo47).caption;
+  ASSERT_EQ(shownPosition, "    -250  ");
+
+  f.drive.setPosition(999);
+  f.drive.setFault(sim::Fault::SilentAfterCommands, 2);  // answers "z" and "r", not "q"
+  EXPECT_EQ(tickCommands(f), "z r q");
+  // One 100 ms wait and the close of the port, then the search starts at the next tick.
+  EXPECT_LE(f.clock.nowMs() - f.drive.commandLog().back().timeMs,
+            kLiveReplyWaitMs + kClosePauseMs + 10);
+  EXPECT_EQ(f.k.link.linkPhase, kPhaseStartSearch);
+  EXPECT_EQ(f.k.port.portOpen, 0);
+  EXPECT_EQ(f.window.state(C::Memo1).caption, "    +999  ");  // the read that came is shown
+  EXPECT_EQ(f.window.state(C::Memo47).caption, shownSpeed);
+  runNextTick(f.k, f.schedule);
+  EXPECT_EQ(f.statusText(), "  Seaching... 9600 Baud");
+}
+
+TEST(DiagnosisReads, StoreTheRowsAsReceived) {
+  LinkFixture f(4);
+  settle(f);
+  f.drive.setDigitalInputs(5);
+  showDiagnosisPage(f);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 151; }));
+  const auto row = [&](int n) {
+    return std::string(f.k.diagnostics.diagnosticRows[n].data(), kDiagnosticRowSize);
+  };
+  EXPECT_EQ(row(0), "+0000312\r\n");
+  EXPECT_EQ(row(4), "+0000120\r\n");
+  EXPECT_EQ(row(5), "+0000005\r\n");
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }));
+  const auto& codes = f.k.diagnostics.failureCodeRows;
+  EXPECT_EQ(std::string(codes[0].data(), 6), "E:02\r\n");
+  EXPECT_EQ(std::string(codes[1].data(), 6), "E:0B\r\n");
+  EXPECT_EQ(std::string(codes[2].data(), 6), "E:06\r\n");
+  EXPECT_EQ(std::string(codes[10].data(), 6), "E:00\r\n");
+  EXPECT_EQ(f.k.diagnostics.failRow, 0);
+  EXPECT_EQ(f.k.link.diagRow, 0);
+}
+
+TEST(DiagnosisReads, LetterFormKeepsTheFirstTenCharacters) {
+  LinkFixture f(2);
+  settle(f);
+  showDiagnosisPage(f);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 152; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }));
+  EXPECT_EQ(std::string(f.k.diagnostics.failureLetters.data(), kFailureLetterCount), "BA--------");
+}
+
+TEST(DiagnosisReads, ALostReplyDropsTheLinkAndKeepsTheRowsRead) {
+  LinkFixture f(1);
+  settle(f);
+  showDiagnosisPage(f);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 150 && f.k.link.diagRow == 2; }));
+  f.drive.setFault(sim::Fault::Silent);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 10));
+  EXPECT_EQ(std::string(f.k.diagnostics.diagnosticRows[1].data(), 8), "+0000241");
+}
+
+}  // namespace
+}  // namespace kinexa::test
