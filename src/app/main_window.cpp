@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "app/window_design.h"
 #include "link/drive_link.h"
+#include "link/requests.h"
 #include "link/serial_port.h"
 #include "params/write_handlers.h"
 
@@ -93,6 +94,7 @@ void createMainWindow(Kinexa& k) {
   WindowModel& w = k.window;
   bindShellHandlers(k);
   bindParameterHandlers(k);
+  bindOperatorHandlers(k);
   loadSettings(k);
   applyLanguage(k);
   w.setItemIndex(C::PageControl1, 0);
