@@ -166,7 +166,9 @@ bool pageShown(const Kinexa& k, ControlId page) {
   return state.tabVisible && state.visible;
 }
 
-// The page behind PageControl2's tab index, which counts shown pages only.
+// The page behind PageControl2's tab index, which counts shown pages only. An index past
+// the shown pages is left from a last page whose tab went before (identification hides
+// "PCM" on its own): it stands for that last page.
 std::optional<std::size_t> activeParameterPage(const Kinexa& k) {
   int shown = k.window.state(C::PageControl2).itemIndex;
   if (shown < 0) return std::nullopt;
@@ -174,7 +176,7 @@ std::optional<std::size_t> activeParameterPage(const Kinexa& k) {
     if (!pageShown(k, kParameterPages[i])) continue;
     if (shown-- == 0) return i;
   }
-  return std::nullopt;
+  return kParameterPages.size() - 1;
 }
 
 // Keeps the notebook on the page it showed, as its tabs come and go before it. When that

@@ -210,6 +210,7 @@ TEST(ModelControls, ParameterNotebookStaysOnItsPage) {
     int shownIndexBefore;
     int after;
     int shownIndexAfter;
+    bool pcmHiddenFirst = false;  // identification hides "PCM" before the table applies
   } cases[] = {
       {1, 5, 5, 4},  // Optionen stays Optionen when Visualisierung goes
       {5, 4, 1, 5},  // and when it comes back
@@ -217,12 +218,14 @@ TEST(ModelControls, ParameterNotebookStaysOnItsPage) {
       {6, 4, 6, 4},  // Reglerparameter on a model without either optional page
       {1, 5, 6, 4},  // Optionen goes as well: the next page, Reglerparameter
       {1, 2, 8, 2},  // pages before the optional ones keep their index
+      {8, 7, 1, 6, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
     LinkFixture f(c.before);
     ASSERT_TRUE(f.identify());
     f.window.choose(C::PageControl2, c.shownIndexBefore);
+    if (c.pcmHiddenFirst) f.window.setTabVisible(C::TabSheet14, false);
     f.k.link.modelCode = c.after;
     applyModelControls(f.k);
     EXPECT_EQ(f.window.state(C::PageControl2).itemIndex, c.shownIndexAfter);
