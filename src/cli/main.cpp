@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
       {"identify", cli::runIdentify},
       {"params", cli::runParams},
+      {"monitor", cli::runMonitor},
+      {"do", cli::runDo},
   };
   const auto command = commands.find(options.command);
   if (command == commands.end()) return cli::usageError("unknown command " + options.command);

@@ -13,7 +13,9 @@ namespace kinexa::cli {
 volatile std::sig_atomic_t interrupted = 0;
 
 namespace {
-void onSignal(int) { interrupted = 1; }
+void onSignal(int) {
+  interrupted = 1;
+}
 }  // namespace
 
 void catchSignals() {
@@ -43,27 +45,29 @@ void Runner::report() {
   }
 }
 
+bool Runner::tick() {
+  if (interrupted != 0 || !runNextTick(k_, schedule_)) return false;
+  report();
+  return true;
+}
+
 bool Runner::tickUntil(const std::function<bool()>& done, double timeoutSeconds) {
   const std::int64_t deadlineUs =
       k_.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
   while (!done()) {
-    if (interrupted != 0 || k_.clock.nowUs() >= deadlineUs) return false;
-    if (!runNextTick(k_, schedule_)) return false;
-    report();
+    if (k_.clock.nowUs() >= deadlineUs || !tick()) return false;
   }
   return true;
 }
 
 bool Runner::identify(double timeoutSeconds) {
-  return tickUntil(
-      [this] { return k_.link.modelCode != 0 && k_.link.linkPhase >= kPhaseReadE; },
-      timeoutSeconds);
+  return tickUntil([this] { return k_.link.modelCode != 0 && k_.link.linkPhase >= kPhaseReadE; },
+                   timeoutSeconds);
 }
 
 bool Runner::readOut(double timeoutSeconds) {
-  return tickUntil(
-      [this] { return k_.link.modelCode != 0 && k_.link.linkPhase == kPhasePoll; },
-      timeoutSeconds);
+  return tickUntil([this] { return k_.link.modelCode != 0 && k_.link.linkPhase == kPhasePoll; },
+                   timeoutSeconds);
 }
 
 int Runner::failureStatus(double timeoutSeconds) const {

@@ -28,6 +28,8 @@ int usageError(const std::string& reason);
 class Runner {
  public:
   explicit Runner(Kinexa& k) : k_(k) {}
+  // Runs one timer tick; false after Ctrl-C or when the timer is off.
+  bool tick();
   // Runs timer ticks until `done` holds (true), or the time-out passes or Ctrl-C (false).
   bool tickUntil(const std::function<bool()>& done, double timeoutSeconds);
   // Identifies the drive and reads out its parameters; false (after saying why) when no
