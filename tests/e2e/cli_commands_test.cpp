@@ -1,0 +1,91 @@
+// kinexa-cli's parameter and live commands through the real POSIX port on a pty.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e/process.h"
+
+namespace kinexa::test {
+namespace {
+
+const std::string kCli = KINEXA_CLI_PATH;
+const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+struct DriveOnPty {
+  explicit DriveOnPty(const std::string& spec) : process({kDriveSim, spec}) {
+    path = process.firstLine();
+  }
+  ProcessResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {kCli, "--com", "1=" + path});
+    return runProcess(args, 90);
+  }
+  BackgroundProcess process;
+  std::string path;
+};
+
+TEST(CliParams, ListsEveryParameterInReadOrderInBothLanguages) {
+  const struct {
+    const char* spec;
+    std::size_t count;  // e and g numbers the model reads
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {"QM12@19200", 5 + 14, "e0", "g14"},
+      {"QM18@57600", 13 + 67, "e00", "g160"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    DriveOnPty drive(c.spec);
+    const ProcessResult german = drive.cli({"params"});
+    ASSERT_EQ(german.exitCode, 0) << german.err;
+    const auto rows = lines(german.out);
+    ASSERT_EQ(rows.size(), c.count);
+    EXPECT_EQ(rows.front().rfind(c.first, 0), 0u) << rows.front();
+    EXPECT_EQ(rows.back().rfind(c.last, 0), 0u) << rows.back();
+    EXPECT_NE(german.out.find("Grenzwert 1"), std::string::npos);
+
+    const ProcessResult english = drive.cli({"params", "--lang", "en", "--json"});
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    EXPECT_NE(english.out.find("\"label\": \"Limit 1\""), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("\"name\": \"" + std::string(c.last) + "\""), std::string::npos);
+  }
+}
+
+TEST(CliMonitor, PrintsOneLinePerPollTick) {
+  DriveOnPty drive("QM11@38400");
+  const ProcessResult r = drive.cli({"monitor", "--ticks", "4", "--csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 5u) << r.out;
+  EXPECT_EQ(rows[0], "time_s,position,speed_rpm,current_ma,voltage_v,status,mode");
+  EXPECT_NE(rows[1].find(",position"), std::string::npos) << rows[1];
+}
+
+TEST(CliDo, SendsDriveCommandsAndReportsTheAcknowledgement) {
+  DriveOnPty drive("QM11@9600");
+  const ProcessResult target = drive.cli({"do", "target", "2500"});
+  EXPECT_EQ(target.exitCode, 0) << target.err;
+  EXPECT_EQ(target.out, "acknowledged: target 2500\n");
+  const ProcessResult stop = drive.cli({"do", "stop"});
+  EXPECT_EQ(stop.exitCode, 0) << stop.err;
+  const ProcessResult bad = drive.cli({"do", "dance"});
+  EXPECT_EQ(bad.exitCode, 2);
+}
+
+TEST(CliDo, AFailedAcknowledgementIsReportedAsSuch) {
+  BackgroundProcess process({kDriveSim, "QM11@9600", "--fault", "error-for=o"});
+  const std::string path = process.firstLine();
+  const ProcessResult r = runProcess({kCli, "--com", "1=" + path, "do", "stop"}, 90);
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("refused by the drive: stop"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace kinexa::test
