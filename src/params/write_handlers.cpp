@@ -205,7 +205,7 @@ std::int32_t handlerValue(const Kinexa& k, const WriteHandler& h) {
     case Kind::GSet:
       return entryValue(k, h.entry);
     case Kind::GList:
-      return k.window.state(h.control).itemIndex;  // -1 without a selection
+      return k.window.state(h.control).itemIndex;
     case Kind::GBitField:
       return bitFieldValue(k, h.lists);
   }
@@ -215,6 +215,9 @@ std::int32_t handlerValue(const Kinexa& k, const WriteHandler& h) {
 // Leaves the set command for the link, shows the new value at once and asks for the write
 // and the re-read of the family. The drive's own value replaces the shown one on re-read.
 void sendParameter(Kinexa& k, const WriteHandler& h) {
+  // A list left without a selection (typed text naming no item) names no value: sending
+  // its index -1 would set the drive to item 1, a choice the operator never made.
+  if (h.kind == Kind::GList && k.window.state(h.control).itemIndex < 0) return;
   const bool eFamily = h.kind == Kind::ESet;
   const Family family = eFamily ? Family::E : Family::G;
   const int model = k.link.modelCode;

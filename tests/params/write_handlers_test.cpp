@@ -184,16 +184,6 @@ TEST(WriteHandlers, UnusualInputIsSentAsTheDriveCommandCanCarryIt) {
        "g0:23456##", 220},
       {"negative g value loses its sign", 8, set(C::Memo161, "-250", C::Button82), "h07100250",
        "g71:00250##", 220},
-      // The list takes typed text: what names no item leaves it without a selection.
-      {"text typed into the CAN rate list",
-       2,
-       {{}, C::ComboBox16, "500 kBaud"},
-       "h1200001",
-       "g12:00001##",
-       220,
-       C::Memo48,
-       "00001"},
-      {"list without a selection", 1, choose(C::ComboBox6, -1), "h2500001", "g25:00001##", 220},
       {"bit field with a list without a selection",
        4,
        {{{C::ComboBox31, -1}, {C::ComboBox32, 1}, {C::ComboBox33, -1}},
@@ -205,6 +195,28 @@ TEST(WriteHandlers, UnusualInputIsSentAsTheDriveCommandCanCarryIt) {
        "g54:00010##",
        220},
   });
+}
+
+TEST(WriteHandlers, AListWithoutASelectionSendsNothing) {
+  const struct {
+    const char* name;
+    int model;
+    Change change;
+  } cases[] = {
+      // The CAN rate list takes typed text: what names no item leaves it without a selection.
+      {"text typed into the CAN rate list", 2, {{}, C::ComboBox16, "500 kBaud"}},
+      {"list without a selection", 1, choose(C::ComboBox6, -1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(c.model);
+    f.k.link.modelCode = c.model;
+    markStore(f.k.params);
+    perform(f.window, c.change);
+    EXPECT_EQ(commandText(f.k), "");
+    EXPECT_TRUE(changedRows(f.k.params).empty());
+    EXPECT_EQ(f.k.link.pendingRequest, 0);
+  }
 }
 
 TEST(WriteHandlers, TheLastChangeBeforeTheWriteWins) {
