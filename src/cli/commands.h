@@ -12,6 +12,7 @@ namespace kinexa::cli {
 
 int runIdentify(Kinexa& k, const std::vector<std::string>& arguments);
 int runParams(Kinexa& k, const std::vector<std::string>& arguments);
+int runSet(Kinexa& k, const std::vector<std::string>& arguments);
 int runMonitor(Kinexa& k, const std::vector<std::string>& arguments);
 int runDo(Kinexa& k, const std::vector<std::string>& arguments);
 

@@ -24,10 +24,8 @@ int main(int argc, char** argv) {
   }
   using Command = int (*)(Kinexa&, const std::vector<std::string>&);
   const std::map<std::string, Command> commands = {
-      {"identify", cli::runIdentify},
-      {"params", cli::runParams},
-      {"monitor", cli::runMonitor},
-      {"do", cli::runDo},
+      {"identify", cli::runIdentify}, {"params", cli::runParams}, {"set", cli::runSet},
+      {"monitor", cli::runMonitor},   {"do", cli::runDo},
   };
   const auto command = commands.find(options.command);
   if (command == commands.end()) return cli::usageError("unknown command " + options.command);

@@ -11,6 +11,11 @@ const char* usageText() {
          "commands:\n"
          "  identify [--timeout SECONDS]  find the drive on COM 1, print its identity line\n"
          "                                and model name (default time-out 30 s)\n"
+         "  params [--json] [--lang de|en] read out every parameter the drive has\n"
+         "  set NAME VALUE                change one parameter (e.g. set e3 1234, set g25 2)\n"
+         "                                and print the value the drive then reports\n"
+         "  monitor [--ticks N] [--csv]   print the live values at every poll tick\n"
+         "  do ACTION                     send a drive command (do --help lists them)\n"
          "\n"
          "options:\n"
          "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
@@ -19,7 +24,7 @@ const char* usageText() {
          "  --log FILE              write a communication log of the serial line\n"
          "  --help, --version\n"
          "\n"
-         "exit status: 0 done, 2 bad usage, 3 no drive found\n";
+         "exit status: 0 done, 1 refused or lost, 2 bad usage, 3 no drive found\n";
 }
 
 const char* desktopUsageText() {

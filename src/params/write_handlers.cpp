@@ -236,6 +236,24 @@ void sendParameter(Kinexa& k, const WriteHandler& h) {
 
 }  // namespace
 
+bool findParameterControl(const Kinexa& k, Family family, int number, ParameterControl& out) {
+  for (const WriteHandler& h : kWriteHandlers) {
+    const bool eFamily = h.kind == Kind::ESet;
+    if ((family == Family::E) != eFamily || parameterNumber(h, k.link.modelCode) != number ||
+        !k.window.state(h.control).enabled)
+      continue;
+    using PK = ParameterControl::Kind;
+    out.kind = h.kind == Kind::GList       ? PK::List
+               : h.kind == Kind::GBitField ? PK::BitField
+                                           : PK::SetButton;
+    out.control = h.control;
+    out.entry = h.entry;
+    out.lists.assign(h.lists.begin(), h.lists.end());
+    return true;
+  }
+  return false;
+}
+
 void bindParameterHandlers(Kinexa& k) {
   for (const WriteHandler& h : kWriteHandlers) {
     auto handler = [&k, &h] { sendParameter(k, h); };

@@ -89,3 +89,32 @@ TEST(CliDo, AFailedAcknowledgementIsReportedAsSuch) {
 
 }  // namespace
 }  // namespace kinexa::test
+
+namespace kinexa::test {
+namespace {
+
+TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
+  const struct {
+    const char* spec;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out;
+  } cases[] = {
+      {"QM11@19200", {"set", "e3", "1234"}, 0, "e3    +0001234  Kalibrierwert\n"},
+      {"QM18@9600", {"set", "g25", "2"}, 0, "g025  00002     Baudrate\n"},
+      {"QM14@9600", {"set", "g54", "5"}, 0, "g54   00005     Polarit\xC3\xA4t\n"},
+      {"QM11@9600", {"set", "g54", "5"}, 2, ""},   // the model has no such control
+      {"QM11@9600", {"set", "g25", "9"}, 2, ""},   // not an item of the list
+      {"QM11@9600", {"set", "e3", "abc"}, 2, ""},  // not a number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec + (" " + c.args[1]));
+    DriveOnPty drive(c.spec);
+    const ProcessResult r = drive.cli(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+}  // namespace
+}  // namespace kinexa::test
