@@ -309,6 +309,39 @@ TEST_F(GuiTest, TimerFollowsTimer1AndItsTicksReachTheStatusBar) {
   EXPECT_FALSE(bar->texts().value(0).isEmpty());
 }
 
+// The window against the simulated drive: the parameter pages fill after the read-out, the
+// live values and status lines follow the drive, and a held jog button moves it.
+TEST_F(GuiTest, PagesFillAndLiveValuesFollowTheSimulatedDrive) {
+  window->create();
+  QElapsedTimer waited;
+  waited.start();
+  while (session.k->link.linkPhase != 100 && waited.elapsed() < 20000) runEventsFor(50);
+  ASSERT_EQ(session.k->link.linkPhase, 100);
+  runEventsFor(1500);
+
+  auto text = [&](ControlId id) { return shownTextOf(window->widget(id), ControlKind::Memo).first; };
+  EXPECT_EQ(text(ControlId::Memo4), fromCp1252(session.drive->eParameter(1).substr(0, 8)));
+  EXPECT_EQ(text(ControlId::Memo9), fromCp1252(session.drive->gParameter(0).substr(0, 5)));
+  EXPECT_FALSE(text(ControlId::Memo1).trimmed().isEmpty());  // live position
+  EXPECT_NE(qobject_cast<QLabel*>(window->widget(ControlId::Label53))->text(), "-----");
+  EXPECT_TRUE(
+      model().panelText(ControlId::StatusBar1, 1).find("QM11") != std::string::npos);
+
+  // Hold "Tipp i" for a while: the drive moves, and stops when it is released.
+  model().click(ControlId::Button53);
+  const std::int32_t before = session.drive->position();
+  auto* jog = qobject_cast<QPushButton*>(window->widget(ControlId::Button7));
+  ASSERT_TRUE(jog->isEnabled());
+  jog->pressed();
+  runEventsFor(800);
+  jog->released();
+  runEventsFor(300);
+  const std::int32_t after = session.drive->position();
+  EXPECT_NE(after, before);
+  runEventsFor(500);
+  EXPECT_EQ(session.drive->position(), after);
+}
+
 TEST_F(GuiTest, StoredPositionIsAppliedUnlessTheWindowWouldBeOffEveryScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const struct {
