@@ -55,7 +55,8 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   setFont(font);
   QPalette navy = palette();
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    navy.setColor(role, QColor(0, 0, 0x80));
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+      navy.setColor(group, role, QColor(0, 0, 0x80));  // disabled controls stay grey
   setPalette(navy);
 
   widgets_ = buildWidgets(k_.window, this);

@@ -1,5 +1,6 @@
 #include "gui/widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -7,9 +8,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <cstring>
 
@@ -31,6 +34,26 @@ QStringList toStringList(const std::vector<std::string>& items) {
   QStringList list;
   for (const std::string& item : items) list << fromCp1252(item);
   return list;
+}
+
+// The design's tab captions carry their own blanks: a narrow margin lets all six main pages
+// show their tabs side by side in the fixed window, without scroll arrows.
+class TightTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 6;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+QStyle* tightTabStyle() {
+  static TightTabStyle* style = [] {
+    auto* created = new TightTabStyle;
+    created->setParent(qApp);  // lives as long as the application, gone with it
+    return created;
+  }();
+  return style;
 }
 
 // The drive model each model picture shows.
@@ -56,7 +79,8 @@ void applyLook(QWidget* widget, const Look& look) {
   QPalette palette = widget->palette();
   if (look.fontColor != kDefaultColor) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-      palette.setColor(role, toColor(look.fontColor));
+      for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, toColor(look.fontColor));  // disabled text stays grey
   }
   if (look.color != kDefaultColor) {
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
@@ -116,8 +140,11 @@ QWidget* createWidget(const ControlSpec& spec) {
       return new RadioGroupWidget;
     case ControlKind::CheckBox:
       return new QCheckBox;
-    case ControlKind::PageControl:
-      return new QTabWidget;
+    case ControlKind::PageControl: {
+      auto* tabs = new QTabWidget;
+      tabs->tabBar()->setStyle(tightTabStyle());
+      return tabs;
+    }
     case ControlKind::TabSheet:
       return new QWidget;
     case ControlKind::Image:

@@ -313,6 +313,21 @@ const ControlSpec kPositioningPage[] = {
      0,
      wrapped()},
     {C::Button53, "Button53", K::Button, C::Panel1, "OK", nullptr, {352, 500, 80, 30}},
+    // The maker's contact block and the start panel's two pictures.
+    {C::Label120,
+     "Label120",
+     K::Label,
+     C::Panel1,
+     "Ventaro Antriebstechnik - Service und Inbetriebnahme\r\n"
+     "Service and commissioning of Ventaro drives",
+     nullptr,
+     {24, 492, 320, 40},
+     true,
+     true,
+     0,
+     wrapped()},
+    {C::Image10, "Image10", K::Image, C::Panel1, "", nullptr, {592, 8, 81, 81}},
+    {C::Image11, "Image11", K::Image, C::Panel1, "", nullptr, {680, 8, 81, 81}},
 };
 
 }  // namespace
