@@ -1,7 +1,9 @@
-// How the search and identification behave on a real pseudo-terminal against the
-// simulated drive: the tool's CPU time per second of wall time (waits must sleep, not
-// poll), and the time from the first probe to the identity line against the time the
-// tick schedule itself takes (the same run on a virtual clock).
+// How the link behaves on a real pseudo-terminal against the simulated drive:
+// - search and identification: the tool's CPU time per second of wall time (waits must
+//   sleep, not poll), and the time from the first probe to the identity line against the
+//   time the tick schedule itself takes (the same run on a virtual clock);
+// - cyclic poll at 9600 and 115200 baud: poll ticks per second against the nominal 10, and
+//   the tool's CPU time per second of polling.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,6 +91,73 @@ Run identify(SerialDevice& device, Clock& clock, const std::string& path) {
   return run;
 }
 
+// The simulated drive in a process of its own, so this process's CPU time is the tool's.
+struct DriveProcess {
+  explicit DriveProcess(const std::string& spec) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = KINEXA_DRIVE_SIM_PATH;
+    std::vector<char*> args = {program.data(), const_cast<char*>(spec.c_str()), nullptr};
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char c = 0;
+    while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') path += c;
+    close(out[0]);
+  }
+  ~DriveProcess() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  pid_t pid = -1;
+  std::string path;
+};
+
+// Polls for `seconds` after the read-out; prints ticks per second and CPU per second.
+bool benchPoll(const std::string& spec, double seconds) {
+  DriveProcess drive(spec);
+  if (drive.path.empty()) return false;
+  RealClock clock;
+  PosixSerialDevice posix(clock);
+  WindowModel window(windowDesign());
+  Kinexa k(posix, clock, window);
+  k.port.comDevices[0] = drive.path;
+  createMainWindow(k);
+  TimerSchedule schedule;
+  auto tickUntil = [&](const auto& done, std::int64_t limitUs) {
+    while (!done() && clock.nowUs() < limitUs) runNextTick(k, schedule);
+    return done();
+  };
+  if (!tickUntil([&] { return k.link.modelCode != 0 && k.link.linkPhase == kPhasePoll; },
+                 clock.nowUs() + 60000000))
+    return false;
+  // Let the first poll ticks settle the mode groups (their handlers send requests).
+  tickUntil([] { return false; }, clock.nowUs() + 2000000);
+
+  const std::int64_t startUs = clock.nowUs();
+  const double cpuStart = processCpuSeconds();
+  int pollTicks = 0;
+  while (clock.nowUs() - startUs < static_cast<std::int64_t>(seconds * 1e6)) {
+    const bool polling = k.link.linkPhase == kPhasePoll;
+    runNextTick(k, schedule);
+    pollTicks += polling ? 1 : 0;
+  }
+  const double wall = (clock.nowUs() - startUs) / 1e6;
+  const double cpu = processCpuSeconds() - cpuStart;
+  closeMainWindow(k);
+  std::printf("cyclic poll of %s through %s for %.1f s\n", spec.c_str(), drive.path.c_str(), wall);
+  std::printf("  poll ticks per second      %.2f (nominal 10, ratio %.3f)\n", pollTicks / wall,
+              pollTicks / wall / 10.0);
+  std::printf("  tool CPU time              %.1f ms = %.2f %% of one core\n", cpu * 1e3,
+              100.0 * cpu / wall);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,30 +168,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The drive runs in a process of its own, so this process's CPU time is the tool's.
-  int out[2];
-  if (pipe(out) != 0) return 1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string program = KINEXA_DRIVE_SIM_PATH;
-  std::vector<char*> args = {program.data(), const_cast<char*>(spec.c_str()), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", program.c_str());
-    return 1;
-  }
-  close(out[1]);
-  std::string path;
-  char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') path += c;
-
   RealClock realClock;
   PosixSerialDevice posix(realClock);
-  const Run real = identify(posix, realClock, path);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  Run real;
+  std::string path;
+  {
+    DriveProcess drive(spec);
+    path = drive.path;
+    real = identify(posix, realClock, path);
+  }
 
   VirtualClock virtualClock;
   sim::SimulatedDrive drive(modelCode, baudRate);
@@ -143,5 +197,9 @@ int main(int argc, char** argv) {
               schedule.probeToIdentityMs, schedule.ticks);
   std::printf("  ratio                      %.3f\n",
               real.probeToIdentityMs / schedule.probeToIdentityMs);
+
+  const std::string model = sim::modelName(modelCode);
+  for (const char* baud : {"9600", "115200"})
+    if (!benchPoll(model + "@" + baud, 10.0)) return 1;
   return 0;
 }
