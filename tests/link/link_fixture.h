@@ -39,6 +39,16 @@ struct LinkFixture {
                      maxTicks);
   }
 
+  // The commands one tick sends, joined by blanks.
+  std::string tickCommands() {
+    drive.clearLog();
+    runNextTick(k, schedule);
+    std::string joined;
+    for (const std::string& text : drive.commandTexts())
+      joined += (joined.empty() ? "" : " ") + text;
+    return joined;
+  }
+
   const std::string& statusText() const { return window.panelText(ControlId::StatusBar1, 0); }
   const std::string& identityLine() const { return window.panelText(ControlId::StatusBar1, 1); }
 

@@ -33,16 +33,6 @@ void untilStep(LinkFixture& f, int step) {
   }));
 }
 
-// The commands one tick sends, joined by blanks.
-std::string tickCommands(LinkFixture& f) {
-  f.drive.clearLog();
-  runNextTick(f.k, f.schedule);
-  std::string joined;
-  for (const std::string& text : f.drive.commandTexts())
-    joined += (joined.empty() ? "" : " ") + text;
-  return joined;
-}
-
 // Each exchange of a timer-driven phase: the tick that sends, then the tick that takes the reply.
 Ticks exchanges(const std::vector<std::string>& commands) {
   Ticks ticks;
@@ -200,7 +190,7 @@ TEST(PollTick, CommandsOfEachTick) {
     settle(f);
     c.prepare(f);
     for (std::size_t i = 0; i < c.ticks.size(); ++i)
-      ASSERT_EQ(tickCommands(f), c.ticks[i]) << "tick " << i;
+      ASSERT_EQ(f.tickCommands(), c.ticks[i]) << "tick " << i;
   }
 }
 
@@ -208,7 +198,7 @@ TEST(PollTick, ShowsTheLiveValues) {
   LinkFixture f(1);
   settle(f);
   f.drive.setPosition(4711);
-  tickCommands(f);
+  f.tickCommands();
   EXPECT_EQ(f.k.live.livePosition, 4711);
   EXPECT_EQ(f.window.state(C::Memo1).caption, "   +4711  ");
   EXPECT_EQ(f.window.state(C::Memo47).caption, "  +0  ");
@@ -244,7 +234,7 @@ TEST(PollTick, PositionFormats) {
     settle(f);
     f.drive.setPosition(c.position);
     f.k.params.positionDecimals = c.decimals;
-    tickCommands(f);
+    f.tickCommands();
     EXPECT_EQ(f.window.state(C::Memo1).caption, c.shown);
   }
 }
@@ -276,7 +266,7 @@ TEST(PollTick, StartButtonFollowsTheStatusWord) {
     }
     if (isRotatingModel(c.model)) untilStep(f, 4);
     f.drive.setExtraStatusBits(c.statusBits);
-    tickCommands(f);
+    f.tickCommands();
     EXPECT_EQ(f.k.live.statusWord & ~0x0008, c.statusBits);  // bit 3: the drive is in position
     EXPECT_EQ(f.window.state(C::Button3).enabled, c.startEnabled);
     if (!c.startEnabled) {
@@ -307,7 +297,7 @@ TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
     LinkFixture f(1);
     settle(f);
     f.drive.setModeFlags(c.flags);
-    tickCommands(f);
+    f.tickCommands();
     char digits[3];
     std::snprintf(digits, sizeof digits, "%02X", c.flags);
     EXPECT_STREQ(f.k.live.modeText.data(), digits);
@@ -317,7 +307,7 @@ TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
     EXPECT_EQ(f.k.live.speedMode, c.mode);
     EXPECT_EQ(f.window.state(C::Button6).enabled, c.mode == 0);
     EXPECT_EQ(f.window.state(C::Button7).enabled, c.mode == 0);
-    EXPECT_EQ(tickCommands(f), c.nextTick);
+    EXPECT_EQ(f.tickCommands(), c.nextTick);
   }
 }
 
@@ -325,20 +315,20 @@ TEST(PollTick, JogButtonsFollowTheCycleCheckBoxAndStopJoggingWhenDisabled) {
   LinkFixture f(1);
   settle(f);
   f.window.mouseDown(C::Button6);
-  EXPECT_EQ(tickCommands(f), "z r q v b04 b02 .");
+  EXPECT_EQ(f.tickCommands(), "z r q v b04 b02 .");
   // Checking the cycle box disables the jog buttons; a disabled button reports no release.
   f.window.setChecked(C::CheckBox1, true);
-  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+  EXPECT_EQ(f.tickCommands(), "z r q v b04 b02");
   EXPECT_FALSE(f.window.state(C::Button6).enabled);
   EXPECT_EQ(f.k.live.jogMinusHeld, 0);
   f.window.setChecked(C::CheckBox1, false);
-  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+  EXPECT_EQ(f.tickCommands(), "z r q v b04 b02");
   EXPECT_TRUE(f.window.state(C::Button6).enabled);
   // Released in time: the bytes stop at the next tick.
   f.window.mouseDown(C::Button7);
-  EXPECT_EQ(tickCommands(f), "z r q v b04 b02 ,");
+  EXPECT_EQ(f.tickCommands(), "z r q v b04 b02 ,");
   f.window.mouseUp(C::Button7);
-  EXPECT_EQ(tickCommands(f), "z r q v b04 b02");
+  EXPECT_EQ(f.tickCommands(), "z r q v b04 b02");
 }
 
 TEST(PollTick, RotatingModelsPauseAfterEachJogByte) {
@@ -346,7 +336,7 @@ TEST(PollTick, RotatingModelsPauseAfterEachJogByte) {
   settle(f);
   untilStep(f, 1);
   f.window.mouseDown(C::Button6);
-  tickCommands(f);
+  f.tickCommands();
   const auto& log = f.drive.commandLog();
   ASSERT_EQ(f.drive.commandTexts(), (std::vector<std::string>{"z", ".", "v", "."}));
   EXPECT_GE(log[2].timeMs - log[1].timeMs, kJogByteWaitMs);
@@ -362,7 +352,7 @@ TEST(PollTick, LocksTheParameterControlsWhileTheDriveMoves) {
   // The diagnosis buttons are free while the diagnosis page is not shown.
   EXPECT_TRUE(f.window.state(C::Button33).enabled);
   showDiagnosisPage(f);
-  tickCommands(f);
+  f.tickCommands();
   for (ControlId id : {C::Button33, C::Button34, C::Button43, C::Button51})
     EXPECT_FALSE(f.window.state(id).enabled);
 
@@ -405,7 +395,7 @@ TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
     LinkFixture f(1);
     settle(f);
     f.drive.setReplyOverride(c.command, c.reply);
-    tickCommands(f);
+    f.tickCommands();
     EXPECT_NE(f.k.link.linkPhase, kPhaseStartSearch);
     c.check(f);
   }
@@ -415,7 +405,7 @@ TEST(PollTick, AShortErrorReplyDropsTheLink) {
   LinkFixture f(1);
   settle(f);
   f.drive.setReplyOverride("r", "?E");
-  EXPECT_EQ(tickCommands(f), "z r");
+  EXPECT_EQ(f.tickCommands(), "z r");
   EXPECT_EQ(f.k.link.linkPhase, kPhaseStartSearch);
 }
 
@@ -423,14 +413,14 @@ TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
   LinkFixture f(1);
   settle(f);
   f.drive.setPosition(-250);
-  tickCommands(f);
+  f.tickCommands();
   const std::string shownPosition = f.window.state(C::Memo1).caption;
   const std::string shownSpeed = f.window.state(C::Memo47).caption;
   ASSERT_EQ(shownPosition, "    -250  ");
 
   f.drive.setPosition(999);
   f.drive.setFault(sim::Fault::SilentAfterCommands, 2);  // answers "z" and "r", not "q"
-  EXPECT_EQ(tickCommands(f), "z r q");
+  EXPECT_EQ(f.tickCommands(), "z r q");
   // One 100 ms wait and the close of the port, then the search starts at the next tick.
   EXPECT_LE(f.clock.nowMs() - f.drive.commandLog().back().timeMs,
             kLiveReplyWaitMs + kClosePauseMs + 10);

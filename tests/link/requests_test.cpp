@@ -25,15 +25,6 @@ void settle(LinkFixture& f) {
   }));
 }
 
-std::string tickCommands(LinkFixture& f) {
-  f.drive.clearLog();
-  runNextTick(f.k, f.schedule);
-  std::string joined;
-  for (const std::string& text : f.drive.commandTexts())
-    joined += (joined.empty() ? "" : " ") + text;
-  return joined;
-}
-
 Action click(ControlId id) {
   return [id](LinkFixture& f) { f.window.click(id); };
 }
@@ -91,8 +82,8 @@ TEST(Requests, EachRequestSendsItsCommandAndContinuesWithItsPhase) {
     c.action(f);
     f.drive.clearLog();
     ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != kPhasePoll; }, 10));
-    EXPECT_EQ(tickCommands(f), c.command);
-    EXPECT_EQ(tickCommands(f), "");  // the acknowledgement completes the exchange
+    EXPECT_EQ(f.tickCommands(), c.command);
+    EXPECT_EQ(f.tickCommands(), "");  // the acknowledgement completes the exchange
     EXPECT_EQ(f.k.link.linkPhase, c.nextPhase);
     EXPECT_EQ(f.k.link.pendingRequest, 0);
   }
@@ -123,11 +114,11 @@ TEST(Requests, TheSetPointIsReadBackEvenWhenTheDriveRefusesIt) {
   LinkFixture f(1);
   settle(f);
   setPoint("2500")(f);
-  EXPECT_EQ(tickCommands(f), "z r v b04 b02");
-  EXPECT_EQ(tickCommands(f), "f0+0002500");
-  EXPECT_EQ(tickCommands(f), "");
-  EXPECT_EQ(tickCommands(f), "e0");
-  EXPECT_EQ(tickCommands(f), "");
+  EXPECT_EQ(f.tickCommands(), "z r v b04 b02");
+  EXPECT_EQ(f.tickCommands(), "f0+0002500");
+  EXPECT_EQ(f.tickCommands(), "");
+  EXPECT_EQ(f.tickCommands(), "e0");
+  EXPECT_EQ(f.tickCommands(), "");
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0002500");
   EXPECT_EQ(f.k.link.linkPhase, kPhasePoll);
 
@@ -152,8 +143,8 @@ TEST(Requests, StartRunsTheCycleProgramInPositioningModeOnly) {
     EXPECT_EQ(f.k.cycle.cycleRunning, speedMode ? 0 : 1);
     EXPECT_EQ(f.k.cycle.cycleStep, 0);
     EXPECT_EQ(f.k.link.pendingRequest, speedMode ? kRequestStart : 0);
-    tickCommands(f);
-    EXPECT_EQ(tickCommands(f), speedMode ? "m" : "z r q v b04 b02");
+    f.tickCommands();
+    EXPECT_EQ(f.tickCommands(), speedMode ? "m" : "z r q v b04 b02");
   }
 }
 
@@ -186,7 +177,7 @@ TEST(Requests, SpeedModeIsSentAndTheSetPointReadBack) {
   ASSERT_TRUE(f.drive.setEParameter(0, 1200));
   f.window.choose(C::RadioGroup1, 1);
   const std::vector<std::string> ticks = {"z r v b04 b02", "x1", "", "e0", "", "z r q v b04 b02"};
-  for (const std::string& expected : ticks) EXPECT_EQ(tickCommands(f), expected);
+  for (const std::string& expected : ticks) EXPECT_EQ(f.tickCommands(), expected);
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0001200");
   EXPECT_EQ(f.k.live.speedMode, 1);
 }
@@ -230,7 +221,7 @@ TEST(Requests, ClickTimingAgainstTheExchange) {
       }
       const std::string& expected = std::get<std::string>(step);
       // Model 6 reads a slow value besides the position; only the position counts here.
-      std::string sent = tickCommands(f);
+      std::string sent = f.tickCommands();
       if (c.model == 6 && sent.rfind("z ", 0) == 0) sent = "z";
       EXPECT_EQ(sent, expected) << "tick " << tick++;
     }
@@ -242,7 +233,7 @@ TEST(Requests, SoftwareResetReturnsToThePollWithoutAnAnswer) {
   settle(f);
   f.window.click(C::Button40);
   const std::vector<std::string> ticks = {"z r v b04 b02", "K", "", "z r q v b04 b02"};
-  for (const std::string& expected : ticks) EXPECT_EQ(tickCommands(f), expected);
+  for (const std::string& expected : ticks) EXPECT_EQ(f.tickCommands(), expected);
 }
 
 TEST(Requests, AMissingAcknowledgementDropsTheLinkAndTheRequest) {
@@ -250,8 +241,8 @@ TEST(Requests, AMissingAcknowledgementDropsTheLinkAndTheRequest) {
   settle(f);
   f.window.click(C::Button4);
   f.drive.setFault(sim::Fault::SilentAfterCommands, 5);  // the poll's reads, not "o"
-  EXPECT_EQ(tickCommands(f), "z r v b04 b02");
-  EXPECT_EQ(tickCommands(f), "o");
+  EXPECT_EQ(f.tickCommands(), "z r v b04 b02");
+  EXPECT_EQ(f.tickCommands(), "o");
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 7));
   runNextTick(f.k, f.schedule);
   EXPECT_EQ(f.k.link.pendingRequest, 0);
