@@ -42,13 +42,17 @@ struct IdentityField {
 };
 
 struct IdentityLayout {
-  int modelCode;
+  unsigned models;  // bit m-1 set: the layout of model m
   std::array<IdentityField, 8> fields;
   int fieldCount;
 };
 
-constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
-    {1,
+constexpr unsigned model(int code) {
+  return 1u << (code - 1);
+}
+
+constexpr std::array<IdentityLayout, 6> kIdentityLayouts = {{
+    {model(1) | model(3),
      {{{"  ", 0, 5},
        {"      FW ", 1, 5},
        {"    Disp ", 2, 8},
@@ -57,17 +61,7 @@ constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
        {"    SN ", 5, 8},
        {"    Date ", 6, 8}}},
      7},
-    {2, {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Bus ", 2, 8}, {"    G ", 3, 5}}}, 4},
-    {3,
-     {{{"  ", 0, 5},
-       {"      FW ", 1, 5},
-       {"    Disp ", 2, 8},
-       {"    Bus ", 3, 8},
-       {"    G ", 4, 5},
-       {"    SN ", 5, 8},
-       {"    Date ", 6, 8}}},
-     7},
-    {4,
+    {model(4) | model(5),
      {{{"  ", 0, 5},
        {"      FW ", 1, 5},
        {"    EC ", 2, 8},
@@ -76,16 +70,8 @@ constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
        {"    SN ", 5, 8},
        {"    Date ", 6, 8}}},
      7},
-    {5,
-     {{{"  ", 0, 5},
-       {"      FW ", 1, 5},
-       {"    EC ", 2, 8},
-       {"    Bus ", 3, 8},
-       {"    G ", 4, 5},
-       {"    SN ", 5, 8},
-       {"    Date ", 6, 8}}},
-     7},
-    {6,
+    {model(2), {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Bus ", 2, 8}, {"    G ", 3, 5}}}, 4},
+    {model(6),
      {{{"  ", 0, 6},
        {"      FW ", 1, 5},
        {"    Bus ", 2, 8},
@@ -93,7 +79,7 @@ constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
        {"     ", 4, 9},
        {"     ", 5, 9}}},
      6},
-    {7,
+    {model(7),
      {{{"  ", 0, 8},
        {"      FW ", 1, 5},
        {"    ", 2, 8},
@@ -101,7 +87,7 @@ constexpr std::array<IdentityLayout, 8> kIdentityLayouts = {{
        {"    ENC ", 4, 5},
        {"     ", 5, 8}}},
      6},
-    {8,
+    {model(8),
      {{{"  ", 0, 5},
        {"   FW ", 1, 5},
        {"   Disp ", 2, 8},
@@ -237,7 +223,7 @@ std::string identityRowText(const Kinexa& k, int row) {
 std::string buildIdentityLine(const Kinexa& k) {
   std::string line;
   for (const IdentityLayout& layout : kIdentityLayouts) {
-    if (layout.modelCode != k.link.modelCode) continue;
+    if (k.link.modelCode < 1 || (layout.models & model(k.link.modelCode)) == 0) continue;
     for (int i = 0; i < layout.fieldCount; ++i) {
       const IdentityField& field = layout.fields[i];
       line += field.label;
