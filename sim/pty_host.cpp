@@ -115,13 +115,38 @@ void PtyHost::closeAll() {
   }
 }
 
-bool PtyHost::lineMatchesDrive() const {
+LineSettings PtyHost::lineSettings() const {
   termios tio{};
-  if (tcgetattr(masterFd_, &tio) != 0) return false;
-  int baud = baudOf(cfgetispeed(&tio));
-  if (baud == 0) baud = baudOf(cfgetospeed(&tio));  // input speed 0 means "as output"
-  bool eightN1 = (tio.c_cflag & CSIZE) == CS8 && !(tio.c_cflag & PARENB) && !(tio.c_cflag & CSTOPB);
-  return eightN1 && baud == drive_.baudRate();
+  if (tcgetattr(masterFd_, &tio) != 0) return LineSettings{0};
+  LineSettings settings;
+  settings.baudRate = baudOf(cfgetispeed(&tio));
+  if (settings.baudRate == 0) settings.baudRate = baudOf(cfgetospeed(&tio));  // 0: as output
+  settings.parity = !(tio.c_cflag & PARENB)  ? Parity::None
+                    : (tio.c_cflag & PARODD) ? Parity::Odd
+                                             : Parity::Even;
+  settings.dataBits = (tio.c_cflag & CSIZE) == CS8 ? 8 : (tio.c_cflag & CSIZE) == CS7 ? 7 : 0;
+  settings.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+  return settings;
+}
+
+bool PtyHost::lineMatchesDrive() {
+  const LineSettings line = lineSettings();
+  if (log_.isOpen()) {
+    std::string described = describeLineSettings(line);
+    if (described != loggedSettings_) {
+      log_.write(monotonicUs(), "line " + described);
+      loggedSettings_ = std::move(described);
+    }
+  }
+  return line.baudRate == drive_.baudRate() && line.parity == Parity::None && line.dataBits == 8 &&
+         line.stopBits == 1;
+}
+
+bool PtyHost::openLog(const std::string& path) {
+  if (!log_.open(path, monotonicUs())) return false;
+  loggedSettings_ = describeLineSettings(LineSettings{drive_.baudRate()});
+  log_.write(monotonicUs(), "serve " + path_ + ' ' + loggedSettings_);
+  return true;
 }
 
 void PtyHost::setCommandListener(std::function<void(const CommandRecord&)> listener) {
@@ -152,6 +177,7 @@ int PtyHost::serve(const std::function<bool()>& keepRunning) {
     std::int64_t now = monotonicUs();
     while (!outgoing.empty() && outgoing.front().dueUs <= now) {
       writeAll(masterFd_, outgoing.front().bytes);
+      if (log_.isOpen()) log_.write(now, "tx " + escapeBytes(outgoing.front().bytes));
       outgoing.pop_front();
     }
     int timeoutMs = 100;
@@ -180,11 +206,16 @@ int PtyHost::serve(const std::function<bool()>& keepRunning) {
       std::size_t logged = drive_.commandLog().size();
       ReplyPlan plan = drive_.receivePlanned(buffer[i], now);
       if (drive_.disconnected()) {
+        log_.write(now, "disconnect");
         disconnected_ = true;
         closeAll();
         return 1;
       }
-      if (listener_ && drive_.commandLog().size() > logged) listener_(drive_.commandLog().back());
+      if (drive_.commandLog().size() > logged) {
+        const CommandRecord& record = drive_.commandLog().back();
+        if (log_.isOpen()) log_.write(now, "rx " + escapeBytes(record.text));
+        if (listener_) listener_(record);
+      }
       if (plan.bytes.empty()) continue;
       std::int64_t at =
           std::max<std::int64_t>(lineFreeUs, now + kTurnaroundUs + plan.delayMs * 1000LL);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/logging_serial.h"
 #include "sim/simulated_drive.h"
 
 namespace kinexa::sim {
@@ -35,6 +36,11 @@ class PtyHost {
   void stop();
   bool disconnected() const { return disconnected_; }
 
+  // Starts a communication log at `path` (appending), in the tool's format (see
+  // platform/logging_serial.h): the commands the drive heard, the replies it sent. Call after
+  // open() and before serving; false when the file cannot be opened.
+  bool openLog(const std::string& path);
+
   // Called (on the serving thread) for every command the drive framed.
   void setCommandListener(std::function<void(const CommandRecord&)> listener);
   // A copy of the drive's command log, safe while serving.
@@ -48,12 +54,17 @@ class PtyHost {
     std::string bytes;
   };
 
-  bool lineMatchesDrive() const;
+  // The settings the tool set on the line.
+  LineSettings lineSettings() const;
+  // Whether the drive hears the bytes now arriving; the log names settings that changed.
+  bool lineMatchesDrive();
   void closeAll();
 
   SimulatedDrive& drive_;
   mutable std::mutex mutex_;  // guards drive_ between the serving thread and callers
   std::function<void(const CommandRecord&)> listener_;
+  CommunicationLog log_;        // written on the serving thread only
+  std::string loggedSettings_;  // the line settings the log last named
   std::string path_;
   int masterFd_ = -1;
   int slaveFd_ = -1;

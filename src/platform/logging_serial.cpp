@@ -2,15 +2,16 @@
 
 namespace kinexa {
 
-std::string escapeBytes(const std::uint8_t* data, int size) {
+std::string escapeBytes(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
-  for (int i = 0; i < size; ++i) {
-    const std::uint8_t byte = data[i];
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
     if (byte == '\\') {
       text += "\\\\";
     } else if (byte >= 0x20 && byte < 0x7f) {
-      text += static_cast<char>(byte);
+      text += c;
     } else {
       text += "\\x";
       text += kHex[byte >> 4];
@@ -18,6 +19,11 @@ std::string escapeBytes(const std::uint8_t* data, int size) {
     }
   }
   return text;
+}
+
+std::string escapeBytes(const std::uint8_t* data, int size) {
+  return escapeBytes(
+      std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));
 }
 
 std::string describeLineSettings(const LineSettings& settings) {
@@ -28,35 +34,42 @@ std::string describeLineSettings(const LineSettings& settings) {
          std::to_string(settings.stopBits);
 }
 
+CommunicationLog::~CommunicationLog() {
+  if (file_) std::fclose(file_);
+}
+
+bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "ae");
+  startUs_ = nowUs;
+  return file_ != nullptr;
+}
+
+void CommunicationLog::write(std::int64_t timeUs, const std::string& event) {
+  if (!file_) return;
+  const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
+  std::fprintf(file_, "%10.3f %s\n", ms, event.c_str());
+  std::fflush(file_);  // a crash must not lose the last lines
+}
+
 LoggingSerialDevice::~LoggingSerialDevice() {
   flushReceived();
-  if (log_) std::fclose(log_);
 }
 
 void LoggingSerialDevice::flushReceived() {
   if (received_.empty()) return;
   const std::string bytes = std::move(received_);
   received_.clear();
-  logLineAt(receivedSinceUs_, "rx " + bytes);
+  log_.write(receivedSinceUs_, "rx " + bytes);
 }
 
 bool LoggingSerialDevice::openLog(const std::string& path) {
-  if (log_) std::fclose(log_);
-  log_ = std::fopen(path.c_str(), "ae");
-  startUs_ = clock_.nowUs();
-  return log_ != nullptr;
+  return log_.open(path, clock_.nowUs());
 }
 
 void LoggingSerialDevice::logLine(const std::string& event) {
   flushReceived();
-  logLineAt(clock_.nowUs(), event);
-}
-
-void LoggingSerialDevice::logLineAt(std::int64_t timeUs, const std::string& event) {
-  if (!log_) return;
-  const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
-  std::fprintf(log_, "%10.3f %s\n", ms, event.c_str());
-  std::fflush(log_);  // a crash must not lose the last lines
+  log_.write(clock_.nowUs(), event);
 }
 
 int LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
@@ -76,7 +89,7 @@ void LoggingSerialDevice::discardInput() {
   // Bytes thrown away unread were still received: the log shows them.
   std::uint8_t buffer[256];
   int got = 0;
-  while (log_ && (got = inner_.read(buffer, sizeof buffer)) > 0) {
+  while (log_.isOpen() && (got = inner_.read(buffer, sizeof buffer)) > 0) {
     if (received_.empty()) receivedSinceUs_ = clock_.nowUs();
     received_ += escapeBytes(buffer, got);
   }
@@ -92,7 +105,7 @@ void LoggingSerialDevice::discardOutput() {
 int LoggingSerialDevice::read(std::uint8_t* data, int size) {
   const int got = inner_.read(data, size);
   // A reply read byte by byte still makes one line.
-  if (got > 0 && log_) {
+  if (got > 0 && log_.isOpen()) {
     if (received_.empty()) receivedSinceUs_ = clock_.nowUs();
     received_ += escapeBytes(data, got);
   }

@@ -1,4 +1,5 @@
-// The communication log, over a scripted device on the virtual clock.
+// The communication log: the tool's over a scripted device on the virtual clock, and the
+// tool's beside the simulated drive's over a pseudo-terminal.
 #include "platform/logging_serial.h"
 
 #include <unistd.h>
@@ -7,8 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/posix_serial.h"
+#include "sim/pty_host.h"
 
 namespace kinexa {
 namespace {
@@ -47,6 +52,13 @@ class ScriptedDevice final : public SerialDevice {
   bool open_ = false;
 };
 
+// A file of this test process's own under the test's temporary folder, removed first.
+std::string freshPath(const std::string& name) {
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + '-' + name;
+  ::unlink(path.c_str());
+  return path;
+}
+
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -54,19 +66,48 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
+// The events of a log, after checking that each line begins with its time.
+std::vector<std::string> eventsOf(const std::string& log) {
+  std::istringstream lines(log);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(lines, line);) {
+    const bool timed = line.size() > 11 && line[6] == '.' && line[10] == ' ' &&
+                       line.substr(0, 10).find_first_not_of(" 0123456789.") == std::string::npos;
+    EXPECT_TRUE(timed) << line;
+    if (timed) events.push_back(line.substr(11));
+  }
+  return events;
+}
+
 const std::uint8_t* bytes(const std::string& text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-TEST(EscapeBytes, KeepsPrintableAsciiAndEscapesTheRest) {
-  const std::string raw("a0 ?~\\\r\n\x00\x7f\x80\xff", 12);
-  EXPECT_EQ(escapeBytes(bytes(raw), static_cast<int>(raw.size())),
-            "a0 ?~\\\\\\x0d\\x0a\\x00\\x7f\\x80\\xff");
+TEST(EscapeBytes, KeepsPrintableAsciiAndEscapesEveryOtherByte) {
+  const struct {
+    const char* name;
+    std::string raw;
+    std::string escaped;
+  } cases[] = {
+      {"printable ASCII, space to tilde", "a0 ?F+~", "a0 ?F+~"},
+      {"backslash", "\\", "\\\\"},
+      {"carriage return", "\r", "\\x0d"},
+      {"line feed", "\n", "\\x0a"},
+      {"zero byte", std::string(1, '\0'), "\\x00"},
+      {"delete", "\x7f", "\\x7f"},
+      {"bytes above ASCII", "\x80\xb0\xff", "\\x80\\xb0\\xff"},
+      {"a reply with all of them", std::string("QM\\11\xb0\0\x7f\r\n", 10),
+       "QM\\\\11\\xb0\\x00\\x7f\\x0d\\x0a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escapeBytes(c.raw), c.escaped);
+    EXPECT_EQ(escapeBytes(bytes(c.raw), static_cast<int>(c.raw.size())), c.escaped);
+  }
 }
 
 TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
-  const std::string path = ::testing::TempDir() + "kinexa-comm-test.log";
-  ::unlink(path.c_str());
+  const std::string path = freshPath("comm.log");
   VirtualClock clock;
   clock.sleepMs(1000);  // times count from the start of the log, not of the clock
   ScriptedDevice inner;
@@ -113,6 +154,60 @@ TEST(LoggingSerialDevice, WorksOnWithoutALog) {
   EXPECT_EQ(device.open("/dev/ttyUSB0", LineSettings{}), 0);
   EXPECT_EQ(device.write(bytes("a0"), 2), 2);
   EXPECT_EQ(inner.written, "a0");
+}
+
+// One exchange as both ends log it: the tool's "tx" is the drive's "rx" and the other way
+// round, byte for byte in the same escapes.
+TEST(CommunicationLog, TheToolAndTheSimulatedDriveLogOneExchangeAlike) {
+  const std::string toolLog = freshPath("tool.log");
+  const std::string driveLog = freshPath("drive.log");
+  sim::SimulatedDrive drive(1, 9600);
+  drive.setReplyOverride("a0", std::string("QM\\11\xb0\0\r\n", 9));
+  sim::PtyHost host(drive);
+  ASSERT_EQ(host.open(), 0);
+  ASSERT_TRUE(host.openLog(driveLog));
+  ASSERT_TRUE(host.start());
+
+  RealClock clock;
+  PosixSerialDevice port(clock);
+  LoggingSerialDevice tool(port, clock);
+  ASSERT_TRUE(tool.openLog(toolLog));
+  // At a baud rate other than the drive's, the drive hears nothing.
+  ASSERT_EQ(tool.open(host.path(), LineSettings{19200}), 0);
+  ASSERT_EQ(tool.write(bytes("a0"), 2), 2);
+  EXPECT_FALSE(tool.waitForBytes(1, 300));
+  tool.close();
+  ASSERT_EQ(tool.open(host.path(), LineSettings{}), 0);
+  ASSERT_EQ(tool.write(bytes("a0"), 2), 2);
+  ASSERT_TRUE(tool.waitForBytes(9, 2000));
+  std::uint8_t reply[16] = {};
+  EXPECT_EQ(tool.read(reply, sizeof reply), 9);
+  tool.close();
+  host.stop();
+
+  const std::string& pty = host.path();
+  const std::string escapedReply = "QM\\\\11\\xb0\\x00\\x0d\\x0a";
+  const std::vector<std::string> toolSide = {
+      "open " + pty + " 19200 8N1 ok",
+      "tx a0",
+      "timeout waiting 300 ms for 1 bytes, 0 queued",
+      "close",
+      "open " + pty + " 9600 8N1 ok",
+      "tx a0",
+      "rx " + escapedReply,
+      "close",
+  };
+  const std::vector<std::string> driveSide = {
+      "serve " + pty + " 9600 8N1",
+      "line 19200 8N1",  // the bytes sent at 19200 baud went unheard
+      "line 9600 8N1",
+      "rx a0",
+      "tx " + escapedReply,
+  };
+  EXPECT_EQ(eventsOf(fileText(toolLog)), toolSide);
+  EXPECT_EQ(eventsOf(fileText(driveLog)), driveSide);
+  ::unlink(toolLog.c_str());
+  ::unlink(driveLog.c_str());
 }
 
 }  // namespace
