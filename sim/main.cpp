@@ -1,5 +1,6 @@
 // kinexa-drive-sim: serves one simulated drive on a pseudo-terminal until SIGINT/SIGTERM.
 // The first line on stdout is the device path to open.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,8 @@ void onStopSignal(int) {
 void printUsage() {
   std::fprintf(stderr,
                "usage: kinexa-drive-sim MODEL[@BAUD] [--fault NAME[=N|=CMD]] [--log FILE]\n"
-               "  faults: silent, silent-after=N, error-for=CMD, slow=MS, split=MS, garbage,\n"
-               "          disconnect-after=N\n");
+               "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
+               "          split=MS, garbage, disconnect-after=N\n");
 }
 
 bool parseCount(const std::string& text, int& value) {
@@ -47,27 +48,14 @@ bool applyFault(kinexa::sim::SimulatedDrive& drive, const std::string& option) {
   if (name == "garbage" && !hasArgument) return drive.setFault(Fault::GarbageBytes), true;
   if (name == "error-for" && !argument.empty())
     return drive.setFault(Fault::ErrorReplyFor, 0, argument), true;
+  if (name == "short-error-for" && !argument.empty())
+    return drive.setFault(Fault::ShortErrorReplyFor, 0, argument), true;
   if (!parseCount(argument, n)) return false;
   if (name == "silent-after") return drive.setFault(Fault::SilentAfterCommands, n), true;
   if (name == "slow") return drive.setFault(Fault::SlowReplies, n), true;
   if (name == "split") return drive.setFault(Fault::SplitReplies, n), true;
   if (name == "disconnect-after") return drive.setFault(Fault::Disconnect, n), true;
   return false;
-}
-
-// Command text with bytes outside printable ASCII written as \xNN.
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      out += buffer;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -84,18 +72,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   kinexa::sim::SimulatedDrive drive(modelCode, baudRate);
-  std::FILE* logFile = nullptr;
+  std::string logPath;
   for (int i = 2; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--fault" && i + 1 < argc && applyFault(drive, argv[i + 1])) {
       ++i;
-    } else if (option == "--log" && i + 1 < argc && logFile == nullptr) {
-      logFile = std::fopen(argv[++i], "w");
-      if (logFile == nullptr) {
-        std::fprintf(stderr, "kinexa-drive-sim: cannot write %s: %s\n", argv[i],
-                     std::strerror(errno));
-        return 1;
-      }
+    } else if (option == "--log" && i + 1 < argc && logPath.empty() && argv[i + 1][0] != '\0') {
+      logPath = argv[++i];
     } else {
       printUsage();
       return 2;
@@ -114,16 +97,13 @@ int main(int argc, char** argv) {
                  std::strerror(-rc));
     return 1;
   }
-  if (logFile != nullptr) {
-    host.setCommandListener([logFile](const kinexa::sim::CommandRecord& record) {
-      std::fprintf(logFile, "%lld %d %s\n", static_cast<long long>(record.timeMs), record.baudRate,
-                   escaped(record.text).c_str());
-      std::fflush(logFile);
-    });
+  if (!logPath.empty() && !host.openLog(logPath)) {
+    std::fprintf(stderr, "kinexa-drive-sim: cannot write %s: %s\n", logPath.c_str(),
+                 std::strerror(errno));
+    return 1;
   }
   std::printf("%s\n", host.path().c_str());
   std::fflush(stdout);
   host.serve([] { return gStopSignal == 0; });
-  if (logFile != nullptr) std::fclose(logFile);
   return 0;
 }

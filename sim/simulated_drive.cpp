@@ -383,6 +383,11 @@ void SimulatedDrive::setReplyOverride(const std::string& command, std::string re
     replyOverrides_[command] = std::move(reply);
 }
 
+// The command-specific faults hit the commands that begin with the fault's command text.
+bool SimulatedDrive::faultApplies(const std::string& command) const {
+  return !faultCommand_.empty() && command.rfind(faultCommand_, 0) == 0;
+}
+
 ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string reply) {
   ReplyPlan plan;
   if (auto it = replyOverrides_.find(command); it != replyOverrides_.end()) reply = it->second;
@@ -398,8 +403,10 @@ ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string re
       if (commandsSinceFault_ > faultCount_) reply.clear();
       break;
     case Fault::ErrorReplyFor:
-      if (!faultCommand_.empty() && command.rfind(faultCommand_, 0) == 0)
-        reply = errorReply(reply.size());
+      if (faultApplies(command)) reply = errorReply(reply.size());
+      break;
+    case Fault::ShortErrorReplyFor:
+      if (faultApplies(command)) reply = errorReply(0);
       break;
     case Fault::SlowReplies:
       plan.delayMs = faultCount_ > 0 ? faultCount_ : 200;

@@ -16,6 +16,8 @@ enum class Fault {
   Silent,               // hears and logs commands, answers none
   SilentAfterCommands,  // answers the next `count` commands, then falls silent
   ErrorReplyFor,        // answers commands beginning with `command` with an error reply
+                        // padded to the reply length the command has
+  ShortErrorReplyFor,   // answers commands beginning with `command` with the bare "?ERR"
   SlowReplies,          // every reply starts `count` ms late
   SplitReplies,         // every reply pauses `count` ms after its first half
   GarbageBytes,         // `count` junk bytes (3 when 0) after every reply; before it when
@@ -125,6 +127,7 @@ class SimulatedDrive {
   std::string answerDrive(const std::string& command);
   std::string diagnosticValue(int number) const;
   std::string errorReply(std::size_t expectedLength) const;
+  bool faultApplies(const std::string& command) const;
   ReplyPlan applyFaults(const std::string& command, std::string reply);
   void startMove();
   void stopMove();

@@ -104,7 +104,7 @@ TEST(SimulatedDrive, IdentificationRowsNameTheModel) {
     std::string row0 = send(drive, "a0");
     EXPECT_EQ(row0.rfind(m.text, 0), 0u) << row0;
     for (int row = 1; row <= std::min(m.lastRow, m.model == 6 ? 3 : 8); ++row) {
-      std::string reply = send(drive, "a" + std::to_string(row));
+      std::string reply = send(drive, std::string("a").append(std::to_string(row)));
       EXPECT_EQ(reply.size(), 10u);
       EXPECT_NE(reply.find_first_not_of(' '), std::string::npos) << "row " << row << " blank";
     }
@@ -274,6 +274,32 @@ TEST(SimulatedDrive, FaultsShapeTheReplyPlan) {
   EXPECT_NE(plan("z").bytes[0], '+');
   drive.setFault(Fault::None);
   EXPECT_EQ(plan("z").bytes.size(), 10u);
+}
+
+// An error reply either fills the reply length the command has, or is the bare "?ERR" a
+// drive may send instead, shorter than a read's reply and longer than an acknowledgement.
+TEST(SimulatedDrive, ErrorReplyFaultsPadOrNot) {
+  const struct {
+    Fault fault;
+    const char* faultCommand;
+    const char* command;
+    std::string reply;
+  } cases[] = {
+      {Fault::ErrorReplyFor, "g", "g00", "?ERR \r\n"},
+      {Fault::ErrorReplyFor, "e", "e0", "?ERR    \r\n"},
+      {Fault::ErrorReplyFor, "m", "m", "?ERR"},
+      {Fault::ShortErrorReplyFor, "g", "g00", "?ERR"},
+      {Fault::ShortErrorReplyFor, "e", "e0", "?ERR"},
+      {Fault::ShortErrorReplyFor, "j", "j01", "?ERR"},
+      {Fault::ShortErrorReplyFor, "m", "m", "?ERR"},
+      {Fault::ShortErrorReplyFor, "g", "e0", "+0000000\r\n"},  // other commands as usual
+  };
+  for (const auto& c : cases) {
+    SimulatedDrive drive(1);
+    drive.setFault(c.fault, 0, c.faultCommand);
+    EXPECT_EQ(send(drive, c.command), c.reply) << c.faultCommand << " " << c.command;
+    EXPECT_EQ(drive.commandTexts(), std::vector<std::string>{c.command});
+  }
 }
 
 TEST(ParseSimulateSpec, AcceptsModelNamesCodesAndBaudRates) {
