@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/main_window.h"
 #include "app/window_design.h"
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
+#include "state/kinexa.h"
 
 extern char** environ;
 
@@ -79,7 +79,7 @@ Run identify(SerialDevice& device, Clock& clock, const std::string& path) {
   Run run;
   const std::int64_t startUs = clock.nowUs();
   const double cpuStart = processCpuSeconds();
-  while (run.ticks < 2000 && !(k.link.modelCode != 0 && k.link.linkPhase >= kPhaseReadE)) {
+  while (run.ticks < 2000 && !(k.link.modelCode != 0 && k.link.linkPhase >= LinkPhase::ReadE)) {
     runNextTick(k, schedule);
     ++run.ticks;
   }
@@ -133,7 +133,7 @@ bool benchPoll(const std::string& spec, double seconds) {
     while (!done() && clock.nowUs() < limitUs) runNextTick(k, schedule);
     return done();
   };
-  if (!tickUntil([&] { return k.link.modelCode != 0 && k.link.linkPhase == kPhasePoll; },
+  if (!tickUntil([&] { return k.link.modelCode != 0 && k.link.linkPhase == LinkPhase::Poll; },
                  clock.nowUs() + 60000000))
     return false;
   // Let the first poll ticks settle the mode groups (their handlers send requests).
@@ -143,7 +143,7 @@ bool benchPoll(const std::string& spec, double seconds) {
   const double cpuStart = processCpuSeconds();
   int pollTicks = 0;
   while (clock.nowUs() - startUs < static_cast<std::int64_t>(seconds * 1e6)) {
-    const bool polling = k.link.linkPhase == kPhasePoll;
+    const bool polling = k.link.linkPhase == LinkPhase::Poll;
     runNextTick(k, schedule);
     pollTicks += polling ? 1 : 0;
   }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "app/kinexa.h"
 #include "app/settings.h"
 #include "app/texts.h"
 #include "app/window_design.h"
 #include "link/drive_link.h"
 #include "link/requests.h"
-#include "link/serial_port.h"
 #include "params/write_handlers.h"
+#include "profile/drive_profile.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -30,23 +31,20 @@ constexpr const char* kEnglishDisclaimer =
     "Before any movement make sure that nobody can be endangered.\r\n"
     "Use it at your own responsibility.";
 
-constexpr std::array kModelPictures = {C::Image4, C::Image5, C::Image6, C::Image7,
-                                       C::Image8, C::Image9, C::Image12};
 constexpr std::array kPrintButtons = {C::BitBtn1, C::BitBtn2, C::BitBtn3,
                                       C::BitBtn4, C::BitBtn5, C::BitBtn6};
 
 // The 65 memo fields the operator types values into.
 constexpr std::array kEntryMemos = {
-    C::Memo51,  C::Memo52,  C::Memo54,  C::Memo55,  C::Memo56,  C::Memo57,  C::Memo58,
-    C::Memo59,  C::Memo60,  C::Memo61,  C::Memo62,  C::Memo63,  C::Memo64,  C::Memo65,
-    C::Memo66,  C::Memo67,  C::Memo68,  C::Memo69,  C::Memo70,  C::Memo71,  C::Memo72,
-    C::Memo73,  C::Memo74,  C::Memo75,  C::Memo76,  C::Memo77,  C::Memo78,  C::Memo79,
-    C::Memo84,  C::Memo86,  C::Memo88,  C::Memo100, C::Memo101, C::Memo102, C::Memo103,
-    C::Memo104, C::Memo105, C::Memo106, C::Memo107, C::Memo112, C::Memo113, C::Memo114,
-    C::Memo115, C::Memo120, C::Memo121, C::Memo122, C::Memo123, C::Memo128, C::Memo129,
-    C::Memo130, C::Memo131, C::Memo136, C::Memo137, C::Memo138, C::Memo139, C::Memo144,
-    C::Memo145, C::Memo146, C::Memo147, C::Memo160, C::Memo161, C::Memo162, C::Memo163,
-    C::Memo164, C::Memo168,
+    C::Memo51,  C::Memo52,  C::Memo54,  C::Memo55,  C::Memo56,  C::Memo57,  C::Memo58,  C::Memo59,
+    C::Memo60,  C::Memo61,  C::Memo62,  C::Memo63,  C::Memo64,  C::Memo65,  C::Memo66,  C::Memo67,
+    C::Memo68,  C::Memo69,  C::Memo70,  C::Memo71,  C::Memo72,  C::Memo73,  C::Memo74,  C::Memo75,
+    C::Memo76,  C::Memo77,  C::Memo78,  C::Memo79,  C::Memo84,  C::Memo86,  C::Memo88,  C::Memo100,
+    C::Memo101, C::Memo102, C::Memo103, C::Memo104, C::Memo105, C::Memo106, C::Memo107, C::Memo112,
+    C::Memo113, C::Memo114, C::Memo115, C::Memo120, C::Memo121, C::Memo122, C::Memo123, C::Memo128,
+    C::Memo129, C::Memo130, C::Memo131, C::Memo136, C::Memo137, C::Memo138, C::Memo139, C::Memo144,
+    C::Memo145, C::Memo146, C::Memo147, C::Memo160, C::Memo161, C::Memo162, C::Memo163, C::Memo164,
+    C::Memo168,
 };
 static_assert(kEntryMemos.size() == 65);
 
@@ -80,9 +78,8 @@ void bindShellHandlers(Kinexa& k) {
     k.settings.languageIndex = validLanguageIndex(index);
     applyLanguage(k);
   });
-  w.bind(C::CheckBox2, ControlEvent::Click, [&k] {
-    k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0;
-  });
+  w.bind(C::CheckBox2, ControlEvent::Click,
+         [&k] { k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0; });
   w.bind(C::Button53, ControlEvent::Click, [&k] { k.window.setVisible(C::Panel1, false); });
   for (ControlId button : kPrintButtons)
     w.bind(button, ControlEvent::Click, [&k] { printWindow(k); });
@@ -92,6 +89,7 @@ void bindShellHandlers(Kinexa& k) {
 
 void createMainWindow(Kinexa& k) {
   WindowModel& w = k.window;
+  k.shell.applyLanguage = applyLanguage;
   bindShellHandlers(k);
   bindParameterHandlers(k);
   bindOperatorHandlers(k);
@@ -100,9 +98,9 @@ void createMainWindow(Kinexa& k) {
   w.setItemIndex(C::PageControl1, 0);
   w.setTimer(C::Timer1, true, 100);
   // All model pictures share the place of the first.
-  const Geometry first = w.state(C::Image3).geometry;
-  for (ControlId picture : kModelPictures)
-    moveTo(k, picture, first.left, w.state(picture).geometry.top);
+  const Geometry first = w.state(driveProfile(1).picture).geometry;
+  for (const DriveProfile& profile : identifiableModels())
+    moveTo(k, profile.picture, first.left, w.state(profile.picture).geometry.top);
   for (ControlId memo : kEntryMemos) w.setCaption(memo, "0");
   w.setChecked(C::CheckBox1, false);
   w.setCaption(C::Form1, "      Ventaro   Kinexa  V 1.18  ");
@@ -116,7 +114,9 @@ void createMainWindow(Kinexa& k) {
            32 + 24 * static_cast<int>(i));
 }
 
-void timerTick(Kinexa& k) { driveLinkTick(k); }
+void timerTick(Kinexa& k) {
+  driveLinkTick(k);
+}
 
 int closeMainWindow(Kinexa& k) {
   purgeReceive(k.port);

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/window_design.h"
 #include "platform/files.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -94,8 +94,12 @@ std::string defaultSettingsPath() {
   return base + "/kinexa/vtkx.ini";
 }
 
-int validComPortIndex(std::int32_t index) { return index >= 0 && index <= 8 ? index : 0; }
-int validLanguageIndex(std::int32_t index) { return index == 1 ? 1 : 0; }
+int validComPortIndex(std::int32_t index) {
+  return index >= 0 && index <= 8 ? index : 0;
+}
+int validLanguageIndex(std::int32_t index) {
+  return index == 1 ? 1 : 0;
+}
 
 void loadSettings(Kinexa& k) {
   const fs::path path(k.settingsPath);

@@ -7,22 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "state/records.h"
+
 namespace kinexa {
-
-constexpr int kSettingsSize = 150;
-
-struct AppSettings {
-  std::int32_t windowLeft = 0;
-  std::int32_t windowTop = 0;
-  std::int32_t comPortIndex = 0;   // 0 = "COM 1"
-  std::int32_t languageIndex = 0;  // 0 German, 1 English
-  std::array<std::uint8_t, 42> reserved{};
-  std::array<std::uint8_t, 2> unused58{};
-  std::array<std::int32_t, 5> cyclePositions{};
-  std::array<std::int32_t, 5> cycleDelayIndices{};
-  std::int32_t diagramCompressed = 0;
-  std::array<std::uint8_t, 46> unused104{};
-};
 
 std::array<std::uint8_t, kSettingsSize> encodeSettings(const AppSettings& settings);
 // Takes the first min(size, 150) bytes; the rest of the record stays as it was.

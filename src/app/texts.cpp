@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/window_design.h"
+#include "params/store.h"
+#include "profile/drive_profile.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -18,8 +20,6 @@ struct Caption {
   ControlId control;
   TextEntry entry;
 };
-
-constexpr int kModelWithExtras = 8;  // the model whose lists have items of their own
 
 // Captions in the order they are written.
 constexpr Caption kMainPages[] = {
@@ -220,7 +220,11 @@ std::span<const TextEntry> firstItems(const TextEntry (&items)[N], int count, bo
 
 void applyLanguage(Kinexa& k) {
   WindowModel& w = k.window;
-  const bool model8 = k.link.modelCode == kModelWithExtras;
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const bool model8 = profile.extendedListItems;
+  // A model without the display divisor has its deceleration in row 44, which the list
+  // then selects from.
+  const int divisorRow = profile.displayDivisorRow >= 0 ? profile.displayDivisorRow : 44;
 
   setCaptions(k, kMainPages);
   setCaptions(k, kFirstPageTexts);
@@ -234,7 +238,7 @@ void applyLanguage(Kinexa& k) {
 
   // The language list shows the language in use, also for a damaged index.
   fillAndSelect(k, C::ComboBox1, kLanguageItems, textColumn(k.settings.languageIndex));
-  fillAndSelect(k, C::ComboBox5, kComboBox5Items, gValue(k, model8 ? 35 : 44));
+  fillAndSelect(k, C::ComboBox5, kComboBox5Items, gValue(k, divisorRow));
   fillAndSelect(k, C::ComboBox8, kComboBox8Items, gValue(k, 16));
   fillAndSelect(k, C::ComboBox9, kComboBox9Items, gValue(k, 15));
   fillAndSelect(k, C::ComboBox10, kComboBox10Items, gValue(k, 39));

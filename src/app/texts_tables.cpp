@@ -2,8 +2,8 @@
 #include <array>
 #include <cstddef>
 
-#include "app/kinexa.h"
 #include "app/texts.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 

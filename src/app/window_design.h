@@ -1,26 +1,15 @@
 // The window design: every control of the main window, by name. One table is the
 // single source of truth from which both the window model and the Qt widgets are built.
-// Each page keeps its controls in a list of its own (app/design/*.def) and its rows in a
+// Each page keeps its controls in a list of its own (state/controls/*.def) and its rows in a
 // design file of its own; together they make the table.
 #pragma once
 
 #include <span>
 
 #include "platform/window_model.h"
+#include "state/control_ids.h"
 
 namespace kinexa {
-
-enum class ControlId : int {
-#define KINEXA_CONTROL(name) name,
-#include "app/design/shell_controls.def"
-#include "app/design/positioning_controls.def"
-#include "app/design/parameter_controls.def"
-#include "app/design/service_controls.def"
-#undef KINEXA_CONTROL
-  Count,  // keep last
-};
-
-constexpr int kControlCount = static_cast<int>(ControlId::Count);
 
 // Every row, in the order of the ids.
 std::span<const ControlSpec> windowDesign();

@@ -5,6 +5,7 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "link/drive_link.h"
+#include "profile/drive_profile.h"
 
 namespace kinexa::cli {
 
@@ -19,8 +20,7 @@ int runIdentify(Kinexa& k, const std::vector<std::string>& arguments) {
   const bool found = runner.identify(timeoutSeconds);
   closeMainWindow(k);
   if (!found) return runner.failureStatus(timeoutSeconds);
-  std::printf("%s\n%s\n", toTerminal(k.window.panelText(ControlId::StatusBar1, 1)).c_str(),
-              modelName(k.link.modelCode));
+  std::printf("%s\n%s\n", toTerminal(buildIdentityLine(k)).c_str(), modelName(k.link.modelCode));
   return kExitOk;
 }
 

@@ -9,6 +9,8 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "link/drive_link.h"
+#include "link/link_view.h"
+#include "profile/drive_profile.h"
 
 namespace kinexa::cli {
 
@@ -91,18 +93,18 @@ int runMonitor(Kinexa& k, const std::vector<std::string>& arguments) {
   long shown = 0;
   int status = kExitOk;
   while (ticks < 0 || shown < ticks) {
-    const bool polling = k.link.linkPhase == kPhasePoll;
+    const bool polling = k.link.linkPhase == LinkPhase::Poll;
     if (!runner.tick()) break;
     if (!polling) {
       // A lost drive is searched for and read out again, for as long as the time-out allows.
-      if (k.link.linkPhase < kPhaseReadE && !runner.readOut(timeoutSeconds)) {
+      if (k.link.linkPhase < LinkPhase::ReadE && !runner.readOut(timeoutSeconds)) {
         status = runner.failureStatus(timeoutSeconds);
         break;
       }
       continue;
     }
     const double seconds = static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
-    const std::string position = toTerminal(trimmed(k.window.state(C::Memo1).caption));
+    const std::string position = toTerminal(trimmed(positionText(k)));
     const char* mode = k.live.speedMode != 0 ? "speed" : "position";
     std::printf(csv ? "%.3f,%s,%d,%d,%.1f,%04X,%s\n"
                     : "%8.3f s  pos %12s  %+6d rpm  %6d mA  %6.1f V  status %04X  %s\n",
@@ -156,8 +158,8 @@ int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
   } else {
     k.window.click(control);
   }
-  const int request = k.link.pendingRequest;
-  if (request == 0) {
+  const LinkPhase request = k.link.pendingRequest;
+  if (request == kNoRequest) {
     // The Start button with the cycle program switched on starts the cycle instead.
     std::printf("done: %s\n", name.c_str());
     closeMainWindow(k);
@@ -174,10 +176,11 @@ int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
           sent = true;
         } else if (sent && !left) {
           left = true;
-          lost = k.link.linkPhase < kPhaseReadE;
+          lost = k.link.linkPhase < LinkPhase::ReadE;
           reply.assign(k.exchange.replyBuffer.data(), 2);
         }
-        return left && (lost || (k.link.pendingRequest == 0 && k.link.linkPhase == kPhasePoll));
+        return left && (lost || (k.link.pendingRequest == kNoRequest &&
+                                 k.link.linkPhase == LinkPhase::Poll));
       },
       timeoutSeconds);
   closeMainWindow(k);

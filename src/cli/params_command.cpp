@@ -6,6 +6,7 @@
 #include "cli/text.h"
 #include "link/drive_link.h"
 #include "params/catalogue.h"
+#include "profile/drive_profile.h"
 
 namespace kinexa::cli {
 
@@ -76,7 +77,7 @@ int runParams(Kinexa& k, const std::vector<std::string>& arguments) {
   if (json) {
     std::printf("{\"model\": %s, \"identity\": %s, \"parameters\": [",
                 jsonString(modelName(k.link.modelCode)).c_str(),
-                jsonString(k.window.panelText(ControlId::StatusBar1, 1)).c_str());
+                jsonString(buildIdentityLine(k)).c_str());
     for (std::size_t i = 0; i < lines.size(); ++i)
       std::printf("%s\n  {\"name\": %s, \"value\": %s, \"label\": %s}", i == 0 ? "" : ",",
                   jsonString(lines[i].name).c_str(), jsonString(lines[i].value).c_str(),

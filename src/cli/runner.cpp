@@ -7,6 +7,7 @@
 #include "cli/text.h"
 #include "frontend/options.h"
 #include "link/drive_link.h"
+#include "protocol/serial_port.h"
 
 namespace kinexa::cli {
 
@@ -30,7 +31,7 @@ int usageError(const std::string& reason) {
 }
 
 void Runner::report() {
-  const std::string& text = k_.window.panelText(ControlId::StatusBar1, 0);
+  const std::string& text = k_.link.statusText;
   if (text != shownStatus_) {
     shownStatus_ = text;
     // A blank status means "nothing to say"; the search texts are worth a line each.
@@ -61,13 +62,15 @@ bool Runner::tickUntil(const std::function<bool()>& done, double timeoutSeconds)
 }
 
 bool Runner::identify(double timeoutSeconds) {
-  return tickUntil([this] { return k_.link.modelCode != 0 && k_.link.linkPhase >= kPhaseReadE; },
-                   timeoutSeconds);
+  return tickUntil(
+      [this] { return k_.link.modelCode != 0 && k_.link.linkPhase >= LinkPhase::ReadE; },
+      timeoutSeconds);
 }
 
 bool Runner::readOut(double timeoutSeconds) {
-  return tickUntil([this] { return k_.link.modelCode != 0 && k_.link.linkPhase == kPhasePoll; },
-                   timeoutSeconds);
+  return tickUntil(
+      [this] { return k_.link.modelCode != 0 && k_.link.linkPhase == LinkPhase::Poll; },
+      timeoutSeconds);
 }
 
 int Runner::failureStatus(double timeoutSeconds) const {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/main_window.h"
+#include "state/kinexa.h"
 
 namespace kinexa::cli {
 

@@ -9,6 +9,7 @@
 #include "link/drive_link.h"
 #include "params/catalogue.h"
 #include "params/write_handlers.h"
+#include "profile/drive_profile.h"
 
 namespace kinexa::cli {
 
@@ -95,12 +96,12 @@ int runSet(Kinexa& k, const std::vector<std::string>& arguments) {
                            ? (1 << control.lists.size()) - 1
                            : static_cast<int>(k.window.state(control.control).items.size()) - 1));
   }
-  const int request = k.link.pendingRequest;
+  const LinkPhase request = k.link.pendingRequest;
   bool reread = false;
   const bool done = runner.tickUntil(
       [&] {
         if (k.link.linkPhase == request) reread = true;
-        return reread && k.link.linkPhase == kPhasePoll && k.link.pendingRequest == 0;
+        return reread && k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest;
       },
       timeoutSeconds);
   closeMainWindow(k);

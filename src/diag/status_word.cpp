@@ -2,8 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 namespace {

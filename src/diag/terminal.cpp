@@ -1,6 +1,6 @@
 #include "diag/terminal.h"
 
-#include "app/kinexa.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 

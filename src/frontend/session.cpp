@@ -1,5 +1,6 @@
 #include "frontend/session.h"
 
+#include "app/settings.h"
 #include "app/window_design.h"
 #include "platform/serial_ports.h"
 
@@ -39,8 +40,8 @@ bool openSession(const Options& options, Session& session, std::string& error) {
   session.window = std::make_unique<WindowModel>(windowDesign());
   session.k = std::make_unique<Kinexa>(*device, session.clock, *session.window);
   session.k->port.comDevices = comDevices;
-  session.k->settingsPath = options.settingsFile.empty() ? defaultSettingsPath()
-                                                         : options.settingsFile;
+  session.k->settingsPath =
+      options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return true;
 }
 

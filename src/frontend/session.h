@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "app/kinexa.h"
 #include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/logging_serial.h"
@@ -14,6 +13,7 @@
 #include "platform/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
+#include "state/kinexa.h"
 
 namespace kinexa::frontend {
 

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/kinexa.h"
 #include "app/window_design.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/text_codec.h"
+#include "state/kinexa.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/kinexa.h"
+#include "state/kinexa.h"
 
 namespace kinexa::gui {
 

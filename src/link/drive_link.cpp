@@ -1,115 +1,37 @@
 #include "link/drive_link.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
+#include "diag/diagnosis_reads.h"
 #include "diag/terminal.h"
+#include "link/link_view.h"
 #include "link/poll.h"
 #include "link/requests.h"
 #include "params/model_controls.h"
 #include "params/readout.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
 namespace {
 
-constexpr std::array<DriveModel, 8> kModels = {{
-    {1, "QM11", 4, 6},
-    {2, "QM12", 4, 3},
-    {3, "QM13", 4, 6},
-    {4, "QM14", 4, 6},
-    {5, "QM15", 4, 6},
-    {6, "QM16LV", 6, 5},
-    {7, "QM17TS", 6, 5},
-    {8, "QM18", 4, 8},
-}};
+constexpr std::array<int, 5> kSearchBaudRates = {9600, 19200, 38400, 57600, 115200};
+constexpr int kProbeReplyLength = 10;
 
-constexpr std::array<ControlId, 8> kModelPictures = {
-    ControlId::Image3, ControlId::Image4, ControlId::Image5, ControlId::Image6,
-    ControlId::Image7, ControlId::Image8, ControlId::Image9, ControlId::Image12,
-};
-
-constexpr std::array<int, 7> kSearchBaudRates = {0, 9600, 19200, 38400, 57600, 115200, 115200};
-
-// One piece of the identity line: a literal, then identification row `row` cut after
-// at most `maxChars` characters.
-struct IdentityField {
-  const char* label;
-  int row;
-  int maxChars;
-};
-
-struct IdentityLayout {
-  unsigned models;  // bit m-1 set: the layout of model m
-  std::array<IdentityField, 8> fields;
-  int fieldCount;
-};
-
-constexpr unsigned model(int code) {
-  return 1u << (code - 1);
-}
-
-constexpr std::array<IdentityLayout, 6> kIdentityLayouts = {{
-    {model(1) | model(3),
-     {{{"  ", 0, 5},
-       {"      FW ", 1, 5},
-       {"    Disp ", 2, 8},
-       {"    Bus ", 3, 8},
-       {"    G ", 4, 5},
-       {"    SN ", 5, 8},
-       {"    Date ", 6, 8}}},
-     7},
-    {model(4) | model(5),
-     {{{"  ", 0, 5},
-       {"      FW ", 1, 5},
-       {"    EC ", 2, 8},
-       {"    Bus ", 3, 8},
-       {"    G ", 4, 5},
-       {"    SN ", 5, 8},
-       {"    Date ", 6, 8}}},
-     7},
-    {model(2), {{{"  ", 0, 5}, {"      FW ", 1, 5}, {"    Bus ", 2, 8}, {"    G ", 3, 5}}}, 4},
-    {model(6),
-     {{{"  ", 0, 6},
-       {"      FW ", 1, 5},
-       {"    Bus ", 2, 8},
-       {"    G ", 3, 5},
-       {"     ", 4, 9},
-       {"     ", 5, 9}}},
-     6},
-    {model(7),
-     {{{"  ", 0, 8},
-       {"      FW ", 1, 5},
-       {"    ", 2, 8},
-       {"    G ", 3, 8},
-       {"    ENC ", 4, 5},
-       {"     ", 5, 8}}},
-     6},
-    {model(8),
-     {{{"  ", 0, 5},
-       {"   FW ", 1, 5},
-       {"   Disp ", 2, 8},
-       {"   Bus ", 3, 8},
-       {"   G ", 4, 5},
-       {"   SN ", 5, 8},
-       {"   Date ", 6, 8},
-       {"   Opt. ", 8, 8}}},
-     8},
-}};
-
-void setStatusText(Kinexa& k, const std::string& text) {
-  k.window.setPanelText(ControlId::StatusBar1, 0, text);
-}
-
-void showModelPicture(Kinexa& k) {
-  for (std::size_t i = 0; i < kModelPictures.size(); ++i)
-    k.window.setVisible(kModelPictures[i], static_cast<int>(i) + 1 == k.link.modelCode);
+std::string searchingText(int baudRate) {
+  std::string text = "  Searching... ";
+  text.append(std::to_string(baudRate));
+  text.append(" Baud");
+  return text;
 }
 
 void storeIdentityRow(Kinexa& k, int row) {
-  auto& target = k.link.identityBuffer[row];
+  auto& target = k.link.identityBuffer[std::clamp(row, 0, kIdentityRows - 1)];
   std::copy_n(k.exchange.replyBuffer.begin(), kIdentityRowSize - 1, target.begin());
   target[kIdentityRowSize - 1] = '\0';
 }
@@ -117,102 +39,77 @@ void storeIdentityRow(Kinexa& k, int row) {
 // Closes the port and goes back to the start of the search.
 void restartSearch(Kinexa& k) {
   closePort(k.port);
-  k.link.linkPhase = kPhaseStartSearch;
+  k.link.linkPhase = LinkPhase::StartSearch;
 }
 
 void startSearch(Kinexa& k) {
-  setStatusText(k, "  Seaching... 9600 Baud");
-  openDriveLink(k, 9600);
-  k.link.pendingRequest = 0;
+  // The first text of a search is spelled as the operators have always seen it.
+  showStatusText(k, "  Seaching... 9600 Baud");
+  openDriveLink(k, kSearchBaudRates[0]);
+  k.link.pendingRequest = kNoRequest;
   k.exchange.ticksWaited = 0;
-  k.link.linkPhase = kPhaseProbeFirst;
-  k.exchange.exchangeOpen = 0;
-  for (ControlId picture : kModelPictures) k.window.setVisible(picture, false);
+  k.link.linkPhase = LinkPhase::Probe9600;
+  endExchange(k);
   k.link.modelCode = 0;
+  showModelPicture(k);
   k.live.driveMoving = 0;
   k.cycle.cycleRunning = 0;
 }
 
 int identifyModel(const Kinexa& k) {
   const char* row0 = k.link.identityBuffer[0].data();
-  for (const DriveModel& model : kModels)
-    if (std::memcmp(row0, model.name, model.comparedChars) == 0) return model.modelCode;
+  for (const DriveProfile& profile : identifiableModels())
+    if (std::memcmp(row0, profile.name, profile.comparedChars) == 0) return profile.modelCode;
   return 0;
 }
 
 void probe(Kinexa& k) {
-  const int result = pollCommand(k, "a0", 10, kSearchTickLimit);
+  // A silent rate is no lost link: the search goes on at the next rate.
+  const int result = pollCommand(k, "a0", kProbeReplyLength, kSearchTickLimit);
   if (result == kPollComplete) {
-    k.exchange.exchangeOpen = 0;
-    setStatusText(k, "  Reading motor type");
-    k.link.linkPhase = kPhaseIdentify;
+    endExchange(k);
+    showStatusText(k, "  Reading motor type");
+    k.link.linkPhase = LinkPhase::Identify;
     storeIdentityRow(k, 0);
     k.link.modelCode = identifyModel(k);
     showModelPicture(k);
-    if (k.link.modelCode == 0) k.link.linkPhase = kPhaseRestartSearch;
+    if (k.link.modelCode == 0) k.link.linkPhase = LinkPhase::RestartSearch;
     k.window.setTabVisible(ControlId::TabSheet14, k.link.modelCode == 8);
     k.link.identityRow = 0;
     k.window.setTimerInterval(ControlId::Timer1, kFastIntervalMs);
   } else if (result == kPollTimedOut) {
     closePort(k.port);
-    k.link.linkPhase += 1;
-    k.exchange.exchangeOpen = 0;
+    k.link.linkPhase = static_cast<LinkPhase>(phaseNumber(k.link.linkPhase) + 1);
+    endExchange(k);
     k.exchange.ticksWaited = 0;
     const int baudRate = searchBaudRate(k.link.linkPhase);
     openDriveLink(k, baudRate);
-    setStatusText(k, "  Searching... " + std::to_string(baudRate) + " Baud");
+    showStatusText(k, searchingText(baudRate));
   }
 }
 
 void readIdentityRow(Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
   const int row = k.link.identityRow;
-  std::string command = "a" + std::to_string(row);
-  int replyLength = 10;
-  if (k.link.modelCode == 6 && (row == 4 || row == 5)) {
-    command = row == 4 ? "s11107" : "s11111";
-    replyLength = 11;
-  }
-  const int result = pollCommand(k, command, replyLength, kSearchTickLimit);
-  if (result == kPollComplete) {
-    storeIdentityRow(k, std::min(row, kIdentityRows - 1));
-    k.link.identityRow += 1;
-    const DriveModel* model = findDriveModel(k.link.modelCode);
-    if (model == nullptr || k.link.identityRow > model->lastIdentityRow) {
-      k.link.linkPhase = kPhaseReadE;
-      k.window.setPanelText(ControlId::StatusBar1, 1, buildIdentityLine(k));
-      k.params.eIndex = 0;
-      k.link.diagRow = 0;
-      applyModelControls(k);
-    }
-    k.exchange.exchangeOpen = 0;
-  } else if (result == kPollTimedOut) {
-    restartSearch(k);
-  }
+  const IdentityRead* read = identityRead(profile, row);
+  if (read == nullptr) return dropLink(k);
+  if (exchangeStep(k, read->command, read->replyLength, kSearchTickLimit) != kPollComplete) return;
+  storeIdentityRow(k, row);
+  k.link.identityRow += 1;
+  if (k.link.identityRow <= lastIdentityRow(profile)) return;
+  k.link.linkPhase = LinkPhase::ReadE;
+  showIdentityLine(k);
+  k.params.eIndex = 0;
+  k.link.diagRow = 0;
+  applyModelControls(k);
 }
 
 }  // namespace
 
-void unknownPhase(Kinexa& k) {
-  // A phase without a step of its own: drop everything and search again.
-  closePort(k.port);
-  k.link.linkPhase = kPhaseStartSearch;
-  k.exchange.exchangeOpen = 0;
-}
-
-const DriveModel* findDriveModel(int modelCode) {
-  for (const DriveModel& model : kModels)
-    if (model.modelCode == modelCode) return &model;
-  return nullptr;
-}
-
-const char* modelName(int modelCode) {
-  const DriveModel* model = findDriveModel(modelCode);
-  return model == nullptr ? "" : model->name;
-}
-
-int searchBaudRate(int phase) {
-  if (phase < 1 || phase >= static_cast<int>(kSearchBaudRates.size())) return 9600;
-  return kSearchBaudRates[phase];
+int searchBaudRate(LinkPhase phase) {
+  if (phase == LinkPhase::RestartSearch) return kSearchBaudRates.back();
+  if (!isProbePhase(phase)) return kSearchBaudRates[0];
+  return kSearchBaudRates[phaseNumber(phase) - phaseNumber(LinkPhase::Probe9600)];
 }
 
 std::string identityRowText(const Kinexa& k, int row) {
@@ -222,13 +119,9 @@ std::string identityRowText(const Kinexa& k, int row) {
 
 std::string buildIdentityLine(const Kinexa& k) {
   std::string line;
-  for (const IdentityLayout& layout : kIdentityLayouts) {
-    if (k.link.modelCode < 1 || (layout.models & model(k.link.modelCode)) == 0) continue;
-    for (int i = 0; i < layout.fieldCount; ++i) {
-      const IdentityField& field = layout.fields[i];
-      line += field.label;
-      line += identityRowText(k, field.row).substr(0, field.maxChars);
-    }
+  for (const IdentityField& field : driveProfile(k.link.modelCode).identityLine) {
+    line += field.label;
+    line += identityRowText(k, field.row).substr(0, field.maxChars);
   }
   return line;
 }
@@ -246,72 +139,63 @@ void driveLinkTick(Kinexa& k) {
   k.exchange.ticksWaited += 1;
   if (link.delayTicks != 0) link.delayTicks -= 1;
 
+  using P = LinkPhase;
   switch (link.linkPhase) {
-    case kPhaseStartSearch:
-      startSearch(k);
-      break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-      probe(k);
-      break;
-    case kPhaseRestartSearch:
-      restartSearch(k);
-      break;
-    case kPhaseIdentify:
-      readIdentityRow(k);
-      break;
-    case kPhaseReadE:
-    case kPhaseReadG:
-    case kPhaseReadGModel8:
-      readOutStep(k);
-      break;
-    case kPhasePoll:
-      pollTick(k);
-      break;
-    case 120:
-    case 121:
-    case 122:
-    case 123:
-    case 124:
-    case 125:
-    case 126:
-    case 127:
-    case 128:
-    case 129:
-    case 130:
-    case 133:
-    case 134:
-    case 135:
-    case 136:
-    case 137:
-    case 138:
-    case 139:
-    case 140:
-    case 141:
-    case 145:
-      requestStep(k);
-      break;
-    case 150:
-    case 151:
-    case 152:
-    case 154:
-    case 155:
-      diagnosisStep(k);
-      break;
-    case 210:
-    case 211:
-    case 220:
-    case 221:
-    case 222:
-      parameterWriteStep(k);
-      break;
-    default:
-      unknownPhase(k);
-      break;
+    case P::StartSearch:
+      return startSearch(k);
+    case P::Probe9600:
+    case P::Probe19200:
+    case P::Probe38400:
+    case P::Probe57600:
+    case P::Probe115200:
+      return probe(k);
+    case P::RestartSearch:
+      return restartSearch(k);
+    case P::Identify:
+      return readIdentityRow(k);
+    case P::ReadE:
+    case P::ReadG:
+    case P::ReadGModel8:
+      return readOutStep(k);
+    case P::Poll:
+      return pollTick(k);
+    case P::SendSetPoint:
+    case P::Start:
+    case P::Stop:
+    case P::FastStop:
+    case P::DirectionPositive:
+    case P::DirectionNegative:
+    case P::PositioningMode:
+    case P::SpeedMode:
+    case P::PositionDirect:
+    case P::PositionLoopPositive:
+    case P::PositionLoopNegative:
+    case P::ReleaseMotor:
+    case P::ResetFailure:
+    case P::ClearFailureMemory:
+    case P::ResetAllParameters:
+    case P::ResetStandardParameters:
+    case P::ResetControllerParameters:
+    case P::ResetDisplayParameters:
+    case P::Calibrate:
+    case P::SoftwareReset:
+    case P::ReadSetPoint:
+      return requestStep(k);
+    case P::ReadDiagnostics:
+    case P::ReadFailureCodes:
+    case P::ReadFailureLetters:
+    case P::ReadDiagnosticsModel7:
+    case P::ReadDiagnosticsModel8:
+      return diagnosisStep(k);
+    case P::SendEWrite:
+    case P::ReReadE:
+    case P::SendGWrite:
+    case P::ReReadG:
+    case P::ReReadGModel8:
+      return parameterWriteStep(k);
   }
+  // A phase without a step of its own: drop everything and search again.
+  dropLink(k);
 }
 
 }  // namespace kinexa

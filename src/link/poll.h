@@ -1,28 +1,21 @@
-// The cyclic poll (phase 100): one round of live reads per timer tick, then the hand-over
-// to a pending request, a parameter write or the diagnosis reads.
+// The cyclic poll (phase Poll): one round of live reads per timer tick, then the hand-over
+// to a pending request, a parameter write or the diagnosis reads. Which values a model
+// answers, and in what rotation, is in its drive profile.
 #pragma once
 
 #include <array>
 
+#include "state/control_ids.h"
+
 namespace kinexa {
 
 struct Kinexa;
-enum class ControlId : int;
 
-constexpr int kLiveReplyWaitMs = 100;   // a poll read waits this long for its full reply
-constexpr int kJogByteWaitMs = 20;      // pause after a jog byte on models 6 and 7
-constexpr int kDiagnosisPageIndex = 3;  // " Diagnose / Fehler " while all pages are shown
-
-// Models 6 and 7 read one of their slower values per tick, chosen by pollStep.
-bool isRotatingModel(int modelCode);
-// Models 2, 6 and 7 answer "r", "q" and "v" without the two leading characters.
-bool isShortReplyModel(int modelCode);
+constexpr int kJogByteWaitMs = 20;  // pause after a jog byte on the rotating models
 
 // The 59 parameter controls locked while the drive moves or a cycle runs.
 extern const std::array<ControlId, 59> kMotionLockedControls;
 
 void pollTick(Kinexa& k);
-// The diagnosis and failure-memory reads (phases 150, 151, 152, 154, 155).
-void diagnosisStep(Kinexa& k);
 
 }  // namespace kinexa

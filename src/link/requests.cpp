@@ -2,8 +2,11 @@
 
 #include <string>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
+#include "params/store.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -14,61 +17,68 @@ using C = ControlId;
 constexpr int kRequestTickLimit = 5;
 constexpr int kSetPointDigits = 8;  // sign and seven digits
 
+using P = LinkPhase;
+
 struct DriveCommand {
-  int code;
+  LinkPhase request;
   const char* command;
   int replyLength;
 };
 
-// Codes 131 and 132 are not used.
 constexpr DriveCommand kDriveCommands[] = {
-    {121, "m", 2},      {122, "o", 2},      {123, "n", 2},      {124, "t0", 2},
-    {125, "t1", 2},     {126, "x0", 2},     {127, "x1", 2},     {128, "L0", 2},
-    {129, "L1", 2},     {130, "L2", 2},     {133, "P", 2},      {134, "S11103", 2},
-    {135, "S11105", 2}, {136, "S11100", 2}, {137, "S11101", 2}, {138, "S11102", 2},
-    {139, "S11003", 2}, {140, "S11104", 2}, {141, "K", 0},  // a restarting drive answers nothing
+    {P::Start, "m", 2},
+    {P::Stop, "o", 2},
+    {P::FastStop, "n", 2},
+    {P::DirectionPositive, "t0", 2},
+    {P::DirectionNegative, "t1", 2},
+    {P::PositioningMode, "x0", 2},
+    {P::SpeedMode, "x1", 2},
+    {P::PositionDirect, "L0", 2},
+    {P::PositionLoopPositive, "L1", 2},
+    {P::PositionLoopNegative, "L2", 2},
+    {P::ReleaseMotor, "P", 2},
+    {P::ResetFailure, "S11103", 2},
+    {P::ClearFailureMemory, "S11105", 2},
+    {P::ResetAllParameters, "S11100", 2},
+    {P::ResetStandardParameters, "S11101", 2},
+    {P::ResetControllerParameters, "S11102", 2},
+    {P::ResetDisplayParameters, "S11003", 2},
+    {P::Calibrate, "S11104", 2},
+    {P::SoftwareReset, "K", 0},  // a restarting drive answers nothing
 };
 
-const DriveCommand* findDriveCommand(int code) {
+const DriveCommand* findDriveCommand(LinkPhase request) {
   for (const DriveCommand& command : kDriveCommands)
-    if (command.code == code) return &command;
+    if (command.request == request) return &command;
   return nullptr;
 }
 
 // Where the link goes once the drive acknowledged a request.
-int phaseAfter(int code, int modelCode) {
-  switch (code) {
-    case kRequestSetPoint:
-    case 126:
-    case 127:
-      return kPhaseReadSetPoint;  // the set-point as the drive now holds it
-    case 135:  // the cleared failure memory is read again where the model keeps one
-      if (modelCode == 1 || modelCode == 3 || modelCode == 4 || modelCode == 5) return 150;
-      if (modelCode == 2) return 152;
-      return kPhasePoll;
-    case 136:
-    case 137:
-    case 138:
-    case 139:
-      return kPhaseReadE;  // parameters reset: read the whole set again
+LinkPhase phaseAfter(LinkPhase request, int modelCode) {
+  switch (request) {
+    case P::SendSetPoint:
+    case P::PositioningMode:
+    case P::SpeedMode:
+      return P::ReadSetPoint;    // the set-point as the drive now holds it
+    case P::ClearFailureMemory:  // the cleared failure memory is read again where it is shown
+      return driveProfile(modelCode).afterFailureMemoryClear;
+    case P::ResetAllParameters:
+    case P::ResetStandardParameters:
+    case P::ResetControllerParameters:
+    case P::ResetDisplayParameters:
+      return P::ReadE;  // parameters reset: read the whole set again
     default:
-      return kPhasePoll;
+      return P::Poll;
   }
 }
 
 void sendSetPoint(Kinexa& k) {
   // The request is taken over when its command goes out; one left while the drive
   // answers waits for the next hand-over.
-  if (k.exchange.exchangeOpen == 0 && k.link.pendingRequest == kRequestSetPoint)
-    k.link.pendingRequest = 0;
-  const int result = pollCommand(k, commandText(k), 2, kRequestTickLimit);
-  if (result == kPollComplete) {
-    k.exchange.exchangeOpen = 0;
-    k.link.linkPhase = kPhaseReadSetPoint;
-  } else if (result == kPollTimedOut) {
-    closePort(k.port);
-    k.link.linkPhase = kPhaseStartSearch;
-  }
+  if (k.exchange.exchangeOpen == 0 && k.link.pendingRequest == P::SendSetPoint)
+    k.link.pendingRequest = kNoRequest;
+  if (exchangeStep(k, commandText(k), 2, kRequestTickLimit) == kPollComplete)
+    k.link.linkPhase = P::ReadSetPoint;
 }
 
 void sendDriveCommand(Kinexa& k) {
@@ -76,49 +86,39 @@ void sendDriveCommand(Kinexa& k) {
   if (k.exchange.exchangeOpen == 0) {
     // A drive command left after the hand-over goes out in place of the one handed over.
     if (isDriveCommandRequest(link.pendingRequest)) link.linkPhase = link.pendingRequest;
-    if (link.pendingRequest == link.linkPhase) link.pendingRequest = 0;
+    if (link.pendingRequest == link.linkPhase) link.pendingRequest = kNoRequest;
   }
-  const int code = link.linkPhase;
-  const DriveCommand* command = findDriveCommand(code);
-  if (command == nullptr) return unknownPhase(k);
-  const int result = pollCommand(k, command->command, command->replyLength, kRequestTickLimit);
-  if (result == kPollComplete) {
-    k.exchange.exchangeOpen = 0;
-    link.linkPhase = phaseAfter(code, link.modelCode);
-    // Model 6 needs its fault reset after a stop; it goes out after the next poll tick.
-    if ((code == kRequestStop || code == kRequestFastStop) && link.modelCode == 6) {
-      link.pendingRequest = kRequestResetFailure;
-      purgeReceive(k.port);
-    }
-  } else if (result == kPollTimedOut) {
-    closePort(k.port);
-    link.linkPhase = kPhaseStartSearch;
+  const LinkPhase request = link.linkPhase;
+  const DriveCommand* command = findDriveCommand(request);
+  if (command == nullptr) return dropLink(k);
+  if (exchangeStep(k, command->command, command->replyLength, kRequestTickLimit) != kPollComplete)
+    return;
+  link.linkPhase = phaseAfter(request, link.modelCode);
+  // Model 6 needs its fault reset after a stop; it goes out after the next poll tick.
+  if ((request == P::Stop || request == P::FastStop) && link.modelCode == 6) {
+    link.pendingRequest = P::ResetFailure;
+    purgeReceive(k.port);
   }
 }
 
 void readSetPoint(Kinexa& k) {
-  const int result = pollCommand(k, k.link.modelCode == 8 ? "e00" : "e0", 10, kRequestTickLimit);
-  if (result == kPollComplete) {
-    const std::string reply(k.exchange.replyBuffer.data(), 8);
-    k.window.setCaption(C::Memo2, reply.substr(0, reply.find('\0')));
-    k.link.linkPhase = kPhasePoll;
-    k.exchange.exchangeOpen = 0;
-  } else if (result == kPollTimedOut) {
-    closePort(k.port);
-    k.link.linkPhase = kPhaseStartSearch;
-  }
+  const std::string command = parameterCommand(k.link.modelCode, 'e', 0);
+  if (exchangeStep(k, command, 10, kRequestTickLimit) != kPollComplete) return;
+  const std::string reply(k.exchange.replyBuffer.data(), 8);
+  k.window.setCaption(C::Memo2, reply.substr(0, reply.find('\0')));
+  k.link.linkPhase = P::Poll;
 }
 
-void request(Kinexa& k, int code) {
-  k.link.pendingRequest = code;
+void request(Kinexa& k, LinkPhase phase) {
+  k.link.pendingRequest = phase;
 }
 
 // "Set" of the new set-point: the number in Memo52 (0 when there is none), signed.
 void newSetPoint(Kinexa& k) {
   const std::string text = k.window.state(C::Memo52).caption.substr(0, 8);
-  const char* prefix = k.link.modelCode == 8 ? "f00" : "f0";
+  const std::string prefix = parameterCommand(k.link.modelCode, 'f', 0);
   buildSetCommand(k, prefix, true, kSetPointDigits, parseDecimal(text));
-  request(k, kRequestSetPoint);
+  request(k, P::SendSetPoint);
 }
 
 void start(Kinexa& k) {
@@ -128,62 +128,70 @@ void start(Kinexa& k) {
     cycle.cycleRunning = 1;
     cycle.cycleStep = 0;
   } else {
-    request(k, kRequestStart);
+    request(k, P::Start);
   }
   cycle.cycleCount = 0;
 }
 
-void stop(Kinexa& k, int code) {
-  request(k, code);
+void stop(Kinexa& k, LinkPhase phase) {
+  request(k, phase);
   k.cycle.cycleRunning = 0;
 }
 
 }  // namespace
 
-const char* requestCommand(int code) {
-  const DriveCommand* command = findDriveCommand(code);
+const char* requestCommand(LinkPhase request) {
+  const DriveCommand* command = findDriveCommand(request);
   return command == nullptr ? "" : command->command;
 }
 
-bool isDriveCommandRequest(int code) {
-  return findDriveCommand(code) != nullptr;
+bool isDriveCommandRequest(LinkPhase request) {
+  return findDriveCommand(request) != nullptr;
 }
 
 void bindOperatorHandlers(Kinexa& k) {
   WindowModel& w = k.window;
   w.bind(C::Button2, ControlEvent::Click, [&k] { newSetPoint(k); });
   w.bind(C::Button3, ControlEvent::Click, [&k] { start(k); });
-  w.bind(C::Button4, ControlEvent::Click, [&k] { stop(k, kRequestStop); });
-  w.bind(C::Button5, ControlEvent::Click, [&k] { stop(k, kRequestFastStop); });
+  w.bind(C::Button4, ControlEvent::Click, [&k] { stop(k, P::Stop); });
+  w.bind(C::Button5, ControlEvent::Click, [&k] { stop(k, P::FastStop); });
 
   w.bind(C::RadioGroup3, ControlEvent::Click, [&k] {
     const int item = k.window.state(C::RadioGroup3).itemIndex;
-    if (item == 0 || item == 1) request(k, 124 + item);
+    if (item == 0 || item == 1) request(k, item == 0 ? P::DirectionPositive : P::DirectionNegative);
   });
   w.bind(C::RadioGroup1, ControlEvent::Click, [&k] {
     const int item = k.window.state(C::RadioGroup1).itemIndex;
     if (item != 0 && item != 1) return;
-    request(k, 126 + item);
+    request(k, item == 0 ? P::PositioningMode : P::SpeedMode);
     // A mode change ends the cycle program.
     k.cycle.cycleRunning = 0;
     k.window.setChecked(C::CheckBox1, false);
   });
   w.bind(C::RadioGroup2, ControlEvent::Click, [&k] {
     const int item = k.window.state(C::RadioGroup2).itemIndex;
-    if (item >= 0 && item <= 2) request(k, 128 + item);
+    static constexpr LinkPhase kTypes[] = {P::PositionDirect, P::PositionLoopPositive,
+                                           P::PositionLoopNegative};
+    if (item >= 0 && item <= 2) request(k, kTypes[item]);
   });
 
   static constexpr struct {
     ControlId button;
-    int code;
+    LinkPhase request;
   } kCommandButtons[] = {
-      {C::Button32, 133}, {C::Button33, 134}, {C::Button34, 135},
-      {C::Button35, 136}, {C::Button36, 137}, {C::Button37, 138},
-      {C::Button38, 139}, {C::Button39, 140}, {C::Button40, 141},
+      {C::Button32, P::ReleaseMotor},
+      {C::Button33, P::ResetFailure},
+      {C::Button34, P::ClearFailureMemory},
+      {C::Button35, P::ResetAllParameters},
+      {C::Button36, P::ResetStandardParameters},
+      {C::Button37, P::ResetControllerParameters},
+      {C::Button38, P::ResetDisplayParameters},
+      {C::Button39, P::Calibrate},
+      {C::Button40, P::SoftwareReset},
   };
   for (const auto& entry : kCommandButtons) {
-    const int code = entry.code;
-    w.bind(entry.button, ControlEvent::Click, [&k, code] { request(k, code); });
+    const LinkPhase phase = entry.request;
+    w.bind(entry.button, ControlEvent::Click, [&k, phase] { request(k, phase); });
   }
 
   w.bind(C::Button6, ControlEvent::MouseDown, [&k] { k.live.jogMinusHeld = 1; });
@@ -194,10 +202,10 @@ void bindOperatorHandlers(Kinexa& k) {
 
 void requestStep(Kinexa& k) {
   switch (k.link.linkPhase) {
-    case kRequestSetPoint:
+    case P::SendSetPoint:
       sendSetPoint(k);
       break;
-    case kPhaseReadSetPoint:
+    case P::ReadSetPoint:
       readSetPoint(k);
       break;
     default:

@@ -114,8 +114,10 @@ std::string parameterLabel(Family family, int number, int modelCode, int languag
   const CatalogueEntry* entry = findCatalogueEntry(family, number, modelCode);
   if (entry == nullptr) return {};
   std::string label = languageIndex == 1 ? entry->english : entry->german;
-  if (!label.empty() && entry->last > entry->first)
-    label += " " + std::to_string(number - entry->first + 1);
+  if (!label.empty() && entry->last > entry->first) {
+    label += ' ';
+    label += std::to_string(number - entry->first + 1);
+  }
   return label;
 }
 

@@ -4,8 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
+#include "params/store.h"
+#include "profile/drive_profile.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -32,42 +33,42 @@ constexpr FieldRow kEFields[] = {
 };
 
 constexpr GRow kGRowsBeforeUnit[] = {
-    {0, C::Memo9, C::Count},   {1, C::Memo10, C::Count},  {2, C::Memo11, C::Count},
-    {3, C::Memo12, C::Count},  {4, C::Memo13, C::Count},  {5, C::Memo14, C::Count},
-    {7, C::Memo15, C::Count},  {8, C::Memo16, C::Count},  {9, C::Memo17, C::Count},
-    {10, C::Memo18, C::Count}, {11, C::Memo19, C::Count}, {12, C::Memo48, C::Count},
-    {13, C::Memo20, C::Count},
+    {0, C::Memo9, C::None},   {1, C::Memo10, C::None},  {2, C::Memo11, C::None},
+    {3, C::Memo12, C::None},  {4, C::Memo13, C::None},  {5, C::Memo14, C::None},
+    {7, C::Memo15, C::None},  {8, C::Memo16, C::None},  {9, C::Memo17, C::None},
+    {10, C::Memo18, C::None}, {11, C::Memo19, C::None}, {12, C::Memo48, C::None},
+    {13, C::Memo20, C::None},
 };
 
 // Rows 14 to 43; Memo29 (row 27) is handled apart, model 6 keeps its jog-2 offset in 26.
 constexpr GRow kGRowsMain[] = {
-    {14, C::Memo21, C::Count},      {15, C::Memo22, C::ComboBox9},  {16, C::Memo23, C::ComboBox8},
-    {17, C::Memo24, C::Count},      {18, C::Memo25, C::Count},      {24, C::Memo26, C::Count},
-    {25, C::Memo27, C::ComboBox6},  {26, C::Memo28, C::Count},      {28, C::Memo30, C::ComboBox14},
-    {29, C::Memo31, C::Count},      {30, C::Memo32, C::ComboBox11}, {31, C::Memo33, C::ComboBox3},
-    {32, C::Memo3, C::ComboBox4},   {33, C::Memo34, C::ComboBox13}, {34, C::Memo35, C::Count},
+    {14, C::Memo21, C::None},       {15, C::Memo22, C::ComboBox9},  {16, C::Memo23, C::ComboBox8},
+    {17, C::Memo24, C::None},       {18, C::Memo25, C::None},       {24, C::Memo26, C::None},
+    {25, C::Memo27, C::ComboBox6},  {26, C::Memo28, C::None},       {28, C::Memo30, C::ComboBox14},
+    {29, C::Memo31, C::None},       {30, C::Memo32, C::ComboBox11}, {31, C::Memo33, C::ComboBox3},
+    {32, C::Memo3, C::ComboBox4},   {33, C::Memo34, C::ComboBox13}, {34, C::Memo35, C::None},
     {36, C::Memo80, C::ComboBox17}, {37, C::Memo81, C::ComboBox18}, {38, C::Memo82, C::ComboBox19},
-    {39, C::Memo36, C::ComboBox10}, {40, C::Memo37, C::ComboBox7},  {41, C::Memo38, C::Count},
+    {39, C::Memo36, C::ComboBox10}, {40, C::Memo37, C::ComboBox7},  {41, C::Memo38, C::None},
     {42, C::Memo39, C::ComboBox15}, {43, C::Memo40, C::ComboBox12},
 };
 
 // The digital output and inputs: lists without a field.
 constexpr GRow kIoLists[] = {
-    {46, C::Count, C::ComboBox25}, {48, C::Count, C::ComboBox26}, {49, C::Count, C::ComboBox27},
-    {50, C::Count, C::ComboBox28}, {51, C::Count, C::ComboBox29}, {52, C::Count, C::ComboBox30},
+    {46, C::None, C::ComboBox25}, {48, C::None, C::ComboBox26}, {49, C::None, C::ComboBox27},
+    {50, C::None, C::ComboBox28}, {51, C::None, C::ComboBox29}, {52, C::None, C::ComboBox30},
 };
 
 // Model 8's PCM sets, load trigger, current limits and generic mapped parameter.
 constexpr GRow kGRowsPcmAndLimits[] = {
-    {100, C::Memo97, C::Count},  {101, C::Memo110, C::Count}, {102, C::Memo118, C::Count},
-    {103, C::Memo126, C::Count}, {104, C::Memo134, C::Count}, {105, C::Memo142, C::Count},
-    {106, C::Memo150, C::Count}, {120, C::Memo98, C::Count},  {121, C::Memo109, C::Count},
-    {122, C::Memo117, C::Count}, {123, C::Memo125, C::Count}, {124, C::Memo133, C::Count},
-    {125, C::Memo141, C::Count}, {126, C::Memo149, C::Count}, {140, C::Memo99, C::Count},
-    {141, C::Memo108, C::Count}, {142, C::Memo116, C::Count}, {143, C::Memo124, C::Count},
-    {144, C::Memo132, C::Count}, {145, C::Memo140, C::Count}, {146, C::Memo148, C::Count},
-    {70, C::Memo155, C::Count},  {71, C::Memo156, C::Count},  {80, C::Memo157, C::Count},
-    {81, C::Memo158, C::Count},  {82, C::Memo159, C::Count},  {160, C::Memo165, C::ComboBox35},
+    {100, C::Memo97, C::None},  {101, C::Memo110, C::None}, {102, C::Memo118, C::None},
+    {103, C::Memo126, C::None}, {104, C::Memo134, C::None}, {105, C::Memo142, C::None},
+    {106, C::Memo150, C::None}, {120, C::Memo98, C::None},  {121, C::Memo109, C::None},
+    {122, C::Memo117, C::None}, {123, C::Memo125, C::None}, {124, C::Memo133, C::None},
+    {125, C::Memo141, C::None}, {126, C::Memo149, C::None}, {140, C::Memo99, C::None},
+    {141, C::Memo108, C::None}, {142, C::Memo116, C::None}, {143, C::Memo124, C::None},
+    {144, C::Memo132, C::None}, {145, C::Memo140, C::None}, {146, C::Memo148, C::None},
+    {70, C::Memo155, C::None},  {71, C::Memo156, C::None},  {80, C::Memo157, C::None},
+    {81, C::Memo158, C::None},  {82, C::Memo159, C::None},  {160, C::Memo165, C::ComboBox35},
 };
 
 // Input polarities (row 54, bit k = input k+1 low active) and the six services of the
@@ -98,8 +99,8 @@ void showIndex(Kinexa& k, int number, ControlId list) {
 
 void showRows(Kinexa& k, std::span<const GRow> rows, bool texts, bool lists) {
   for (const GRow& row : rows) {
-    if (texts && row.field != C::Count) showText(k, Family::G, row.number, row.field);
-    if (lists && row.list != C::Count) showIndex(k, row.number, row.list);
+    if (texts && row.field != C::None) showText(k, Family::G, row.number, row.field);
+    if (lists && row.list != C::None) showIndex(k, row.number, row.list);
   }
 }
 
@@ -111,22 +112,11 @@ void showBits(Kinexa& k, int number, std::span<const ControlId> lists) {
     k.window.setItemIndex(lists[bit], static_cast<int>((bits >> bit) & 1));
 }
 
-// Models 4 and 5 keep their deceleration in row 44; model 8 has it there too and keeps the
-// application of the display divisor in row 35; the others keep that in row 44.
-int displayDivisorRow(int modelCode) {
-  if (modelCode == 4 || modelCode == 5) return -1;
-  return modelCode == 8 ? 35 : 44;
-}
-
-bool hasDecelerationRow(int modelCode) {
-  return modelCode == 4 || modelCode == 5 || modelCode == 8;
-}
-
 // Every list selects the item of its row's value; an index outside the list's items
 // leaves it with no selection.
 void showListSelections(Kinexa& k) {
   showRows(k, kGRowsMain, false, true);
-  const int divisorRow = displayDivisorRow(k.link.modelCode);
+  const int divisorRow = driveProfile(k.link.modelCode).displayDivisorRow;
   if (divisorRow >= 0) showIndex(k, divisorRow, C::ComboBox5);
   showRows(k, kIoLists, false, true);
   // The output polarity follows the last digit alone, so "00010" selects item 0.
@@ -144,14 +134,13 @@ void showEParameters(Kinexa& k) {
 }
 
 void showGParameters(Kinexa& k) {
-  const int model = k.link.modelCode;
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
   showRows(k, kGRowsBeforeUnit, true, false);
   k.window.setCaption(C::Label68, rowValue(k.params, Family::G, kUnitRow) != 0 ? "mm" : "Inkr.");
   showRows(k, kGRowsMain, true, false);
-  showText(k, Family::G, model == 6 ? 26 : 27, C::Memo29);
-  const int divisorRow = displayDivisorRow(model);
-  if (divisorRow >= 0) showText(k, Family::G, divisorRow, C::Memo41);
-  if (hasDecelerationRow(model)) showText(k, Family::G, 44, C::Memo167);
+  showText(k, Family::G, profile.jogOffsetRow, C::Memo29);
+  if (profile.displayDivisorRow >= 0) showText(k, Family::G, profile.displayDivisorRow, C::Memo41);
+  if (profile.hasDecelerationRow) showText(k, Family::G, 44, C::Memo167);
   showRows(k, kGRowsPcmAndLimits, true, false);
   showText(k, Family::G, kServicesRow, C::Memo166);
   // Taken as it is: a row never read or refused gives a value outside 0 to 4, which the

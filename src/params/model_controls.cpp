@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
+#include "profile/drive_profile.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -134,9 +134,9 @@ struct BusType {
   bool profinet = false;
 };
 
-// The field-bus type that identification read (row 3: the text after "Bus").
+// The field-bus type that identification read (the text after "Bus").
 BusType busType(const Kinexa& k) {
-  const char* bus = k.link.identityBuffer[3].data();
+  const char* bus = k.link.identityBuffer[driveProfile(k.link.modelCode).busTypeRow].data();
   const bool profinet = std::memcmp(bus, "EPN", 3) == 0;
   return {std::memcmp(bus, "EIP", 3) == 0, profinet};
 }

@@ -2,10 +2,11 @@
 
 #include <span>
 
-#include "app/kinexa.h"
-#include "app/texts.h"
-#include "app/window_design.h"
 #include "params/display.h"
+#include "params/store.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -15,211 +16,119 @@ constexpr int kReadTickLimit = 5;
 constexpr int kSetReplyLength = 2;
 constexpr const char* kReadingText = "  Reading parameters...";
 
-// A number the read-out jumps over: the one after `from` is read as `to`.
-struct Skip {
-  int from;
-  int to;
-};
-
-// Model 8's g-numbers come in blocks; between them it jumps ahead.
-constexpr Skip kModel8Skips[] = {
-    {6, 7},   {12, 13}, {14, 15}, {19, 25}, {26, 27},  {36, 39},   {40, 41},   {45, 46},   {47, 48},
-    {53, 54}, {55, 60}, {62, 70}, {72, 80}, {83, 100}, {107, 120}, {127, 140}, {147, 160},
-};
-
-// Each rule looks at what the rules before it left, so 35 goes to 36 and then to 39.
-int applySkips(int m, std::span<const Skip> skips) {
-  for (const Skip& skip : skips)
-    if (m == skip.from) m = skip.to;
-  return m;
-}
-
-void setStatusText(Kinexa& k, const std::string& text) {
-  k.window.setPanelText(ControlId::StatusBar1, 0, text);
-}
-
-// A reply that never came: drop the link and search again. Rows stored so far stay.
-void loseLink(Kinexa& k) {
-  closePort(k.port);
-  k.link.linkPhase = kPhaseStartSearch;
-}
+// The first read-out after identification, or the re-read after a parameter write.
+enum class Pass { First, ReRead };
 
 enum class ReadResult { Waiting, Stored, FamilyDone, Lost };
 
-// One tick of reading the e- or g-number the read-out asks for next: sends its read or
-// stores its reply and moves on to the next number.
-ReadResult readNextRow(Kinexa& k, Family family, GPass pass) {
+std::span<const NumberRange> numbersRead(const DriveProfile& profile, Family family, Pass pass) {
+  if (family == Family::E) return profile.eReads;
+  return pass == Pass::First ? profile.gReads : profile.gReReads;
+}
+
+// One tick of reading the number the read-out asks for next: sends its read, or stores
+// its reply and moves on to the next number.
+ReadResult readNextRow(Kinexa& k, Family family, Pass pass) {
   const int model = k.link.modelCode;
   const bool eFamily = family == Family::E;
   int& index = eFamily ? k.params.eIndex : k.params.gIndex;
-  const int result = pollCommand(k, parameterCommand(model, eFamily ? 'e' : 'g', index),
-                                 eFamily ? kERowSize : kGRowSize, kReadTickLimit);
-  if (result == kPollTimedOut) {
-    loseLink(k);
-    return ReadResult::Lost;
-  }
+  const int result = exchangeStep(k, parameterCommand(model, eFamily ? 'e' : 'g', index),
+                                  eFamily ? kERowSize : kGRowSize, kReadTickLimit);
+  if (result == kPollTimedOut) return ReadResult::Lost;  // rows stored so far stay
   if (result != kPollComplete) return ReadResult::Waiting;
   storeReply(k, family, index);
-  index = eFamily ? nextENumber(model, index) : nextGNumber(model, index, pass);
-  const int last = eFamily ? lastENumber(model) : lastGNumber(model);
-  return index > last ? ReadResult::FamilyDone : ReadResult::Stored;
+  const std::span<const NumberRange> numbers = numbersRead(driveProfile(model), family, pass);
+  index = nextNumber(numbers, index);
+  return index > lastNumber(numbers) ? ReadResult::FamilyDone : ReadResult::Stored;
 }
 
 // The end of every g read-out: show it and go back to the poll at the normal rate.
 void endGReadOut(Kinexa& k) {
-  k.link.linkPhase = kPhasePoll;
+  k.link.linkPhase = LinkPhase::Poll;
   showGParameters(k);
   k.window.setTimerInterval(ControlId::Timer1, kSearchIntervalMs);
 }
 
 void readE(Kinexa& k) {
-  setStatusText(k, kReadingText);
-  const ReadResult result = readNextRow(k, Family::E, GPass::First);
-  if (result == ReadResult::FamilyDone) {
-    k.link.linkPhase = k.link.modelCode == 8 ? kPhaseReadGModel8 : kPhaseReadG;
-    showEParameters(k);
-    k.params.gIndex = 0;
-    k.params.eIndex = 0;
-    applyLanguage(k);  // refills the choice lists and selects from the store
-  }
-  if (result == ReadResult::Stored || result == ReadResult::FamilyDone) k.exchange.exchangeOpen = 0;
+  showStatusText(k, kReadingText);
+  if (readNextRow(k, Family::E, Pass::First) != ReadResult::FamilyDone) return;
+  k.link.linkPhase = driveProfile(k.link.modelCode).gReadPhase;
+  showEParameters(k);
+  k.params.gIndex = 0;
+  k.params.eIndex = 0;
+  // Refills the choice lists with the model's items and selects from the store.
+  if (k.shell.applyLanguage != nullptr) k.shell.applyLanguage(k);
 }
 
-void readG(Kinexa& k, GPass pass, bool clearStatus) {
-  const ReadResult result = readNextRow(k, Family::G, pass);
-  if (result == ReadResult::FamilyDone) {
-    endGReadOut(k);
-    if (clearStatus) setStatusText(k, "");
-  }
-  if (result == ReadResult::Stored || result == ReadResult::FamilyDone) k.exchange.exchangeOpen = 0;
+void readG(Kinexa& k, Pass pass, bool clearStatus) {
+  if (readNextRow(k, Family::G, pass) != ReadResult::FamilyDone) return;
+  endGReadOut(k);
+  if (clearStatus) showStatusText(k, "");
 }
 
 void reReadE(Kinexa& k) {
-  const ReadResult result = readNextRow(k, Family::E, GPass::ReRead);
-  if (result == ReadResult::FamilyDone) {
-    showEParameters(k);
-    k.params.eIndex = 0;  // the next full read-out starts at e0 again
-    k.link.linkPhase = kPhasePoll;
-    setStatusText(k, " ");
-  }
-  if (result == ReadResult::Stored || result == ReadResult::FamilyDone) k.exchange.exchangeOpen = 0;
+  if (readNextRow(k, Family::E, Pass::ReRead) != ReadResult::FamilyDone) return;
+  showEParameters(k);
+  k.params.eIndex = 0;  // the next full read-out starts at e0 again
+  k.link.linkPhase = LinkPhase::Poll;
+  showStatusText(k, " ");
 }
 
 // Sends the set command a write handler left in commandBuffer; the drive acknowledges
 // with 2 bytes, or refuses with an error reply, after which the re-read shows its value.
 // Returns true once the answer is in.
 bool sendWrite(Kinexa& k) {
-  setStatusText(k, kReadingText);
+  showStatusText(k, kReadingText);
   // The request is taken over when its command goes out. A change the operator makes
   // while the answer is awaited leaves a new request that the poll serves afterwards.
-  if (k.exchange.exchangeOpen == 0) k.link.pendingRequest = 0;
-  const int result = pollCommand(k, commandText(k), kSetReplyLength, kReadTickLimit);
-  if (result == kPollTimedOut) loseLink(k);
-  if (result != kPollComplete) return false;
-  k.exchange.exchangeOpen = 0;
-  return true;
+  if (k.exchange.exchangeOpen == 0) k.link.pendingRequest = kNoRequest;
+  return exchangeStep(k, commandText(k), kSetReplyLength, kReadTickLimit) == kPollComplete;
 }
 
 }  // namespace
 
-int lastENumber(int modelCode) {
-  switch (modelCode) {
-    case 2:
-    case 6:
-      return 4;
-    case 8:
-      return 16;
-    default:
-      return 5;
-  }
-}
-
-int lastGNumber(int modelCode) {
-  switch (modelCode) {
-    case 2:
-      return 14;
-    case 4:
-    case 5:
-      return 54;
-    case 6:
-      return 26;
-    case 7:
-      return 24;
-    case 8:
-      return 160;
-    default:
-      return 44;
-  }
-}
-
-int nextENumber(int modelCode, int n) {
-  const int m = n + 1;
-  return modelCode == 8 && m == 6 ? 10 : m;
-}
-
-int nextGNumber(int modelCode, int n, GPass pass) {
-  int m = n + 1;
-  if (modelCode == 8) return applySkips(m, kModel8Skips);
-  if (m == 6) m = 7;
-  if (m == 12 && modelCode != 2) m = 13;
-  if (m == 19 && modelCode != 7) m = 24;
-  if (m == 35) m = 36;
-  if (modelCode == 4 || modelCode == 5) {
-    // g44 (deceleration) is read after identification only.
-    const Skip skips[] = {
-        {14, 15}, {26, 27}, {28, 34}, {36, 39}, {40, pass == GPass::First ? 44 : 46},
-        {45, 46}, {47, 48}, {53, 54}};
-    m = applySkips(m, skips);
-  }
-  if (modelCode == 6) {
-    constexpr Skip skips[] = {{18, 24}, {25, 26}};
-    m = applySkips(m, skips);
-  }
-  return m;
-}
-
 void readOutStep(Kinexa& k) {
   switch (k.link.linkPhase) {
-    case kPhaseReadE:
+    case LinkPhase::ReadE:
       readE(k);
       break;
-    case kPhaseReadG:
-    case kPhaseReadGModel8:
-      readG(k, GPass::First, true);
+    case LinkPhase::ReadG:
+    case LinkPhase::ReadGModel8:
+      readG(k, Pass::First, true);
       break;
     default:
-      unknownPhase(k);
+      dropLink(k);
       break;
   }
 }
 
 void parameterWriteStep(Kinexa& k) {
   switch (k.link.linkPhase) {
-    case kPhaseSendEWrite:
+    case LinkPhase::SendEWrite:
       if (sendWrite(k)) {
-        k.link.linkPhase = kPhaseReReadE;
+        k.link.linkPhase = LinkPhase::ReReadE;
         k.params.eIndex = 1;  // e0 is the target value: it is not re-read
       }
       break;
-    case kPhaseReReadE:
+    case LinkPhase::ReReadE:
       reReadE(k);
       break;
-    case kPhaseSendGWrite:
+    case LinkPhase::SendGWrite:
       if (sendWrite(k)) {
-        k.link.linkPhase = k.link.modelCode == 8 ? kPhaseReReadGModel8 : kPhaseReReadG;
+        k.link.linkPhase = driveProfile(k.link.modelCode).gReReadPhase;
         k.params.gIndex = 0;
         k.window.setTimerInterval(ControlId::Timer1, kFastIntervalMs);
       }
       break;
-    case kPhaseReReadG:
+    case LinkPhase::ReReadG:
       // The status line stays until the poll clears it.
-      readG(k, GPass::ReRead, false);
+      readG(k, Pass::ReRead, false);
       break;
-    case kPhaseReReadGModel8:
-      readG(k, GPass::ReRead, true);
+    case LinkPhase::ReReadGModel8:
+      readG(k, Pass::ReRead, true);
       break;
     default:
-      unknownPhase(k);
+      dropLink(k);
       break;
   }
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/kinexa.h"
-#include "link/exchange.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -31,7 +32,9 @@ std::string rowText(const ParameterStore& store, Family family, int number) {
   return std::string(row, std::find(row, row + size, '\0'));
 }
 
-std::int32_t rowNumber(std::string_view text) { return parseDecimal(text); }
+std::int32_t rowNumber(std::string_view text) {
+  return parseDecimal(text);
+}
 
 std::int32_t rowValue(const ParameterStore& store, Family family, int number) {
   return rowNumber(rowText(store, family, number));
@@ -53,7 +56,8 @@ void writeValueText(Kinexa& k, Family family, int number, int prefixLength) {
 
 std::string parameterCommand(int modelCode, char letter, int number) {
   const bool eFamily = letter == 'e' || letter == 'f' || letter == 'F';
-  const int digits = (eFamily ? 1 : 2) + (modelCode == 8 ? 1 : 0);
+  const DriveProfile& profile = driveProfile(modelCode);
+  const int digits = eFamily ? profile.eDigits : profile.gDigits;
   char text[16];
   std::snprintf(text, sizeof text, "%c%0*d", letter, digits, number);
   return text;

@@ -7,26 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "state/records.h"
+
 namespace kinexa {
 
 struct Kinexa;
-
-constexpr int kERows = 20;
-constexpr int kERowSize = 10;  // reply of an "e" read: sign, 7 digits, 2 bytes of the drive's
-constexpr int kGRows = 200;
-constexpr int kGRowSize = 7;   // reply of a "g" read: 5 digits, 2 bytes of the drive's
-constexpr int kEValueSize = 8;
-constexpr int kGValueSize = 5;
-
-enum class Family { E, G };
-
-struct ParameterStore {
-  std::array<std::array<char, kERowSize>, kERows> eRows{};
-  std::array<std::array<char, kGRowSize>, kGRows> gRows{};
-  int eIndex = 0;  // number the running read-out asks for next
-  int gIndex = 0;
-  int positionDecimals = 0;  // decimals of the live position, from g-row 32
-};
 
 // The value text of a row: its first 8 (e) or 5 (g) characters, ending early at a zero
 // byte; empty for a number outside the table.

@@ -5,11 +5,10 @@
 #include <span>
 #include <string>
 
-#include "app/kinexa.h"
-#include "app/window_design.h"
-#include "link/exchange.h"
 #include "params/display.h"
 #include "params/store.h"
+#include "protocol/exchange.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -17,8 +16,8 @@ namespace {
 
 using C = ControlId;
 
-constexpr int kRequestWriteE = 210;
-constexpr int kRequestWriteG = 220;
+constexpr LinkPhase kRequestWriteE = LinkPhase::SendEWrite;
+constexpr LinkPhase kRequestWriteG = LinkPhase::SendGWrite;
 constexpr int kEWidth = 8;  // sign and 7 digits
 constexpr int kGWidth = 5;  // 5 digits, no sign
 // An entry field is read no further than this.

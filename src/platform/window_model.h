@@ -11,7 +11,7 @@
 
 namespace kinexa {
 
-// Declared here, enumerated by the window design (app/window_design.h), so that every
+// Declared here, enumerated in state/control_ids.h, so that every
 // control is addressed by a name the compiler checks.
 enum class ControlId : int;
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/main_window.h"
 #include "app/window_design.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
+#include "state/kinexa.h"
 
 namespace kinexa::test {
 
@@ -33,7 +33,8 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::int32_t intAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
@@ -48,7 +49,9 @@ inline void putInt(std::vector<std::uint8_t>& bytes, std::size_t offset, std::in
 
 struct AppFixture {
   explicit AppFixture(const std::string& folder, int modelCode = 1)
-      : drive(modelCode), device(clock, drive, "sim"), window(windowDesign()),
+      : drive(modelCode),
+        device(clock, drive, "sim"),
+        window(windowDesign()),
         k(device, clock, window) {
     k.port.comDevices[0] = "sim";
     k.settingsPath = folder + "/vtkx.ini";

@@ -315,17 +315,18 @@ TEST_F(GuiTest, PagesFillAndLiveValuesFollowTheSimulatedDrive) {
   window->create();
   QElapsedTimer waited;
   waited.start();
-  while (session.k->link.linkPhase != 100 && waited.elapsed() < 20000) runEventsFor(50);
-  ASSERT_EQ(session.k->link.linkPhase, 100);
+  while (session.k->link.linkPhase != LinkPhase::Poll && waited.elapsed() < 20000) runEventsFor(50);
+  ASSERT_EQ(session.k->link.linkPhase, LinkPhase::Poll);
   runEventsFor(1500);
 
-  auto text = [&](ControlId id) { return shownTextOf(window->widget(id), ControlKind::Memo).first; };
+  auto text = [&](ControlId id) {
+    return shownTextOf(window->widget(id), ControlKind::Memo).first;
+  };
   EXPECT_EQ(text(ControlId::Memo4), fromCp1252(session.drive->eParameter(1).substr(0, 8)));
   EXPECT_EQ(text(ControlId::Memo9), fromCp1252(session.drive->gParameter(0).substr(0, 5)));
   EXPECT_FALSE(text(ControlId::Memo1).trimmed().isEmpty());  // live position
   EXPECT_NE(qobject_cast<QLabel*>(window->widget(ControlId::Label53))->text(), "-----");
-  EXPECT_TRUE(
-      model().panelText(ControlId::StatusBar1, 1).find("QM11") != std::string::npos);
+  EXPECT_TRUE(model().panelText(ControlId::StatusBar1, 1).find("QM11") != std::string::npos);
 
   // Hold "Tipp i" for a while: the drive moves, and stops when it is released.
   model().click(ControlId::Button53);

@@ -29,7 +29,7 @@ TEST(BaudSearch, FindsTheDriveAtEachRateInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.baud);
     LinkFixture f(1, c.baud);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseIdentify; }));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Identify; }));
     EXPECT_EQ(f.statusTexts, c.texts);
     EXPECT_EQ(f.k.port.lineSettings.baudRate, c.baud);
     // The drive heard only the probe that matched its rate.
@@ -61,7 +61,10 @@ void setRows(sim::SimulatedDrive& drive) {
   drive.setIdentityRow(0, (name + "-abcdefgh").substr(0, 10));
   for (int row = 1; row <= 8; ++row) {
     const bool elevenBytes = drive.modelCode() == 6 && (row == 4 || row == 5);
-    drive.setIdentityRow(row, "R" + std::to_string(row) + (elevenBytes ? "cdefghijk" : "cdefghij"));
+    std::string text = "R";
+    text += std::to_string(row);
+    text += elevenBytes ? "cdefghijk" : "cdefghij";
+    drive.setIdentityRow(row, text);
   }
 }
 
@@ -124,7 +127,7 @@ TEST(Identification, ReadsTheRowsAndShowsTheIdentityLineOfEveryModel) {
       EXPECT_EQ(f.window.state(picture).visible, picture == c.picture);
     EXPECT_EQ(f.window.state(ControlId::TabSheet14).tabVisible, c.model == 8);
     // The read-out takes over and ends in the cyclic phase at the normal rate.
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 200));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 200));
     EXPECT_EQ(f.window.state(ControlId::Timer1).interval, kSearchIntervalMs);
     EXPECT_EQ(f.statusText(), "");
   }
@@ -146,20 +149,20 @@ TEST(Identification, AnAnswerThatNamesNoModelRestartsTheSearch) {
     f.drive.setIdentityRow(0, row);
     ASSERT_TRUE(f.tickUntil([&] { return f.statusText() == "  Reading motor type"; }));
     EXPECT_EQ(f.k.link.modelCode, 0);
-    EXPECT_EQ(f.k.link.linkPhase, kPhaseRestartSearch);
+    EXPECT_EQ(f.k.link.linkPhase, LinkPhase::RestartSearch);
     EXPECT_FALSE(f.window.state(ControlId::Image8).visible);
     f.tickUntil([] { return false; }, 2);
     EXPECT_EQ(f.statusText(), "  Seaching... 9600 Baud");
-    EXPECT_EQ(f.k.link.linkPhase, 1);
+    EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Probe9600);
   }
 }
 
 TEST(Identification, APulledCableSendsTheLinkBackToTheSearchAt9600) {
   LinkFixture f(1, 57600);
   f.drive.setFault(sim::Fault::Disconnect, 3);  // vanishes after a0, a0, a1
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseIdentify; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Identify; }));
   const std::int64_t start = f.clock.nowMs();
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 1; }, 20));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Probe9600; }, 20));
   EXPECT_EQ(f.statusText(), "  Seaching... 9600 Baud");
   EXPECT_EQ(f.k.link.modelCode, 0);
   // Tick limit 5 at 20 ms ticks, then the close pause.
@@ -171,11 +174,11 @@ TEST(DriveLink, APhaseWithoutAStepClosesThePortAndRestarts) {
     SCOPED_TRACE(phase);
     LinkFixture f(1);
     ASSERT_TRUE(f.identify());
-    f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 50);
-    f.k.link.linkPhase = phase;
+    f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 50);
+    f.k.link.linkPhase = static_cast<LinkPhase>(phase);
     f.k.exchange.exchangeOpen = 1;
     f.tickUntil([] { return false; }, 1);
-    EXPECT_EQ(f.k.link.linkPhase, 0);
+    EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
     EXPECT_EQ(f.k.exchange.exchangeOpen, 0);
     EXPECT_EQ(f.k.port.portOpen, 0);
   }
@@ -186,7 +189,7 @@ TEST(DriveLink, TheTerminalCountdownPurgesOnceAndLetsTheLinkRun) {
   f.k.link.terminalMode = 3;
   f.tickUntil([] { return false; }, 2);
   EXPECT_EQ(f.k.link.terminalMode, 1);
-  EXPECT_EQ(f.k.link.linkPhase, 1);  // the search went on meanwhile
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Probe9600);  // the search went on meanwhile
   const std::int64_t ticks = f.k.exchange.ticksWaited;
   f.tickUntil([] { return false; }, 3);
   EXPECT_EQ(f.k.exchange.ticksWaited, ticks);  // terminal ticks skip the link
@@ -215,7 +218,7 @@ TEST(DriveLink, BadLinesNeverHangTheSearch) {
     f.drive.setFault(c.fault, c.count, c.command);
     EXPECT_EQ(f.identify(300), c.identifies);
     if (!c.identifies) {
-      EXPECT_LT(f.k.link.linkPhase, kPhaseReadE);
+      EXPECT_LT(f.k.link.linkPhase, LinkPhase::ReadE);
     }
   }
 }

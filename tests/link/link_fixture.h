@@ -1,14 +1,27 @@
 // A tool wired to one simulated drive on the virtual clock, as the tests of the link use it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/kinexa.h"
 #include "app/main_window.h"
 #include "app/window_design.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "protocol/serial_port.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+// Phases print as their numbers in test failures.
+inline std::ostream& operator<<(std::ostream& out, LinkPhase phase) {
+  return out << phaseNumber(phase);
+}
+
+}  // namespace kinexa
 
 namespace kinexa::test {
 
@@ -35,7 +48,7 @@ struct LinkFixture {
   }
 
   bool identify(int maxTicks = 2000) {
-    return tickUntil([&] { return k.link.linkPhase >= kPhaseReadE && k.link.modelCode != 0; },
+    return tickUntil([&] { return k.link.linkPhase >= LinkPhase::ReadE && k.link.modelCode != 0; },
                      maxTicks);
   }
 

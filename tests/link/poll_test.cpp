@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/diagnosis_reads.h"
 #include "link/link_fixture.h"
 
 namespace kinexa::test {
@@ -18,7 +19,7 @@ using Ticks = std::vector<std::string>;
 void settle(LinkFixture& f) {
   ASSERT_TRUE(f.identify());
   ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0 &&
+    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
            f.window.state(C::RadioGroup1).itemIndex >= 0 &&
            f.window.state(C::RadioGroup2).itemIndex >= 0;
   }));
@@ -28,7 +29,7 @@ void settle(LinkFixture& f) {
 void untilStep(LinkFixture& f, int step) {
   const int before = (step + 4) % 5;
   ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0 &&
+    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
            f.k.live.pollStep == before;
   }));
 }
@@ -58,8 +59,8 @@ void startLongMove(LinkFixture& f) {
   ASSERT_TRUE(f.drive.setEParameter(0, 30000));
   f.window.click(C::Button3);
   ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.live.driveMoving == 1 && f.k.link.linkPhase == kPhasePoll &&
-           f.k.link.pendingRequest == 0;
+    return f.k.live.driveMoving == 1 && f.k.link.linkPhase == LinkPhase::Poll &&
+           f.k.link.pendingRequest == kNoRequest;
   }));
 }
 
@@ -264,7 +265,7 @@ TEST(PollTick, StartButtonFollowsTheStatusWord) {
       f.window.setChecked(C::CheckBox1, true);
       f.k.cycle.cycleRunning = 1;
     }
-    if (isRotatingModel(c.model)) untilStep(f, 4);
+    if (driveProfile(c.model).rotatingPoll) untilStep(f, 4);
     f.drive.setExtraStatusBits(c.statusBits);
     f.tickCommands();
     EXPECT_EQ(f.k.live.statusWord & ~0x0008, c.statusBits);  // bit 3: the drive is in position
@@ -357,7 +358,7 @@ TEST(PollTick, LocksTheParameterControlsWhileTheDriveMoves) {
     EXPECT_FALSE(f.window.state(id).enabled);
 
   ASSERT_TRUE(f.tickUntil([&] { return f.k.live.driveMoving == 0; }, 200));
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 200));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 200));
   EXPECT_EQ(f.k.live.controlsLocked, 0);
   // The model's own availability comes back: model 1 has these, not the PCM rows.
   for (ControlId id : {C::Button41, C::Button10, C::ComboBox4, C::ComboBox6, C::Button33})
@@ -396,7 +397,7 @@ TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
     settle(f);
     f.drive.setReplyOverride(c.command, c.reply);
     f.tickCommands();
-    EXPECT_NE(f.k.link.linkPhase, kPhaseStartSearch);
+    EXPECT_NE(f.k.link.linkPhase, LinkPhase::StartSearch);
     c.check(f);
   }
 }
@@ -406,7 +407,7 @@ TEST(PollTick, AShortErrorReplyDropsTheLink) {
   settle(f);
   f.drive.setReplyOverride("r", "?E");
   EXPECT_EQ(f.tickCommands(), "z r");
-  EXPECT_EQ(f.k.link.linkPhase, kPhaseStartSearch);
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
 }
 
 TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
@@ -422,9 +423,8 @@ TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
   f.drive.setFault(sim::Fault::SilentAfterCommands, 2);  // answers "z" and "r", not "q"
   EXPECT_EQ(f.tickCommands(), "z r q");
   // One 100 ms wait and the close of the port, then the search starts at the next tick.
-  EXPECT_LE(f.clock.nowMs() - f.drive.commandLog().back().timeMs,
-            kLiveReplyWaitMs + kClosePauseMs + 10);
-  EXPECT_EQ(f.k.link.linkPhase, kPhaseStartSearch);
+  EXPECT_LE(f.clock.nowMs() - f.drive.commandLog().back().timeMs, 100 + kClosePauseMs + 10);
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
   EXPECT_EQ(f.k.port.portOpen, 0);
   EXPECT_EQ(f.window.state(C::Memo1).caption, "    +999  ");  // the read that came is shown
   EXPECT_EQ(f.window.state(C::Memo47).caption, shownSpeed);
@@ -437,14 +437,14 @@ TEST(DiagnosisReads, StoreTheRowsAsReceived) {
   settle(f);
   f.drive.setDigitalInputs(5);
   showDiagnosisPage(f);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 151; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadFailureCodes; }));
   const auto row = [&](int n) {
     return std::string(f.k.diagnostics.diagnosticRows[n].data(), kDiagnosticRowSize);
   };
   EXPECT_EQ(row(0), "+0000312\r\n");
   EXPECT_EQ(row(4), "+0000120\r\n");
   EXPECT_EQ(row(5), "+0000005\r\n");
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
   const auto& codes = f.k.diagnostics.failureCodeRows;
   EXPECT_EQ(std::string(codes[0].data(), 6), "E:02\r\n");
   EXPECT_EQ(std::string(codes[1].data(), 6), "E:0B\r\n");
@@ -458,8 +458,8 @@ TEST(DiagnosisReads, LetterFormKeepsTheFirstTenCharacters) {
   LinkFixture f(2);
   settle(f);
   showDiagnosisPage(f);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 152; }));
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadFailureLetters; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
   EXPECT_EQ(std::string(f.k.diagnostics.failureLetters.data(), kFailureLetterCount), "BA--------");
 }
 
@@ -467,9 +467,10 @@ TEST(DiagnosisReads, ALostReplyDropsTheLinkAndKeepsTheRowsRead) {
   LinkFixture f(1);
   settle(f);
   showDiagnosisPage(f);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == 150 && f.k.link.diagRow == 2; }));
+  ASSERT_TRUE(f.tickUntil(
+      [&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics && f.k.link.diagRow == 2; }));
   f.drive.setFault(sim::Fault::Silent);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 10));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 10));
   EXPECT_EQ(std::string(f.k.diagnostics.diagnosticRows[1].data(), 8), "+0000241");
 }
 

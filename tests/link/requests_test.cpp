@@ -19,7 +19,7 @@ using Action = std::function<void(LinkFixture&)>;
 void settle(LinkFixture& f) {
   ASSERT_TRUE(f.identify());
   ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0 &&
+    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
            f.window.state(C::RadioGroup1).itemIndex >= 0 &&
            f.window.state(C::RadioGroup2).itemIndex >= 0;
   }));
@@ -45,34 +45,37 @@ TEST(Requests, EachRequestSendsItsCommandAndContinuesWithItsPhase) {
     int modeFlags;  // the drive's state before, so that a choice changes its group
     Action action;
     const char* command;
-    int nextPhase;
+    LinkPhase nextPhase;
   } cases[] = {
-      {"Set", 1, 0, setPoint("-1500"), "f0-0001500", 145},
-      {"Set on model 8", 8, 0, setPoint("-1500"), "f00-0001500", 145},
-      {"Start", 1, 0, click(C::Button3), "m", 100},
-      {"Stop", 1, 0, click(C::Button4), "o", 100},
-      {"Fast Stop", 1, 0, click(C::Button5), "n", 100},
-      {"direction i", 1, 0x01, choose(C::RadioGroup3, 0), "t0", 100},
-      {"direction e", 1, 0, choose(C::RadioGroup3, 1), "t1", 100},
-      {"positioning mode", 1, 0x10, choose(C::RadioGroup1, 0), "x0", 145},
-      {"speed mode", 1, 0, choose(C::RadioGroup1, 1), "x1", 145},
-      {"direct", 1, 0x02, choose(C::RadioGroup2, 0), "L0", 100},
-      {"loop positive", 1, 0, choose(C::RadioGroup2, 1), "L1", 100},
-      {"loop negative", 1, 0, choose(C::RadioGroup2, 2), "L2", 100},
-      {"release motor", 1, 0, click(C::Button32), "P", 100},
-      {"reset failure", 1, 0, click(C::Button33), "S11103", 100},
-      {"clear failure memory, model 1", 1, 0, click(C::Button34), "S11105", 150},
-      {"clear failure memory, model 5", 5, 0, click(C::Button34), "S11105", 150},
-      {"clear failure memory, model 2", 2, 0, click(C::Button34), "S11105", 152},
-      {"clear failure memory, model 6", 6, 0, click(C::Button34), "S11105", 100},
-      {"clear failure memory, model 7", 7, 0, click(C::Button34), "S11105", 100},
-      {"clear failure memory, model 8", 8, 0, click(C::Button34), "S11105", 100},
-      {"all parameters", 1, 0, click(C::Button35), "S11100", 30},
-      {"standard parameters", 1, 0, click(C::Button36), "S11101", 30},
-      {"controller parameters", 1, 0, click(C::Button37), "S11102", 30},
-      {"display parameters", 1, 0, click(C::Button38), "S11003", 30},
-      {"calibrate", 1, 0, click(C::Button39), "S11104", 100},
-      {"software reset", 1, 0, click(C::Button40), "K", 100},  // no answer awaited
+      {"Set", 1, 0, setPoint("-1500"), "f0-0001500", LinkPhase::ReadSetPoint},
+      {"Set on model 8", 8, 0, setPoint("-1500"), "f00-0001500", LinkPhase::ReadSetPoint},
+      {"Start", 1, 0, click(C::Button3), "m", LinkPhase::Poll},
+      {"Stop", 1, 0, click(C::Button4), "o", LinkPhase::Poll},
+      {"Fast Stop", 1, 0, click(C::Button5), "n", LinkPhase::Poll},
+      {"direction i", 1, 0x01, choose(C::RadioGroup3, 0), "t0", LinkPhase::Poll},
+      {"direction e", 1, 0, choose(C::RadioGroup3, 1), "t1", LinkPhase::Poll},
+      {"positioning mode", 1, 0x10, choose(C::RadioGroup1, 0), "x0", LinkPhase::ReadSetPoint},
+      {"speed mode", 1, 0, choose(C::RadioGroup1, 1), "x1", LinkPhase::ReadSetPoint},
+      {"direct", 1, 0x02, choose(C::RadioGroup2, 0), "L0", LinkPhase::Poll},
+      {"loop positive", 1, 0, choose(C::RadioGroup2, 1), "L1", LinkPhase::Poll},
+      {"loop negative", 1, 0, choose(C::RadioGroup2, 2), "L2", LinkPhase::Poll},
+      {"release motor", 1, 0, click(C::Button32), "P", LinkPhase::Poll},
+      {"reset failure", 1, 0, click(C::Button33), "S11103", LinkPhase::Poll},
+      {"clear failure memory, model 1", 1, 0, click(C::Button34), "S11105",
+       LinkPhase::ReadDiagnostics},
+      {"clear failure memory, model 5", 5, 0, click(C::Button34), "S11105",
+       LinkPhase::ReadDiagnostics},
+      {"clear failure memory, model 2", 2, 0, click(C::Button34), "S11105",
+       LinkPhase::ReadFailureLetters},
+      {"clear failure memory, model 6", 6, 0, click(C::Button34), "S11105", LinkPhase::Poll},
+      {"clear failure memory, model 7", 7, 0, click(C::Button34), "S11105", LinkPhase::Poll},
+      {"clear failure memory, model 8", 8, 0, click(C::Button34), "S11105", LinkPhase::Poll},
+      {"all parameters", 1, 0, click(C::Button35), "S11100", LinkPhase::ReadE},
+      {"standard parameters", 1, 0, click(C::Button36), "S11101", LinkPhase::ReadE},
+      {"controller parameters", 1, 0, click(C::Button37), "S11102", LinkPhase::ReadE},
+      {"display parameters", 1, 0, click(C::Button38), "S11003", LinkPhase::ReadE},
+      {"calibrate", 1, 0, click(C::Button39), "S11104", LinkPhase::Poll},
+      {"software reset", 1, 0, click(C::Button40), "K", LinkPhase::Poll},  // no answer awaited
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,11 +84,11 @@ TEST(Requests, EachRequestSendsItsCommandAndContinuesWithItsPhase) {
     settle(f);
     c.action(f);
     f.drive.clearLog();
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != kPhasePoll; }, 10));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != LinkPhase::Poll; }, 10));
     EXPECT_EQ(f.tickCommands(), c.command);
     EXPECT_EQ(f.tickCommands(), "");  // the acknowledgement completes the exchange
     EXPECT_EQ(f.k.link.linkPhase, c.nextPhase);
-    EXPECT_EQ(f.k.link.pendingRequest, 0);
+    EXPECT_EQ(f.k.link.pendingRequest, kNoRequest);
   }
 }
 
@@ -106,7 +109,7 @@ TEST(Requests, SetPointTextOfMemo52) {
     f.k.link.modelCode = c.model;
     setPoint(c.text)(f);
     EXPECT_EQ(commandText(f.k), c.command);
-    EXPECT_EQ(f.k.link.pendingRequest, kRequestSetPoint);
+    EXPECT_EQ(f.k.link.pendingRequest, LinkPhase::SendSetPoint);
   }
 }
 
@@ -120,12 +123,12 @@ TEST(Requests, TheSetPointIsReadBackEvenWhenTheDriveRefusesIt) {
   EXPECT_EQ(f.tickCommands(), "e0");
   EXPECT_EQ(f.tickCommands(), "");
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0002500");
-  EXPECT_EQ(f.k.link.linkPhase, kPhasePoll);
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
 
   // Outside the drive's limits: an error reply, then what the drive still holds.
   setPoint("5000000")(f);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseReadSetPoint; }, 10));
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 10));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 10));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 10));
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0002500");
 }
 
@@ -142,7 +145,7 @@ TEST(Requests, StartRunsTheCycleProgramInPositioningModeOnly) {
     EXPECT_EQ(f.k.cycle.cycleCount, 0);
     EXPECT_EQ(f.k.cycle.cycleRunning, speedMode ? 0 : 1);
     EXPECT_EQ(f.k.cycle.cycleStep, 0);
-    EXPECT_EQ(f.k.link.pendingRequest, speedMode ? kRequestStart : 0);
+    EXPECT_EQ(f.k.link.pendingRequest, speedMode ? LinkPhase::Start : kNoRequest);
     f.tickCommands();
     EXPECT_EQ(f.tickCommands(), speedMode ? "m" : "z r q v b04 b02");
   }
@@ -243,9 +246,9 @@ TEST(Requests, AMissingAcknowledgementDropsTheLinkAndTheRequest) {
   f.drive.setFault(sim::Fault::SilentAfterCommands, 5);  // the poll's reads, not "o"
   EXPECT_EQ(f.tickCommands(), "z r v b04 b02");
   EXPECT_EQ(f.tickCommands(), "o");
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 7));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 7));
   runNextTick(f.k, f.schedule);
-  EXPECT_EQ(f.k.link.pendingRequest, 0);
+  EXPECT_EQ(f.k.link.pendingRequest, kNoRequest);
   EXPECT_EQ(f.statusText(), "  Seaching... 9600 Baud");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/params_fixture.h"
+#include "params/store.h"
 
 namespace kinexa::test {
 namespace {
@@ -105,7 +106,7 @@ TEST(ParameterDisplay, ANeverFilledStoreShowsEmptyFieldsAndFirstItems) {
     EXPECT_EQ(f.window.state(C::Label68).caption, "Inkr.");
     // Only the window changes: nothing for the drive, no write asked for.
     EXPECT_TRUE(f.drive.commandTexts().empty());
-    EXPECT_EQ(f.k.link.pendingRequest, 0);
+    EXPECT_EQ(f.k.link.pendingRequest, kNoRequest);
     EXPECT_EQ(commandText(f.k), "");
   }
 }

@@ -15,7 +15,8 @@ namespace kinexa::test {
 
 // Identifies the drive and runs its read-out up to the cyclic poll.
 inline bool readOut(LinkFixture& f, int maxTicks = 1000) {
-  return f.identify() && f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, maxTicks);
+  return f.identify() &&
+         f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, maxTicks);
 }
 
 // The parameter reads and writes the drive heard, without the poll's live reads.

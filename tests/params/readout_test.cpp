@@ -56,18 +56,18 @@ TEST(ReadOut, EachModelReadsItsWholeSetOncePerNumberAndShowsIt) {
     ASSERT_TRUE(f.identify());
     f.drive.clearLog();
     // The e-part ends in the g-part at the fast rate, with the e-fields shown.
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != kPhaseReadE; }, 100));
-    EXPECT_EQ(f.k.link.linkPhase, c.model == 8 ? kPhaseReadGModel8 : kPhaseReadG);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != LinkPhase::ReadE; }, 100));
+    EXPECT_EQ(f.k.link.linkPhase, c.model == 8 ? LinkPhase::ReadGModel8 : LinkPhase::ReadG);
     EXPECT_EQ(f.window.state(C::Timer1).interval, kFastIntervalMs);
     EXPECT_EQ(f.window.state(C::Memo4).caption, f.drive.eParameter(1));
     EXPECT_EQ(f.statusText(), kReading);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
 
     EXPECT_EQ(f.drive.commandTexts(), concat(reads(c.model, 'e', c.e), reads(c.model, 'g', c.g)));
     const std::vector<int> eRead = numbers(c.e);
     const std::vector<int> gRead = numbers(c.g);
     for (int n = 0; n < kERows; ++n) {
-      SCOPED_TRACE("e" + std::to_string(n));
+      SCOPED_TRACE(testing::Message() << "e" << n);
       const std::string expected =
           contains(eRead, n) ? f.drive.eParameter(n) + "\r\n" : std::string(kERowSize, '\0');
       EXPECT_EQ(rowBytes(f.k.params.eRows[n]), expected);
@@ -75,7 +75,7 @@ TEST(ReadOut, EachModelReadsItsWholeSetOncePerNumberAndShowsIt) {
       EXPECT_EQ(findCatalogueEntry(Family::E, n, c.model) != nullptr, contains(eRead, n));
     }
     for (int n = 0; n < kGRows; ++n) {
-      SCOPED_TRACE("g" + std::to_string(n));
+      SCOPED_TRACE(testing::Message() << "g" << n);
       if (!isLiveValue(c.model, n)) {
         const std::string expected =
             contains(gRead, n) ? f.drive.gParameter(n) + "\r\n" : std::string(kGRowSize, '\0');
@@ -93,12 +93,11 @@ TEST(ReadOut, EachModelReadsItsWholeSetOncePerNumberAndShowsIt) {
 }
 
 TEST(ReadOut, NextGNumber) {
-  constexpr GPass F = GPass::First;
-  constexpr GPass R = GPass::ReRead;
+  enum Pass { F, R };  // after identification, or the re-read after a write
   struct Case {
     int model;
     int n;
-    GPass pass;
+    Pass pass;
     int next;
   };
   const Case cases[] = {
@@ -115,7 +114,8 @@ TEST(ReadOut, NextGNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "model " << c.model << " after " << c.n << (c.pass == R ? " re-read" : ""));
-    EXPECT_EQ(nextGNumber(c.model, c.n, c.pass), c.next);
+    const DriveProfile& profile = driveProfile(c.model);
+    EXPECT_EQ(nextNumber(c.pass == R ? profile.gReReads : profile.gReads, c.n), c.next);
   }
 }
 
@@ -144,7 +144,7 @@ TEST(ReadOut, ARefusedReadIsStoredShownAndPassedOver) {
     ASSERT_TRUE(f.identify());
     f.drive.setFault(sim::Fault::ErrorReplyFor, 0, c.command);
     f.drive.clearLog();
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
 
     const std::vector<std::string> log = f.drive.commandTexts();
     const auto refused = std::find(log.begin(), log.end(), c.command);
@@ -182,7 +182,7 @@ TEST(ReadOut, RepliesWithJunkAreStoredAndShownAsReceived) {
     f.drive.setGParameter(13, 1);
     ASSERT_TRUE(f.identify());
     f.drive.setFault(sim::Fault::GarbageBytes, 3, c.where);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
     EXPECT_EQ(rowBytes(f.k.params.eRows[1]), c.e1);
     EXPECT_EQ(f.window.state(C::Memo4).caption, c.e1.substr(0, 8));
     EXPECT_EQ(rowBytes(f.k.params.gRows[13]), c.g13);
@@ -200,7 +200,7 @@ TEST(ReadOut, ALostReplyKeepsTheRowsReadAndRestartsTheSearch) {
   // Answers e0 to e5 and g00 to g10, then nothing.
   f.drive.setFault(sim::Fault::SilentAfterCommands, 6 + 10);
   f.drive.clearLog();
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 200));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 200));
   EXPECT_EQ(f.drive.commandTexts().back(), "g11");
   EXPECT_EQ(f.k.port.portOpen, 0);
   EXPECT_EQ(rowBytes(f.k.params.gRows[9]), f.drive.gParameter(9) + "\r\n");
@@ -223,7 +223,7 @@ void leaveWrite(LinkFixture& f, Family family, int number, std::int32_t value) {
   const std::string prefix = parameterCommand(f.k.link.modelCode, e ? 'f' : 'h', number);
   buildSetCommand(f.k, prefix, e, e ? 8 : 5, value);
   writeValueText(f.k, family, number, static_cast<int>(prefix.size()));
-  f.k.link.pendingRequest = e ? kPhaseSendEWrite : kPhaseSendGWrite;
+  f.k.link.pendingRequest = e ? LinkPhase::SendEWrite : LinkPhase::SendGWrite;
 }
 
 struct WriteCase {
@@ -264,12 +264,14 @@ TEST(ParameterWrite, SendsTheWriteThenReReadsAndShowsItsFamily) {
     const ParameterStore before = f.k.params;
     f.drive.clearLog();
 
-    const int reReadPhase = e ? kPhaseReReadE : c.model == 8 ? kPhaseReReadGModel8 : kPhaseReReadG;
+    const LinkPhase reReadPhase = e              ? LinkPhase::ReReadE
+                                  : c.model == 8 ? LinkPhase::ReReadGModel8
+                                                 : LinkPhase::ReReadG;
     ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == reReadPhase; }, 20));
     EXPECT_EQ(f.statusText(), kReading);
-    EXPECT_EQ(f.k.link.pendingRequest, 0);
+    EXPECT_EQ(f.k.link.pendingRequest, kNoRequest);
     EXPECT_EQ(f.window.state(C::Timer1).interval, e ? kSearchIntervalMs : kFastIntervalMs);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
 
     EXPECT_EQ(parameterCommands(f.drive),
               concat({command}, reads(c.model, e ? 'e' : 'g', c.reReads)));
@@ -299,8 +301,8 @@ TEST(ParameterWrite, ARefusedWriteIsFollowedByTheReRead) {
   leaveWrite(f, Family::G, 15, 5);  // stop mode of jog 2 knows 0 and 1 only
   EXPECT_EQ(rowText(f.k.params, Family::G, 15), "00005");
   f.drive.clearLog();
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseReReadG; }, 20));
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadG; }, 20));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
   const std::vector<std::string> log = parameterCommands(f.drive);
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "h1500005");
@@ -316,11 +318,11 @@ TEST(ParameterWrite, AnUnansweredWriteRestartsTheSearchAndIsNotRepeated) {
     LinkFixture f(3);
     ASSERT_TRUE(readOut(f));
     leaveWrite(f, family, family == Family::E ? 3 : 9, 12);
-    const int sendPhase = f.k.link.pendingRequest;
+    const LinkPhase sendPhase = f.k.link.pendingRequest;
     f.drive.clearLog();
     ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == sendPhase; }, 5));
     f.drive.setFault(sim::Fault::Silent);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseStartSearch; }, 50));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 50));
     EXPECT_EQ(f.k.port.portOpen, 0);
     f.drive.setFault(sim::Fault::None);
     ASSERT_TRUE(readOut(f));
@@ -339,11 +341,11 @@ TEST(ParameterWrite, AChangeMadeWhileAWriteIsAnsweredIsSentAfterwards) {
   leaveWrite(f, Family::E, 3, 1234);
   f.drive.clearLog();
   ASSERT_TRUE(f.tickUntil(
-      [&] { return f.k.link.linkPhase == kPhaseSendEWrite && f.k.exchange.exchangeOpen == 1; },
+      [&] { return f.k.link.linkPhase == LinkPhase::SendEWrite && f.k.exchange.exchangeOpen == 1; },
       20));
   leaveWrite(f, Family::G, 9, 12);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhaseReReadG; }, 100));
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == kPhasePoll; }, 400));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadG; }, 100));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
   EXPECT_EQ(parameterCommands(f.drive),
             concat(concat({"f3+0001234"}, reads(1, 'e', "1-5")),
                    concat({"h0900012"}, reads(1, 'g', kReadOuts[0].g))));

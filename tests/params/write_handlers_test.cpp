@@ -83,7 +83,7 @@ void runWriteCases(const std::vector<WriteCase>& cases) {
     perform(f.window, c.change);
     EXPECT_EQ(commandText(f.k), c.command);
     EXPECT_EQ(changedRows(f.k.params), std::vector<std::string>{c.row});
-    EXPECT_EQ(f.k.link.pendingRequest, c.request);
+    EXPECT_EQ(phaseNumber(f.k.link.pendingRequest), c.request);
     if (c.shown != kNone) {
       EXPECT_EQ(f.window.state(c.shown).caption, c.shownText);
     }
@@ -215,7 +215,7 @@ TEST(WriteHandlers, AListWithoutASelectionSendsNothing) {
     perform(f.window, c.change);
     EXPECT_EQ(commandText(f.k), "");
     EXPECT_TRUE(changedRows(f.k.params).empty());
-    EXPECT_EQ(f.k.link.pendingRequest, 0);
+    EXPECT_EQ(f.k.link.pendingRequest, kNoRequest);
   }
 }
 
@@ -225,7 +225,7 @@ TEST(WriteHandlers, TheLastChangeBeforeTheWriteWins) {
   perform(f.window, set(C::Memo54, "5", C::Button8));
   perform(f.window, set(C::Memo64, "77", C::Button18));
   EXPECT_EQ(commandText(f.k), "h0000077");
-  EXPECT_EQ(f.k.link.pendingRequest, 220);
+  EXPECT_EQ(f.k.link.pendingRequest, LinkPhase::SendGWrite);
   // Both rows show their typed values until their family is read again.
   EXPECT_EQ(f.window.state(C::Memo4).caption, "+0000005");
   EXPECT_EQ(f.window.state(C::Memo9).caption, "00077");
@@ -233,8 +233,9 @@ TEST(WriteHandlers, TheLastChangeBeforeTheWriteWins) {
 
 // Ticks until the link is back in the poll with nothing pending.
 bool settle(LinkFixture& f) {
-  return f.tickUntil(
-      [&] { return f.k.link.linkPhase == kPhasePoll && f.k.link.pendingRequest == 0; });
+  return f.tickUntil([&] {
+    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest;
+  });
 }
 
 std::vector<std::string> writesHeard(const LinkFixture& f) {
@@ -266,7 +267,7 @@ TEST(WriteHandlers, AChangeReachesTheDriveAndTheReReadShowsIt) {
     ASSERT_TRUE(settle(f));
     f.drive.clearLog();
     perform(f.window, c.change);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == 0; }));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }));
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(writesHeard(f), std::vector<std::string>{c.write});
     EXPECT_EQ(c.eFamily ? f.drive.eParameter(c.number) : f.drive.gParameter(c.number),
@@ -284,7 +285,7 @@ TEST(WriteHandlers, OnlyTheLastOfTwoChangesIsSentAndTheReReadRestoresTheOther) {
   perform(f.window, set(C::Memo54, "5", C::Button8));
   perform(f.window, set(C::Memo55, "7", C::Button9));
   EXPECT_EQ(f.window.state(C::Memo4).caption, "+0000005");
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == 0; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }));
   ASSERT_TRUE(settle(f));
   EXPECT_EQ(writesHeard(f), std::vector<std::string>{"f2+0000007"});
   EXPECT_EQ(f.drive.eParameter(1), limit1);

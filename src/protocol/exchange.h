@@ -7,25 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include "state/records.h"
+
 namespace kinexa {
 
 struct Kinexa;
-
-constexpr int kReplyBufferSize = 500;
-constexpr int kCommandBufferSize = 12;  // up to 11 characters and a zero
-
-struct Exchange {
-  int exchangeOpen = 0;  // 1 from the send until the calling phase ends the exchange
-  int ticksWaited = 0;   // timer ticks since the last send
-  std::array<char, kReplyBufferSize> replyBuffer{};
-  std::array<char, kCommandBufferSize> commandBuffer{};
-};
 
 enum PollResult { kPollComplete = 0, kPollWaiting = 1, kPollTimedOut = 2 };
 
 // One step of the exchange: sends `text` when no exchange is open, else looks for a
 // reply of `replyLength` bytes. Returns kPollComplete, kPollWaiting or kPollTimedOut.
 int pollCommand(Kinexa& k, const std::string& text, int replyLength, int tickLimit);
+// Ends the open exchange, so that the next pollCommand sends again.
+void endExchange(Kinexa& k);
+// A reply that never came: closes the port and goes back to the start of the search.
+void dropLink(Kinexa& k);
+// pollCommand as the link's phases run it: a complete exchange is ended (the reply stays
+// in replyBuffer), a timed-out one drops the link.
+int exchangeStep(Kinexa& k, const std::string& text, int replyLength, int tickLimit);
+// The blocking read of the cyclic poll: purges (unless `purge` is false), sends, waits up to
+// 100 ms for the whole reply and takes it into replyBuffer. False when it did not come.
+bool exchangeNow(Kinexa& k, const std::string& text, int replyLength, bool purge = true);
 // Sends the text and data byte by byte, waits up to 100 ms for `waitCount` reply bytes
 // and discards whatever came.
 void sendCommandBlocking(Kinexa& k, const std::string& text, const std::uint8_t* data, int count,

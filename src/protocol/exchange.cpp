@@ -1,11 +1,12 @@
-#include "link/exchange.h"
+#include "protocol/exchange.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
 
-#include "app/kinexa.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::uint32_t kErrorReplyWaitMs = 50;  // lets the rest of an error reply arrive
 constexpr std::uint32_t kBlockingReplyWaitMs = 100;
+constexpr std::uint32_t kLiveReplyWaitMs = 100;
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -48,6 +50,33 @@ int pollCommand(Kinexa& k, const std::string& text, int replyLength, int tickLim
     return kPollComplete;
   }
   return ex.ticksWaited > tickLimit ? kPollTimedOut : kPollWaiting;
+}
+
+void endExchange(Kinexa& k) {
+  k.exchange.exchangeOpen = 0;
+}
+
+void dropLink(Kinexa& k) {
+  closePort(k.port);
+  k.link.linkPhase = LinkPhase::StartSearch;
+  endExchange(k);
+}
+
+int exchangeStep(Kinexa& k, const std::string& text, int replyLength, int tickLimit) {
+  const int result = pollCommand(k, text, replyLength, tickLimit);
+  if (result == kPollComplete) endExchange(k);
+  if (result == kPollTimedOut) dropLink(k);
+  return result;
+}
+
+bool exchangeNow(Kinexa& k, const std::string& text, int replyLength, bool purge) {
+  if (purge) purgeReceive(k.port);
+  writeText(k.port, text);
+  replyLength = std::clamp(replyLength, 0, kReplyBufferSize);
+  if (waitForBytes(k.port, replyLength, kLiveReplyWaitMs) == -1) return false;
+  for (int i = 0; i < replyLength; ++i)
+    k.exchange.replyBuffer[i] = static_cast<char>(readByte(k.port) & 0xFF);
+  return true;
 }
 
 void sendCommandBlocking(Kinexa& k, const std::string& text, const std::uint8_t* data, int count,

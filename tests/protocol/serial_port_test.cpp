@@ -1,10 +1,10 @@
-#include "link/serial_port.h"
+#include "protocol/serial_port.h"
 
 #include <gtest/gtest.h>
 
-#include "app/kinexa.h"
 #include "app/window_design.h"
-#include "fake_device.h"
+#include "link/fake_device.h"
+#include "state/kinexa.h"
 
 namespace kinexa::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/kinexa.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 
@@ -6,6 +6,11 @@ Kinexa::Kinexa(SerialDevice& serialDevice, Clock& clock, WindowModel& window)
     : clock(clock), window(window) {
   port.device = &serialDevice;
   port.clock = &clock;
+}
+
+void showStatusText(Kinexa& k, const std::string& text) {
+  k.link.statusText = text;
+  k.window.setPanelText(ControlId::StatusBar1, 0, text);
 }
 
 }  // namespace kinexa

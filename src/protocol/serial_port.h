@@ -6,26 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/serial_device.h"
+#include "state/records.h"
 
 namespace kinexa {
-
-constexpr int kComPortCount = 9;             // "COM 1" to "COM 9"
-constexpr std::int64_t kClosePauseMs = 250;  // every close of an open port waits this long
-
-struct SerialPort {
-  SerialDevice* device = nullptr;
-  Clock* clock = nullptr;
-  int portOpen = 0;
-  LineSettings lineSettings;
-  // The device path behind each "COM N" name; an empty entry cannot be opened.
-  std::array<std::string, kComPortCount> comDevices;
-  // The last failed open, so a front end can tell the operator why once.
-  std::string lastOpenPath;
-  std::string lastOpenError;
-  int lastOpenResult = 0;
-};
 
 struct Kinexa;
 

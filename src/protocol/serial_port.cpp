@@ -1,8 +1,8 @@
-#include "link/serial_port.h"
+#include "protocol/serial_port.h"
 
 #include <algorithm>
 
-#include "app/kinexa.h"
+#include "state/kinexa.h"
 
 namespace kinexa {
 

@@ -1,10 +1,11 @@
-#include "link/exchange.h"
+#include "protocol/exchange.h"
 
 #include <gtest/gtest.h>
 
-#include "app/kinexa.h"
 #include "app/window_design.h"
-#include "fake_device.h"
+#include "link/fake_device.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
 
 namespace kinexa::test {
 namespace {

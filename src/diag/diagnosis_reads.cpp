@@ -1,0 +1,147 @@
+#include "diag/diagnosis_reads.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "diag/diagnostic_values.h"
+#include "diag/failure_memory.h"
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+using C = ControlId;
+
+constexpr int kFailureTickLimit = 5;
+constexpr int kFailureLetterReplyLength = 12;
+
+constexpr std::array kDiagnosisButtons = {C::Button33, C::Button34, C::Button43, C::Button51};
+
+// "j00" to "j10".
+std::string failureCodeCommand(int row) {
+  char text[16];
+  std::snprintf(text, sizeof text, "j%02d", row);
+  return text;
+}
+
+std::int32_t replyNumber(const Kinexa& k, int digits) {
+  return parseDecimal(std::string_view(k.exchange.replyBuffer.data(), digits));
+}
+
+bool motionGoesOn(const Kinexa& k) {
+  return k.live.driveMoving == 1 || k.cycle.cycleRunning == 1;
+}
+
+// Phases ReadDiagnostics and ReadDiagnosticsModel8: the model's values, one per
+// completed exchange, each kept in its row; then the failure memory unless the drive moves.
+void readDiagnosticRow(Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const auto reads = profile.diagnosticReads;
+  int& index = k.link.diagRow;
+  if (index < 0 || index >= static_cast<int>(reads.size())) index = 0;
+  if (reads.empty()) return dropLink(k);
+  const DiagnosticRead& read = reads[index];
+  if (exchangeStep(k, read.read.command, read.read.length, profile.diagnosisTickLimit) !=
+      kPollComplete)
+    return;
+  std::memcpy(k.diagnostics.diagnosticRows[read.row].data(), k.exchange.replyBuffer.data(),
+              kDiagnosticRowSize);
+  index += 1;
+  if (index < static_cast<int>(reads.size())) return;
+  k.link.linkPhase = motionGoesOn(k) ? LinkPhase::Poll : LinkPhase::ReadFailureCodes;
+  showDiagnosticValues(k);
+  index = 0;
+  k.diagnostics.failRow = 0;
+  // The letter form is read even while the drive moves.
+  if (letterFailureForm(k)) k.link.linkPhase = LinkPhase::ReadFailureLetters;
+}
+
+// Phase ReadDiagnosticsModel7: four values, shown as they come, then the failure letters.
+void readDiagnosticValueModel7(Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const auto reads = profile.diagnosticReads;
+  int& index = k.link.diagRow;
+  if (index < 0 || index >= static_cast<int>(reads.size())) index = 0;
+  if (reads.empty()) return dropLink(k);
+  const ValueRead& read = reads[index].read;
+  if (exchangeStep(k, read.command, read.length, profile.diagnosisTickLimit) != kPollComplete)
+    return;
+  showModel7DiagnosticValue(k, index);
+  index += 1;
+  if (index < static_cast<int>(reads.size())) return;
+  index = 0;
+  k.link.linkPhase = LinkPhase::ReadFailureLetters;
+}
+
+// Phase ReadFailureCodes: "j00" to "j10", one per completed exchange.
+void readFailureCode(Kinexa& k) {
+  int& row = k.diagnostics.failRow;
+  if (row < 0 || row >= kFailureCodeRows) row = 0;
+  if (exchangeStep(k, failureCodeCommand(row), kFailureCodeRowSize, kFailureTickLimit) !=
+      kPollComplete)
+    return;
+  std::memcpy(k.diagnostics.failureCodeRows[row].data(), k.exchange.replyBuffer.data(),
+              kFailureCodeRowSize);
+  row += 1;
+  if (row < kFailureCodeRows) return;
+  k.link.linkPhase = LinkPhase::Poll;
+  showFailureCodes(k);
+  row = 0;
+}
+
+// Phase ReadFailureLetters: all ten letters in one "j1" read.
+void readFailureLetters(Kinexa& k) {
+  if (exchangeStep(k, "j1", kFailureLetterReplyLength, kFailureTickLimit) != kPollComplete) return;
+  std::memcpy(k.diagnostics.failureLetters.data(), k.exchange.replyBuffer.data(),
+              kFailureLetterCount);
+  k.link.linkPhase = LinkPhase::Poll;
+  showFailureLetters(k);
+}
+
+}  // namespace
+
+bool diagnosisPageShown(const Kinexa& k) {
+  return k.window.state(C::PageControl1).itemIndex == kDiagnosisPageIndex;
+}
+
+bool readLiveDiagnostics(Kinexa& k) {
+  LiveValues& live = k.live;
+  const bool moving = live.driveMoving != 0 || k.cycle.cycleRunning != 0;
+  if (!(moving && diagnosisPageShown(k))) {
+    for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, true);
+    return true;
+  }
+  for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, false);
+  if (live.diagLiveStep < 0 || live.diagLiveStep > 2) live.diagLiveStep = 0;
+  const ValueRead& read = driveProfile(k.link.modelCode).liveDiagnostics[live.diagLiveStep];
+  if (hasValue(read)) {
+    if (!exchangeNow(k, read.command, read.length, read.purge)) return false;
+    showLiveDiagnosticValue(k, live.diagLiveStep, replyNumber(k, read.digits));
+  }
+  live.diagLiveStep = live.diagLiveStep >= 2 ? 0 : live.diagLiveStep + 1;
+  return true;
+}
+
+void diagnosisStep(Kinexa& k) {
+  switch (k.link.linkPhase) {
+    case LinkPhase::ReadDiagnostics:
+    case LinkPhase::ReadDiagnosticsModel8:
+      return readDiagnosticRow(k);
+    case LinkPhase::ReadDiagnosticsModel7:
+      return readDiagnosticValueModel7(k);
+    case LinkPhase::ReadFailureCodes:
+      return readFailureCode(k);
+    case LinkPhase::ReadFailureLetters:
+      return readFailureLetters(k);
+    default:
+      return dropLink(k);
+  }
+}
+
+}  // namespace kinexa

@@ -1,0 +1,7 @@
+#include "record/cycle_program.h"
+
+namespace kinexa {
+
+void stepCycle(Kinexa&) {}
+
+}  // namespace kinexa

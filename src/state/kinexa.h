@@ -1,0 +1,52 @@
+// The state aggregate: everything the main window owns for the whole run, plus the
+// platform objects it talks through. Modules are free functions over it.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/serial_device.h"
+#include "platform/window_model.h"
+#include "state/control_ids.h"
+#include "state/records.h"
+
+namespace kinexa {
+
+struct Kinexa;
+
+// Views that the window shell provides to the modules below it: they name what they need
+// done, the shell knows how. Empty until the shell installs them.
+struct ShellViews {
+  // Writes the texts of the operator's language into the whole window (the parameter
+  // lists with the model's items and the store's selection included).
+  void (*applyLanguage)(Kinexa&) = nullptr;
+};
+
+struct Kinexa {
+  Kinexa(SerialDevice& serialDevice, Clock& clock, WindowModel& window);
+  Kinexa(const Kinexa&) = delete;
+  Kinexa& operator=(const Kinexa&) = delete;
+
+  Clock& clock;
+  WindowModel& window;
+  Dialogs* dialogs = &noDialogs;  // a front end with a screen puts its own here
+  ShellViews shell;
+
+  AppSettings settings;
+  std::string settingsPath;   // empty: the settings are neither read nor written
+  std::string settingsError;  // why the last save failed
+  SerialPort port;
+  Exchange exchange;
+  LinkState link;
+  ParameterStore params;
+  LiveValues live;
+  CycleProgram cycle;
+  Diagnostics diagnostics;
+
+ private:
+  NoDialogs noDialogs;
+};
+
+// Shows `text` in the status line (panel 0) and keeps it as the link's status text.
+void showStatusText(Kinexa& k, const std::string& text);
+
+}  // namespace kinexa

@@ -1,0 +1,145 @@
+// The plain records the main window owns for the whole run. Every module keeps its values
+// here and reads the others' from here; converting them for display is the views' job.
+// Drive values are kept exactly as the drive sent them and converted only where used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+#include "state/link_phase.h"
+
+namespace kinexa {
+
+// ---- the operator's choices between runs ----
+
+constexpr int kSettingsSize = 150;
+
+// The raw image of the settings file (32-bit little-endian integers). Bytes the tool does
+// not interpret are kept as read and written back unchanged.
+struct AppSettings {
+  std::int32_t windowLeft = 0;
+  std::int32_t windowTop = 0;
+  std::int32_t comPortIndex = 0;   // 0 = "COM 1"
+  std::int32_t languageIndex = 0;  // 0 German, 1 English
+  std::array<std::uint8_t, 42> reserved{};
+  std::array<std::uint8_t, 2> unused58{};
+  std::array<std::int32_t, 5> cyclePositions{};
+  std::array<std::int32_t, 5> cycleDelayIndices{};
+  std::int32_t diagramCompressed = 0;
+  std::array<std::uint8_t, 46> unused104{};
+};
+
+// ---- the serial line ----
+
+constexpr int kComPortCount = 9;             // "COM 1" to "COM 9"
+constexpr std::int64_t kClosePauseMs = 250;  // every close of an open port waits this long
+
+struct SerialPort {
+  SerialDevice* device = nullptr;
+  Clock* clock = nullptr;
+  int portOpen = 0;
+  LineSettings lineSettings;
+  // The device path behind each "COM N" name; an empty entry cannot be opened.
+  std::array<std::string, kComPortCount> comDevices;
+  // The last failed open, so a front end can tell the operator why once.
+  std::string lastOpenPath;
+  std::string lastOpenError;
+  int lastOpenResult = 0;
+};
+
+// ---- the command exchange ----
+
+constexpr int kReplyBufferSize = 500;
+constexpr int kCommandBufferSize = 12;  // up to 11 characters and a zero
+
+struct Exchange {
+  int exchangeOpen = 0;  // 1 from the send until the calling phase ends the exchange
+  int ticksWaited = 0;   // timer ticks since the last send
+  std::array<char, kReplyBufferSize> replyBuffer{};
+  std::array<char, kCommandBufferSize> commandBuffer{};
+};
+
+// ---- the link state machine ----
+
+constexpr int kSearchIntervalMs = 100;  // Timer1 while searching and polling
+constexpr int kFastIntervalMs = 20;     // Timer1 during identification and read-outs
+constexpr int kIdentityRows = 9;
+constexpr int kIdentityRowSize = 11;  // 10 reply bytes and a zero
+
+struct LinkState {
+  LinkPhase linkPhase = LinkPhase::StartSearch;
+  LinkPhase pendingRequest = kNoRequest;  // the phase that serves the operator's request
+  int modelCode = 0;                      // 1 to 8 once identified, 0 before
+  int identityRow = 0;
+  std::array<std::array<char, kIdentityRowSize>, kIdentityRows> identityBuffer{};
+  std::string statusText;  // what the link tells the operator in the status line
+  int terminalMode = 0;    // 0 off, 1 on, above 1 ticks before the terminal takes over
+  int delayTicks = 0;      // remaining delay of the cycle program
+  int diagRow = 0;         // diagnosis read counter
+};
+
+// ---- the drive's parameters ----
+
+constexpr int kERows = 20;
+constexpr int kERowSize = 10;  // reply of an "e" read: sign, 7 digits, 2 bytes of the drive's
+constexpr int kGRows = 200;
+constexpr int kGRowSize = 7;  // reply of a "g" read: 5 digits, 2 bytes of the drive's
+constexpr int kEValueSize = 8;
+constexpr int kGValueSize = 5;
+
+enum class Family { E, G };
+
+struct ParameterStore {
+  std::array<std::array<char, kERowSize>, kERows> eRows{};
+  std::array<std::array<char, kGRowSize>, kGRows> gRows{};
+  int eIndex = 0;  // number the running read-out asks for next
+  int gIndex = 0;
+  int positionDecimals = 0;  // decimals of the live position, from g-row 32
+};
+
+// ---- the cyclic poll ----
+
+struct LiveValues {
+  int driveMoving = 0;
+  int statusWord = 0;  // last status word read, bits 0 to 15
+  int speedMode = 0;   // 1 while the drive reports speed mode, 0 in positioning mode
+  int inPosition = 0;  // status bit 3
+  int pollStep = 0;    // rotation of the slow reads of rotating models: 1, 2, 3, 4, 0, ...
+  std::int32_t livePosition = 0;   // drive position units
+  std::int32_t liveSpeed = 0;      // rpm
+  std::int32_t liveCurrent = 0;    // mA
+  std::int32_t liveVoltage = 0;    // power stage, 0.1 V
+  std::array<char, 3> modeText{};  // the two hex digits of the last mode-flags reply
+  int controlsLocked = 0;  // parameter controls locked while the drive moves or a cycle runs
+  int diagLiveStep = 0;    // extra diagnostic value read next while moving: 0, 1, 2
+  int jogMinusHeld = 0;    // "Tipp e" held down
+  int jogPlusHeld = 0;     // "Tipp i" held down
+};
+
+// ---- the cycle program ----
+
+struct CycleProgram {
+  int cycleRunning = 0;
+  int cycleStep = 0;
+  int cycleCount = 0;
+};
+
+// ---- diagnosis ----
+
+constexpr int kDiagnosticRows = 9;
+constexpr int kDiagnosticRowSize = 10;  // reply of a "b" read
+constexpr int kFailureCodeRows = 11;    // replies to "j00" to "j10"
+constexpr int kFailureCodeRowSize = 6;
+constexpr int kFailureLetterCount = 10;  // first 10 characters of the reply to "j1"
+
+struct Diagnostics {
+  std::array<std::array<char, kDiagnosticRowSize>, kDiagnosticRows> diagnosticRows{};
+  std::array<std::array<char, kFailureCodeRowSize>, kFailureCodeRows> failureCodeRows{};
+  std::array<char, kFailureLetterCount> failureLetters{};
+  int failRow = 0;  // next failure-memory row to read, 0 when idle
+};
+
+}  // namespace kinexa
