@@ -74,7 +74,7 @@ void probe(Kinexa& k) {
     k.link.modelCode = identifyModel(k);
     showModelPicture(k);
     if (k.link.modelCode == 0) k.link.linkPhase = LinkPhase::RestartSearch;
-    k.window.setTabVisible(ControlId::TabSheet14, k.link.modelCode == 8);
+    k.window.setTabVisible(ControlId::TabSheet14, driveProfile(k.link.modelCode).pcmPage);
     k.link.identityRow = 0;
     k.window.setTimerInterval(ControlId::Timer1, kFastIntervalMs);
   } else if (result == kPollTimedOut) {

@@ -94,8 +94,9 @@ void sendDriveCommand(Kinexa& k) {
   if (exchangeStep(k, command->command, command->replyLength, kRequestTickLimit) != kPollComplete)
     return;
   link.linkPhase = phaseAfter(request, link.modelCode);
-  // Model 6 needs its fault reset after a stop; it goes out after the next poll tick.
-  if ((request == P::Stop || request == P::FastStop) && link.modelCode == 6) {
+  // Some drives need their fault reset after a stop; it goes out after the next poll tick.
+  if ((request == P::Stop || request == P::FastStop) &&
+      driveProfile(link.modelCode).resetFailureAfterStop) {
     link.pendingRequest = P::ResetFailure;
     purgeReceive(k.port);
   }

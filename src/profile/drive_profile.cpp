@@ -105,6 +105,7 @@ constexpr DriveProfile standardProfile() {
       .identityReads = kIdentityRows6,
       .identityLine = {},
       .busTypeRow = 3,
+      .pcmPage = false,
       .eDigits = 1,
       .gDigits = 2,
       .eReads = kE0to5,
@@ -120,6 +121,7 @@ constexpr DriveProfile standardProfile() {
       .shortLiveReplies = false,
       .wholePositionUnits = false,
       .cycleStopsOnlyOnFailure = false,
+      .resetFailureAfterStop = false,
       .current = b("b04"),
       .currentResetsDiagRow = true,
       .voltage = b("b02"),
@@ -227,6 +229,7 @@ constexpr DriveProfile qm16() {
   p.shortLiveReplies = true;
   p.wholePositionUnits = true;
   p.cycleStopsOnlyOnFailure = true;
+  p.resetFailureAfterStop = true;
   p.current = b("b22");
   p.voltage = b("b53");
   p.liveDiagnostics = {b("b16"), b("b54"), b("b55")};
@@ -273,6 +276,7 @@ constexpr DriveProfile qm18() {
   p.picture = C::Image12;
   p.identityReads = kIdentityRows8;
   p.identityLine = kLineQM18;
+  p.pcmPage = true;
   p.eDigits = 2;
   p.gDigits = 3;
   p.eReads = kEQM18;

@@ -73,6 +73,7 @@ struct DriveProfile {
   std::span<const IdentityRead> identityReads;  // rows 0 to the last, in order
   std::span<const IdentityField> identityLine;  // the identity line in the status bar
   int busTypeRow;                               // the identification row holding the bus type text
+  bool pcmPage;  // the PCM parameter page (TabSheet14) is shown from identification on
 
   // ---- parameters ----
   int eDigits;                            // digits of e- and f-numbers in commands ("e3" / "e03")
@@ -92,6 +93,7 @@ struct DriveProfile {
   bool shortLiveReplies;    // "r", "q" and "v" answered without the two leading characters
   bool wholePositionUnits;  // the position is shown without decimals
   bool cycleStopsOnlyOnFailure;  // a running cycle ignores "not ready"
+  bool resetFailureAfterStop;    // a stop is followed by a fault reset after the next poll
   ValueRead current;             // none: the poll sets the current to 0
   bool currentResetsDiagRow;
   ValueRead voltage;  // none: the poll sets the voltage to 0

@@ -134,8 +134,8 @@ TEST(ReadOut, ARefusedReadIsStoredShownAndPassedOver) {
   const Case cases[] = {
       {1, "g16", Family::G, 16, C::Memo23, C::ComboBox8, "g17"},
       {8, "g035", Family::G, 35, C::Memo41, C::ComboBox5, "g039"},
-      {8, "e03", Family::E, 3, C::Memo6, C::Count, "e04"},
-      {2, "e4", Family::E, 4, C::Memo7, C::Count, "g00"},
+      {8, "e03", Family::E, 3, C::Memo6, C::None, "e04"},
+      {2, "e4", Family::E, 4, C::Memo7, C::None, "g00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -156,7 +156,7 @@ TEST(ReadOut, ARefusedReadIsStoredShownAndPassedOver) {
     EXPECT_EQ(e ? rowBytes(f.k.params.eRows[c.number]) : rowBytes(f.k.params.gRows[c.number]),
               reply);
     EXPECT_EQ(f.window.state(c.field).caption, reply.substr(0, e ? 8 : 5));
-    if (c.list != C::Count) {
+    if (c.list != C::None) {
       EXPECT_EQ(f.window.state(c.list).itemIndex, 0);
     }
   }

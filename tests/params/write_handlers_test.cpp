@@ -12,7 +12,7 @@ namespace kinexa::test {
 namespace {
 
 using C = ControlId;
-constexpr C kNone = C::Count;
+constexpr C kNone = C::None;
 
 // An operator's change: list selections made beforehand (they fire nothing), text typed
 // into an entry field or a list, then a click on a "Set" button or a choice in a list.
