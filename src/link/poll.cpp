@@ -1,5 +1,6 @@
 #include "link/poll.h"
 
+#include <array>
 #include <string_view>
 
 #include "diag/diagnosis_reads.h"
@@ -144,6 +145,20 @@ bool readVoltage(Kinexa& k) {
   return true;
 }
 
+// The parameter controls locked while the drive moves or a cycle runs.
+constexpr std::array<ControlId, 59> kMotionLockedControls = {
+    C::Button41,   C::Button42,   C::Button28,   C::Button29,   C::Button18,   C::Button30,
+    C::Button31,   C::Button16,   C::Button17,   C::Button10,   C::Button11,   C::Button13,
+    C::Button14,   C::Button19,   C::Button20,   C::Button15,   C::Button12,   C::Button23,
+    C::Button24,   C::Button25,   C::Button26,   C::Button27,   C::Button45,   C::Button8,
+    C::Button9,    C::Button21,   C::Button22,   C::Button35,   C::Button36,   C::Button37,
+    C::Button38,   C::Button39,   C::ComboBox4,  C::ComboBox11, C::ComboBox12, C::ComboBox13,
+    C::ComboBox17, C::ComboBox18, C::ComboBox19, C::ComboBox3,  C::ComboBox5,  C::ComboBox14,
+    C::ComboBox15, C::ComboBox25, C::ComboBox27, C::ComboBox29, C::ComboBox30, C::ComboBox26,
+    C::ComboBox31, C::ComboBox32, C::ComboBox33, C::ComboBox34, C::ComboBox6,  C::ComboBox7,
+    C::ComboBox16, C::ComboBox8,  C::ComboBox9,  C::ComboBox10, C::ComboBox28,
+};
+
 void lockControls(Kinexa& k) {
   LiveValues& live = k.live;
   if (live.driveMoving == 1 || k.cycle.cycleRunning == 1) {
@@ -174,19 +189,6 @@ void chooseNextPhase(Kinexa& k) {
 }
 
 }  // namespace
-
-const std::array<ControlId, 59> kMotionLockedControls = {
-    C::Button41,   C::Button42,   C::Button28,   C::Button29,   C::Button18,   C::Button30,
-    C::Button31,   C::Button16,   C::Button17,   C::Button10,   C::Button11,   C::Button13,
-    C::Button14,   C::Button19,   C::Button20,   C::Button15,   C::Button12,   C::Button23,
-    C::Button24,   C::Button25,   C::Button26,   C::Button27,   C::Button45,   C::Button8,
-    C::Button9,    C::Button21,   C::Button22,   C::Button35,   C::Button36,   C::Button37,
-    C::Button38,   C::Button39,   C::ComboBox4,  C::ComboBox11, C::ComboBox12, C::ComboBox13,
-    C::ComboBox17, C::ComboBox18, C::ComboBox19, C::ComboBox3,  C::ComboBox5,  C::ComboBox14,
-    C::ComboBox15, C::ComboBox25, C::ComboBox27, C::ComboBox29, C::ComboBox30, C::ComboBox26,
-    C::ComboBox31, C::ComboBox32, C::ComboBox33, C::ComboBox34, C::ComboBox6,  C::ComboBox7,
-    C::ComboBox16, C::ComboBox8,  C::ComboBox9,  C::ComboBox10, C::ComboBox28,
-};
 
 void pollTick(Kinexa& k) {
   LiveValues& live = k.live;

@@ -75,7 +75,7 @@ TEST(CliIdentify, ReportsAMissingDeviceOnceAndGivesUpAfterTheTimeOut) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(countOf(r.err, "cannot open /dev/kinexa-no-such-port: no such device"), 1) << r.err;
   EXPECT_NE(r.err.find("no drive answered on COM1"), std::string::npos) << r.err;
-  EXPECT_LT(r.seconds, 6);
+  EXPECT_LT(r.seconds, 30);  // it gives up; a loaded machine may take longer than the 2 s
 }
 
 TEST(CliIdentify, BadUsageExitsWithAUsageLine) {

@@ -350,16 +350,6 @@ struct Watch {
   LinkPhase previousPhase = LinkPhase::Poll;
 };
 
-// Identified, read out, the mode groups showing the drive's state and no request left.
-void settle(LinkFixture& f) {
-  ASSERT_TRUE(f.identify());
-  ASSERT_TRUE(f.tickUntil([&] {
-    return phaseOf(f.k) == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
-           f.window.state(C::RadioGroup1).itemIndex >= 0 &&
-           f.window.state(C::RadioGroup2).itemIndex >= 0;
-  }));
-}
-
 // Runs the link up to the first tick of the family and leaves the operator's command of the
 // family in `operatorCommand` (empty when the family has none).
 void enterFamily(LinkFixture& f, Family family, std::string& operatorCommand) {
@@ -374,32 +364,33 @@ void enterFamily(LinkFixture& f, Family family, std::string& operatorCommand) {
     case Family::ReadOut:
       return until(LinkPhase::ReadE);
     case Family::Poll:
-      return settle(f);
+      ASSERT_TRUE(f.settle());
+      return;
     case Family::Start:
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.window.click(C::Button3);
       operatorCommand = "m";
       return until(LinkPhase::Start);
     case Family::SetPoint:
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.window.setCaption(C::Memo52, "1500");
       f.window.click(C::Button2);
       operatorCommand = f.k.exchange.commandBuffer.data();
       return until(LinkPhase::SendSetPoint);
     case Family::EWrite:
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.window.typeText(C::Memo56, "1234");  // calibration value, e3
       f.window.click(C::Button10);
       operatorCommand = f.k.exchange.commandBuffer.data();
       return until(LinkPhase::SendEWrite);
     case Family::GWrite:
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.window.typeText(C::Memo64, "120");  // controller P, g0
       f.window.click(C::Button18);
       operatorCommand = f.k.exchange.commandBuffer.data();
       return until(LinkPhase::SendGWrite);
     case Family::Diagnosis:
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.window.setItemIndex(C::PageControl1, kDiagnosisPage);
       ASSERT_TRUE(f.tickUntil([&] { return isDiagnosisPhase(phaseOf(f.k)); }, 10));
       return;
@@ -527,7 +518,7 @@ TEST(FaultMatrixFindings, DISABLED_JunkDuringThePollNeverChangesTheDrive) {
                                       << " every reply, model " << model);
       LinkFixture f(model);
       f.drive.setModeFlags(0x03);  // "Drehrichtung e (-)" and "Schleife positiv"
-      ASSERT_NO_FATAL_FAILURE(settle(f));
+      ASSERT_TRUE(f.settle());
       f.drive.clearLog();
       f.drive.setFault(Fault::GarbageBytes, 3, where);
       f.tickUntil([] { return false; }, 40);

@@ -52,6 +52,18 @@ struct LinkFixture {
                      maxTicks);
   }
 
+  // Identified, read out, the mode groups showing the drive's state and no request left.
+  bool settle(int maxTicks = 2000) {
+    return identify(maxTicks) && tickUntil(
+                                     [&] {
+                                       return k.link.linkPhase == LinkPhase::Poll &&
+                                              k.link.pendingRequest == kNoRequest &&
+                                              window.state(ControlId::RadioGroup1).itemIndex >= 0 &&
+                                              window.state(ControlId::RadioGroup2).itemIndex >= 0;
+                                     },
+                                     maxTicks);
+  }
+
   // The commands one tick sends, joined by blanks.
   std::string tickCommands() {
     drive.clearLog();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,6 @@ namespace {
 
 using C = ControlId;
 using Ticks = std::vector<std::string>;
-
-// Identified, read out, the mode groups showing the drive's state and no request left.
-void settle(LinkFixture& f) {
-  ASSERT_TRUE(f.identify());
-  ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
-           f.window.state(C::RadioGroup1).itemIndex >= 0 &&
-           f.window.state(C::RadioGroup2).itemIndex >= 0;
-  }));
-}
 
 // Runs poll ticks until the next one is rotation step `step`.
 void untilStep(LinkFixture& f, int step) {
@@ -188,7 +179,7 @@ TEST(PollTick, CommandsOfEachTick) {
     SCOPED_TRACE(c.name);
     LinkFixture f(c.model);
     if (c.busType != nullptr) f.drive.setBusType(c.busType);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     c.prepare(f);
     for (std::size_t i = 0; i < c.ticks.size(); ++i)
       ASSERT_EQ(f.tickCommands(), c.ticks[i]) << "tick " << i;
@@ -197,7 +188,7 @@ TEST(PollTick, CommandsOfEachTick) {
 
 TEST(PollTick, ShowsTheLiveValues) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.drive.setPosition(4711);
   f.tickCommands();
   EXPECT_EQ(f.k.live.livePosition, 4711);
@@ -232,7 +223,7 @@ TEST(PollTick, PositionFormats) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "model " << c.model << " decimals " << c.decimals);
     LinkFixture f(c.model);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     f.drive.setPosition(c.position);
     f.k.params.positionDecimals = c.decimals;
     f.tickCommands();
@@ -260,7 +251,7 @@ TEST(PollTick, StartButtonFollowsTheStatusWord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "model " << c.model << " status " << c.statusBits);
     LinkFixture f(c.model);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     if (c.cycleRunning) {
       f.window.setChecked(C::CheckBox1, true);
       f.k.cycle.cycleRunning = 1;
@@ -296,7 +287,7 @@ TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "flags " << c.flags);
     LinkFixture f(1);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     f.drive.setModeFlags(c.flags);
     f.tickCommands();
     char digits[3];
@@ -314,7 +305,7 @@ TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
 
 TEST(PollTick, JogButtonsFollowTheCycleCheckBoxAndStopJoggingWhenDisabled) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.window.mouseDown(C::Button6);
   EXPECT_EQ(f.tickCommands(), "z r q v b04 b02 .");
   // Checking the cycle box disables the jog buttons; a disabled button reports no release.
@@ -334,7 +325,7 @@ TEST(PollTick, JogButtonsFollowTheCycleCheckBoxAndStopJoggingWhenDisabled) {
 
 TEST(PollTick, RotatingModelsPauseAfterEachJogByte) {
   LinkFixture f(7);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   untilStep(f, 1);
   f.window.mouseDown(C::Button6);
   f.tickCommands();
@@ -343,12 +334,42 @@ TEST(PollTick, RotatingModelsPauseAfterEachJogByte) {
   EXPECT_GE(log[2].timeMs - log[1].timeMs, kJogByteWaitMs);
 }
 
+bool under(const WindowModel& w, ControlId id, ControlId page) {
+  for (ControlId at = id; at != ControlId::None && at != ControlId::Form1; at = w.spec(at).parent)
+    if (at == page) return true;
+  return false;
+}
+
+// What a moving drive locks, written from the pages: every button and list of the
+// "Motorparameter" pages but the PCM page's, and the four "Grundzustand" buttons and
+// "Kalibrieren" of the "Einstellungen" page.
+std::set<ControlId> lockedWhileMoving(const WindowModel& w) {
+  std::set<ControlId> locked = {C::Button35, C::Button36, C::Button37, C::Button38, C::Button39};
+  for (int i = 0; i < kControlCount; ++i) {
+    const auto id = static_cast<ControlId>(i);
+    const ControlKind kind = w.spec(id).kind;
+    if ((kind == ControlKind::Button || kind == ControlKind::ComboBox) &&
+        under(w, id, C::TabSheet2) && !under(w, id, C::TabSheet14))
+      locked.insert(id);
+  }
+  return locked;
+}
+
 TEST(PollTick, LocksTheParameterControlsWhileTheDriveMoves) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
+  std::set<ControlId> enabledAtRest;
+  for (int i = 0; i < kControlCount; ++i)
+    if (f.window.state(static_cast<ControlId>(i)).enabled)
+      enabledAtRest.insert(static_cast<ControlId>(i));
   startLongMove(f);
   EXPECT_EQ(f.k.live.controlsLocked, 1);
-  for (ControlId id : kMotionLockedControls) EXPECT_FALSE(f.window.state(id).enabled);
+  // Exactly those controls went grey that the pages say a moving drive locks.
+  const std::set<ControlId> locked = lockedWhileMoving(f.window);
+  for (ControlId id : enabledAtRest) {
+    EXPECT_EQ(f.window.state(id).enabled, locked.count(id) == 0) << f.window.spec(id).name;
+  }
+  for (ControlId id : locked) EXPECT_FALSE(f.window.state(id).enabled) << f.window.spec(id).name;
   EXPECT_TRUE(f.window.state(C::Button2).enabled);  // the set-point stays free
   // The diagnosis buttons are free while the diagnosis page is not shown.
   EXPECT_TRUE(f.window.state(C::Button33).enabled);
@@ -394,7 +415,7 @@ TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LinkFixture f(1);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     f.drive.setReplyOverride(c.command, c.reply);
     f.tickCommands();
     EXPECT_NE(f.k.link.linkPhase, LinkPhase::StartSearch);
@@ -404,7 +425,7 @@ TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
 
 TEST(PollTick, AShortErrorReplyDropsTheLink) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.drive.setReplyOverride("r", "?E");
   EXPECT_EQ(f.tickCommands(), "z r");
   EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
@@ -412,7 +433,7 @@ TEST(PollTick, AShortErrorReplyDropsTheLink) {
 
 TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.drive.setPosition(-250);
   f.tickCommands();
   const std::string shownPosition = f.window.state(C::Memo1).caption;
@@ -434,7 +455,7 @@ TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
 
 TEST(DiagnosisReads, StoreTheRowsAsReceived) {
   LinkFixture f(4);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.drive.setDigitalInputs(5);
   showDiagnosisPage(f);
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadFailureCodes; }));
@@ -456,7 +477,7 @@ TEST(DiagnosisReads, StoreTheRowsAsReceived) {
 
 TEST(DiagnosisReads, LetterFormKeepsTheFirstTenCharacters) {
   LinkFixture f(2);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   showDiagnosisPage(f);
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadFailureLetters; }));
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
@@ -465,7 +486,7 @@ TEST(DiagnosisReads, LetterFormKeepsTheFirstTenCharacters) {
 
 TEST(DiagnosisReads, ALostReplyDropsTheLinkAndKeepsTheRowsRead) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   showDiagnosisPage(f);
   ASSERT_TRUE(f.tickUntil(
       [&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics && f.k.link.diagRow == 2; }));

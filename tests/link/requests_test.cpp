@@ -16,15 +16,6 @@ namespace {
 using C = ControlId;
 using Action = std::function<void(LinkFixture&)>;
 
-void settle(LinkFixture& f) {
-  ASSERT_TRUE(f.identify());
-  ASSERT_TRUE(f.tickUntil([&] {
-    return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest &&
-           f.window.state(C::RadioGroup1).itemIndex >= 0 &&
-           f.window.state(C::RadioGroup2).itemIndex >= 0;
-  }));
-}
-
 Action click(ControlId id) {
   return [id](LinkFixture& f) { f.window.click(id); };
 }
@@ -81,7 +72,7 @@ TEST(Requests, EachRequestSendsItsCommandAndContinuesWithItsPhase) {
     SCOPED_TRACE(c.name);
     LinkFixture f(c.model);
     f.drive.setModeFlags(c.modeFlags);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     c.action(f);
     f.drive.clearLog();
     ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != LinkPhase::Poll; }, 10));
@@ -115,7 +106,7 @@ TEST(Requests, SetPointTextOfMemo52) {
 
 TEST(Requests, TheSetPointIsReadBackEvenWhenTheDriveRefusesIt) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   setPoint("2500")(f);
   EXPECT_EQ(f.tickCommands(), "z r v b04 b02");
   EXPECT_EQ(f.tickCommands(), "f0+0002500");
@@ -138,7 +129,7 @@ TEST(Requests, StartRunsTheCycleProgramInPositioningModeOnly) {
     const bool speedMode = flags == 0x10;
     LinkFixture f(1);
     f.drive.setModeFlags(flags);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     f.k.cycle.cycleCount = 3;
     f.window.click(C::CheckBox1);
     f.window.click(C::Button3);
@@ -164,7 +155,7 @@ TEST(Requests, StopsAndModeChangesEndTheCycleProgram) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LinkFixture f(1);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     f.window.click(C::CheckBox1);
     f.window.click(C::Button3);
     ASSERT_EQ(f.k.cycle.cycleRunning, 1);
@@ -176,7 +167,7 @@ TEST(Requests, StopsAndModeChangesEndTheCycleProgram) {
 
 TEST(Requests, SpeedModeIsSentAndTheSetPointReadBack) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   ASSERT_TRUE(f.drive.setEParameter(0, 1200));
   f.window.choose(C::RadioGroup1, 1);
   const std::vector<std::string> ticks = {"z r v b04 b02", "x1", "", "e0", "", "z r q v b04 b02"};
@@ -215,7 +206,7 @@ TEST(Requests, ClickTimingAgainstTheExchange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LinkFixture f(c.model);
-    settle(f);
+    ASSERT_TRUE(f.settle());
     int tick = 0;
     for (const auto& step : c.steps) {
       if (const auto* action = std::get_if<Action>(&step)) {
@@ -233,7 +224,7 @@ TEST(Requests, ClickTimingAgainstTheExchange) {
 
 TEST(Requests, SoftwareResetReturnsToThePollWithoutAnAnswer) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.window.click(C::Button40);
   const std::vector<std::string> ticks = {"z r v b04 b02", "K", "", "z r q v b04 b02"};
   for (const std::string& expected : ticks) EXPECT_EQ(f.tickCommands(), expected);
@@ -241,7 +232,7 @@ TEST(Requests, SoftwareResetReturnsToThePollWithoutAnAnswer) {
 
 TEST(Requests, AMissingAcknowledgementDropsTheLinkAndTheRequest) {
   LinkFixture f(1);
-  settle(f);
+  ASSERT_TRUE(f.settle());
   f.window.click(C::Button4);
   f.drive.setFault(sim::Fault::SilentAfterCommands, 5);  // the poll's reads, not "o"
   EXPECT_EQ(f.tickCommands(), "z r v b04 b02");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/window_design.h"
+#include "params/catalogue.h"
 #include "params/params_fixture.h"
 #include "params/store.h"
 
@@ -138,6 +140,64 @@ TEST(ParameterDisplay, EveryFieldShowsTheValueTextOfItsRow) {
     EXPECT_EQ(f.window.state(C::Memo29).caption, gText(f, m.memo29));
     EXPECT_EQ(f.window.state(C::Memo41).caption, m.memo41 < 0 ? "x" : gText(f, m.memo41));
     EXPECT_EQ(f.window.state(C::Memo167).caption, m.memo167 < 0 ? "x" : gText(f, m.memo167));
+  }
+}
+
+// The field of a parameter, found without the display's own tables: the window design puts
+// a parameter's label and its read-only value field side by side in one row of a page, and
+// the catalogue names the parameter with that label.
+std::vector<Field> labelledFields(Family family, int model) {
+  std::vector<Field> fields;
+  const auto design = windowDesign();
+  for (int n = 0; n < (family == Family::E ? kERows : kGRows); ++n) {
+    const CatalogueEntry* entry = findCatalogueEntry(family, n, model);
+    if (entry == nullptr || entry->last != entry->first || *entry->german == '\0') continue;
+    for (const ControlSpec& label : design) {
+      if (label.kind != ControlKind::Label || std::string(label.caption) != entry->german) continue;
+      // The nearest read-only field to the right whose height spans the label's middle.
+      const ControlSpec* nearest = nullptr;
+      const int middle = label.geometry.top + label.geometry.height / 2;
+      for (const ControlSpec& value : design) {
+        if (value.kind == ControlKind::Memo && value.look.readOnly &&
+            value.parent == label.parent && value.geometry.top <= middle &&
+            middle < value.geometry.top + value.geometry.height &&
+            value.geometry.left > label.geometry.left &&
+            (nearest == nullptr || value.geometry.left < nearest->geometry.left))
+          nearest = &value;
+      }
+      if (nearest != nullptr) fields.push_back({n, nearest->id});
+    }
+  }
+  return fields;
+}
+
+TEST(ParameterDisplay, EachParameterShowsInTheFieldBesideItsLabel) {
+  for (int model = 1; model <= 8; ++model) {
+    SCOPED_TRACE(modelName(model));
+    LinkFixture f(model);
+    f.k.link.modelCode = model;
+    char text[16];
+    for (int n = 0; n < kERows; ++n) {
+      std::snprintf(text, sizeof text, "E%07d\r\n", n);
+      setRow(f.k.params.eRows[n], text);
+    }
+    for (int n = 0; n < kGRows; ++n) {
+      std::snprintf(text, sizeof text, "G%04d\r\n", n);
+      setRow(f.k.params.gRows[n], text);
+    }
+    showBoth(f);
+    int checked = 0;
+    for (Family family : {Family::E, Family::G}) {
+      for (const Field& field : labelledFields(family, model)) {
+        std::snprintf(text, sizeof text, family == Family::E ? "E%07d" : "G%04d", field.row);
+        EXPECT_EQ(f.window.state(field.control).caption, text)
+            << (family == Family::E ? "e" : "g") << field.row << " in "
+            << f.window.spec(field.control).name;
+        ++checked;
+      }
+    }
+    // Most of the model's parameters have a labelled field; a lost match would hide here.
+    EXPECT_GE(checked, 10);
   }
 }
 

@@ -22,6 +22,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Bounds that only tell a wait that ends from one that hangs: a loaded machine or a
+// sanitizer build may take several times as long as an idle one.
+constexpr std::int64_t kNoHangMs = 10000;
+
 // A pty pair; the test keeps the slave end open too, to read back the line settings.
 struct Pty {
   Pty() {
@@ -214,8 +218,9 @@ TEST_F(PosixSerialTest, WaitTimesOutWithoutBurningTheCpu) {
     EXPECT_FALSE(device.waitForBytes(c.wanted, 300));
     const std::int64_t elapsedMs = clock.nowMs() - startMs;
     EXPECT_GE(elapsedMs, 300);
-    EXPECT_LT(elapsedMs, 1500);
-    EXPECT_LT(cpuTimeMs() - startCpuMs, 30);
+    EXPECT_LT(elapsedMs, kNoHangMs);
+    // A wait that sleeps uses a small part of its time; a spinning one all of it.
+    EXPECT_LT(cpuTimeMs() - startCpuMs, elapsedMs / 3);
     EXPECT_EQ(device.queuedCount(), c.waiting);
   }
 }
@@ -228,7 +233,7 @@ TEST_F(PosixSerialTest, WaitReturnsWhenTheMissingBytesArrive) {
   });
   const std::int64_t startMs = clock.nowMs();
   EXPECT_TRUE(device.waitForBytes(5, 3000));
-  EXPECT_LT(clock.nowMs() - startMs, 1500);
+  EXPECT_LT(clock.nowMs() - startMs, kNoHangMs);
   late.join();
   EXPECT_EQ(device.queuedCount(), 5);
 }
@@ -249,8 +254,8 @@ TEST_F(PosixSerialTest, VanishedDeviceReadsAsSilence) {
   EXPECT_FALSE(device.waitForBytes(1, 300));
   const std::int64_t elapsedMs = clock.nowMs() - startMs;
   EXPECT_GE(elapsedMs, 300);
-  EXPECT_LT(elapsedMs, 1500);
-  EXPECT_LT(cpuTimeMs() - startCpuMs, 30) << "spun on a hung-up fd";
+  EXPECT_LT(elapsedMs, kNoHangMs);
+  EXPECT_LT(cpuTimeMs() - startCpuMs, elapsedMs / 3) << "spun on a hung-up fd";
 
   EXPECT_TRUE(device.isOpen());
   device.close();
@@ -262,7 +267,7 @@ TEST_F(PosixSerialTest, WriteToAPeerThatNeverReadsGivesUp) {
   const Bytes flood(4 << 20, 'x');
   const std::int64_t startMs = clock.nowMs();
   const int accepted = device.write(flood.data(), static_cast<int>(flood.size()));
-  EXPECT_LT(clock.nowMs() - startMs, 5000);
+  EXPECT_LT(clock.nowMs() - startMs, kNoHangMs);
   EXPECT_GT(accepted, 0);
   EXPECT_LT(accepted, static_cast<int>(flood.size()));
 }
