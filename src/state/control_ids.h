@@ -5,14 +5,18 @@
 
 namespace kinexa {
 
+// The order of the lists is the order of the window's rows: later controls lie above
+// earlier ones (the start panel above the pages), so the lists must not be sorted.
 enum class ControlId : int {
   None = -1,  // no control: a field or list a table row does not have
+// clang-format off
 #define KINEXA_CONTROL(name) name,
-#include "state/controls/parameter_controls.def"
-#include "state/controls/positioning_controls.def"
-#include "state/controls/service_controls.def"
 #include "state/controls/shell_controls.def"
+#include "state/controls/positioning_controls.def"
+#include "state/controls/parameter_controls.def"
+#include "state/controls/service_controls.def"
 #undef KINEXA_CONTROL
+  // clang-format on
   Count,  // keep last
 };
 

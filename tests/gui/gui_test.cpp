@@ -418,5 +418,22 @@ TEST(GuiProgram, TerminationSignalClosesTheWindowAndSavesTheSettings) {
   EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
 }
 
+// The start panel lies over the pages until its "OK" is pressed.
+TEST_F(GuiTest, TheStartPanelCoversThePagesUntilOk) {
+  window->create();
+  window->show();
+  runEventsFor(300);
+  const auto onTop = [&] {
+    QWidget* at = window->childAt(392, 300);
+    while (at != nullptr && at != window->widget(ControlId::Panel1)) at = at->parentWidget();
+    return at != nullptr;
+  };
+  EXPECT_TRUE(onTop());
+  qobject_cast<QPushButton*>(window->widget(ControlId::Button53))->click();
+  runEventsFor(100);
+  EXPECT_FALSE(onTop());
+  EXPECT_FALSE(window->widget(ControlId::Panel1)->isVisible());
+}
+
 }  // namespace
 }  // namespace kinexa::gui
