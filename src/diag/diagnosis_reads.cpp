@@ -38,25 +38,39 @@ bool motionGoesOn(const Kinexa& k) {
   return k.live.driveMoving == 1 || k.cycle.cycleRunning == 1;
 }
 
-// Phases ReadDiagnostics and ReadDiagnosticsModel8: the model's values, one per
-// completed exchange, each kept in its row; then the failure memory unless the drive moves.
-void readDiagnosticRow(Kinexa& k) {
+// One step of the model's diagnostic reads: the read diagRow counts to is sent, or its
+// reply taken. Returns the read whose reply is in replyBuffer, nullptr while waiting (or
+// after the link was dropped). diagRow then counts on; `last` tells that it was the last.
+const DiagnosticRead* diagnosticReadStep(Kinexa& k, bool& last) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const auto reads = profile.diagnosticReads;
   int& index = k.link.diagRow;
   if (index < 0 || index >= static_cast<int>(reads.size())) index = 0;
-  if (reads.empty()) return dropLink(k);
+  if (reads.empty()) {
+    dropLink(k);
+    return nullptr;
+  }
   const DiagnosticRead& read = reads[index];
   if (exchangeStep(k, read.read.command, read.read.length, profile.diagnosisTickLimit) !=
       kPollComplete)
-    return;
-  std::memcpy(k.diagnostics.diagnosticRows[read.row].data(), k.exchange.replyBuffer.data(),
-              kDiagnosticRowSize);
+    return nullptr;
   index += 1;
-  if (index < static_cast<int>(reads.size())) return;
+  last = index >= static_cast<int>(reads.size());
+  if (last) index = 0;
+  return &read;
+}
+
+// Phases ReadDiagnostics and ReadDiagnosticsModel8: the model's values, one per
+// completed exchange, each kept in its row; then the failure memory unless the drive moves.
+void readDiagnosticRow(Kinexa& k) {
+  bool last = false;
+  const DiagnosticRead* read = diagnosticReadStep(k, last);
+  if (read == nullptr) return;
+  std::memcpy(k.diagnostics.diagnosticRows[read->row].data(), k.exchange.replyBuffer.data(),
+              kDiagnosticRowSize);
+  if (!last) return;
   k.link.linkPhase = motionGoesOn(k) ? LinkPhase::Poll : LinkPhase::ReadFailureCodes;
   showDiagnosticValues(k);
-  index = 0;
   k.diagnostics.failRow = 0;
   // The letter form is read even while the drive moves.
   if (letterFailureForm(k)) k.link.linkPhase = LinkPhase::ReadFailureLetters;
@@ -64,19 +78,11 @@ void readDiagnosticRow(Kinexa& k) {
 
 // Phase ReadDiagnosticsModel7: four values, shown as they come, then the failure letters.
 void readDiagnosticValueModel7(Kinexa& k) {
-  const DriveProfile& profile = driveProfile(k.link.modelCode);
-  const auto reads = profile.diagnosticReads;
-  int& index = k.link.diagRow;
-  if (index < 0 || index >= static_cast<int>(reads.size())) index = 0;
-  if (reads.empty()) return dropLink(k);
-  const ValueRead& read = reads[index].read;
-  if (exchangeStep(k, read.command, read.length, profile.diagnosisTickLimit) != kPollComplete)
-    return;
-  showModel7DiagnosticValue(k, index);
-  index += 1;
-  if (index < static_cast<int>(reads.size())) return;
-  index = 0;
-  k.link.linkPhase = LinkPhase::ReadFailureLetters;
+  bool last = false;
+  const DiagnosticRead* read = diagnosticReadStep(k, last);
+  if (read == nullptr) return;
+  showModel7DiagnosticValue(k, read->row);
+  if (last) k.link.linkPhase = LinkPhase::ReadFailureLetters;
 }
 
 // Phase ReadFailureCodes: "j00" to "j10", one per completed exchange.
