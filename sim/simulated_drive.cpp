@@ -187,6 +187,11 @@ SimulatedDrive::SimulatedDrive(int modelCode, int baudRate)
     failures_ = {0x0B, 0x06};
 }
 
+SimulatedDrive::SimulatedDrive(const DriveChoice& choice)
+    : SimulatedDrive(choice.modelCode, choice.baudRate) {
+  if (!choice.busType.empty()) setBusType(choice.busType);
+}
+
 void SimulatedDrive::resetParameters() {
   for (auto& [n, p] : e_) p.value = p.factory;
   for (auto& [n, p] : g_) p.value = p.factory;
@@ -811,6 +816,27 @@ bool parseSimulateSpec(const std::string& spec, int& modelCode, int& baudRate) {
   modelCode = code;
   baudRate = rate;
   return true;
+}
+
+bool parseSimulateSpec(const std::string& text, DriveChoice& result) {
+  const std::size_t slash = text.find('/');
+  int modelCode = 0;
+  int baudRate = 0;
+  if (!parseSimulateSpec(text.substr(0, slash), modelCode, baudRate)) return false;
+  std::string busType;
+  if (slash != std::string::npos) {
+    busType = busTypeFor(modelCode, text.substr(slash + 1));
+    if (busType.empty()) return false;
+  }
+  result = {modelCode, baudRate, busType};
+  return true;
+}
+
+std::string busTypeFor(int modelCode, const std::string& name) {
+  if (modelCode != 8) return {};
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "EIP" || upper == "EPN" ? upper : std::string();
 }
 
 }  // namespace kinexa::sim

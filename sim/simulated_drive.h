@@ -43,9 +43,18 @@ struct ReplyPlan {
 // Bus identification texts of the models, as the drive reports them.
 inline constexpr const char* kBusTavon = "TAVONTZ5";
 
+// A drive as a command line names it: the model, its baud rate and, on a QM18, the field bus
+// it reports in place of its own (empty: its own).
+struct DriveChoice {
+  int modelCode = 0;
+  int baudRate = 9600;
+  std::string busType;
+};
+
 class SimulatedDrive {
  public:
   explicit SimulatedDrive(int modelCode, int baudRate = 9600);
+  explicit SimulatedDrive(const DriveChoice& choice);
 
   int modelCode() const { return modelCode_; }
   void setBaudRate(int baudRate) { baudRate_ = baudRate; }
@@ -164,6 +173,13 @@ class SimulatedDrive {
 // "QM18@57600", "QM11", "QM16LV@19200", "QM16", "3@38400": model code 1..8 and a baud rate
 // of 9600, 19200, 38400, 57600 or 115200 (9600 when none is given).
 bool parseSimulateSpec(const std::string& spec, int& modelCode, int& baudRate);
+// The same with a bus after a slash, for a QM18 only: "QM18@57600/EIP", "QM18/epn".
+bool parseSimulateSpec(const std::string& text, DriveChoice& result);
+
+// The bus type a simulated drive of `modelCode` reports for a name given on the command line:
+// "EIP" (EtherNet/IP) or "EPN" (PROFINET), in either case, on a QM18, whose window rows
+// depend on them; empty for any other name or model.
+std::string busTypeFor(int modelCode, const std::string& name);
 
 // Model name of a code ("QM16LV"), empty for an unknown code.
 std::string modelName(int modelCode);

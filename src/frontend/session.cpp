@@ -16,14 +16,15 @@ bool openSession(const Options& options, Session& session, std::string& error) {
   session.posixDevice = std::make_unique<PosixSerialDevice>(session.clock);
   SerialDevice* device = session.posixDevice.get();
   if (!options.simulate.empty()) {
-    int modelCode = 0;
-    int baudRate = 0;
-    if (!sim::parseSimulateSpec(options.simulate, modelCode, baudRate)) {
-      error = "--simulate wants MODEL[@BAUD], e.g. QM11 or QM18@57600";
+    sim::DriveChoice choice;
+    if (!sim::parseSimulateSpec(options.simulate, choice)) {
+      error =
+          "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
+          "(BUS: EIP or EPN, on a QM18 only)";
       return false;
     }
-    const std::string path = "simulated " + sim::modelName(modelCode);
-    session.drive = std::make_unique<sim::SimulatedDrive>(modelCode, baudRate);
+    const std::string path = "simulated " + sim::modelName(choice.modelCode);
+    session.drive = std::make_unique<sim::SimulatedDrive>(choice);
     session.simDevice = std::make_unique<sim::SimSerialDevice>(session.clock, *session.drive, path);
     device = session.simDevice.get();
     comDevices[0] = path;

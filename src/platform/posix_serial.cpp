@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kinexa {
@@ -37,11 +38,29 @@ speed_t baudCode(int rate) {
   return B9600;
 }
 
-// USB adapters otherwise hold received bytes for up to 16 ms; not every driver offers it.
-void requestLowLatency(int fd) {
+int baudRateOf(speed_t code) {
+  for (const BaudCode& entry : kBaudCodes) {
+    if (entry.code == code) return entry.rate;
+  }
+  return 0;
+}
+
+// Whether the driver's low-latency flag is set; nothing when the driver has no such setting
+// (a pty answers ENOTTY or EINVAL).
+std::optional<bool> lowLatency(int fd) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return std::nullopt;
+  return (serial.flags & ASYNC_LOW_LATENCY) != 0;
+}
+
+void setLowLatency(int fd, bool on) {
   serial_struct serial{};
   if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
+  if (on) {
+    serial.flags |= ASYNC_LOW_LATENCY;
+  } else {
+    serial.flags &= ~ASYNC_LOW_LATENCY;
+  }
   ioctl(fd, TIOCSSERIAL, &serial);
 }
 
@@ -100,6 +119,35 @@ void makeRawLineSettings(termios& tio, const LineSettings& settings) {
   cfsetospeed(&tio, code);
 }
 
+std::string speedMismatch(const termios& applied, int baudRate) {
+  const speed_t wanted = baudCode(baudRate);
+  const speed_t out = cfgetospeed(&applied);
+  // An input speed of 0 means "as the output" to termios.
+  const speed_t in = cfgetispeed(&applied) == B0 ? out : cfgetispeed(&applied);
+  if (out == wanted && in == wanted) return {};
+  const int running = baudRateOf(out != wanted ? out : in);
+  return "the adapter refused " + std::to_string(baudRate) + " baud: the line runs at " +
+         (running == 0 ? std::string("another rate") : std::to_string(running) + " baud");
+}
+
+int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& error) {
+  // tcsetattr succeeds when the driver took any part of the settings, and an adapter that
+  // lacks a rate may keep its old one without a word: only reading back tells.
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0) {
+    const int err = errno;
+    error = "the adapter refused the line settings: " + std::string(std::strerror(err));
+    return -err;
+  }
+  termios applied{};
+  if (tcgetattr(fd, &applied) != 0) {
+    const int err = errno;
+    error = "cannot read the line settings back: " + std::string(std::strerror(err));
+    return -err;
+  }
+  error = speedMismatch(applied, baudRate);
+  return error.empty() ? 0 : -EINVAL;
+}
+
 std::string openErrorText(int errnoValue, const std::string& path) {
   switch (errnoValue) {
     case ENOENT:
@@ -148,9 +196,22 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   bitsPerByte_ = 1 + (settings.dataBits == 7 ? 7 : 8) + (settings.parity == Parity::None ? 0 : 1) +
                  (settings.stopBits == 2 ? 2 : 1);
   makeRawLineSettings(tio, settings);
-  // A setting the driver refuses is not fatal: the link then sees silence and searches on.
-  tcsetattr(fd, TCSANOW, &tio);
-  requestLowLatency(fd);
+  // A line the adapter cannot run fails the open with the reason, which the log and the
+  // status text show; the link then goes on to the next rate as after silence.
+  std::string refused;
+  if (const int result = applyLineSettings(fd, tio, baudRate_, refused); result != 0) {
+    ::close(fd);
+    lastError_ = refused;
+    return result;
+  }
+  // USB adapters otherwise hold received bytes for up to 16 ms. The flag belongs to the
+  // port, not to this open, so close() puts back what was there.
+  lowLatencyAtOpen_ = lowLatency(fd);
+  if (lowLatencyAtOpen_ && !*lowLatencyAtOpen_) setLowLatency(fd, true);
+  // Linux raises DTR and RTS in the open itself, before any termios call can run, so every
+  // open gives the line a short DTR pulse (a few milliseconds) until it is lowered here;
+  // HUPCL, left as the driver has it, lowers both again at the last close. An open cannot
+  // avoid the pulse: a drive wired to react to DTR sees it.
   setModemLine(fd, TIOCM_RTS, true);
   setModemLine(fd, TIOCM_DTR, false);
   tcflush(fd, TCIOFLUSH);
@@ -162,6 +223,8 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
 
 void PosixSerialDevice::close() {
   if (fd_ < 0) return;
+  if (lowLatencyAtOpen_ && !*lowLatencyAtOpen_) setLowLatency(fd_, false);
+  lowLatencyAtOpen_.reset();
   ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the lock
   fd_ = -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <termios.h>
@@ -40,6 +41,8 @@ class PosixSerialDevice final : public SerialDevice {
 
   Clock& clock_;
   int fd_ = -1;
+  // The port's low-latency flag as found at open; nothing when the driver has none.
+  std::optional<bool> lowLatencyAtOpen_;
   int baudRate_ = 9600;
   int bitsPerByte_ = 10;
   std::string lastError_;
@@ -51,6 +54,15 @@ int supportedBaudRate(int requested);
 // Turns `tio` into the raw line of `settings`: no echo, no line editing, no translation, no
 // flow control, reads that return at once. A pty keeps all of it but CSIZE and PARENB.
 void makeRawLineSettings(termios& tio, const LineSettings& settings);
+
+// Applies `wanted` to the open tty `fd` and reads the speed back: 0, or a negative errno
+// value with the reason in `error` when the driver refused the settings or runs the line at
+// another speed than `baudRate`.
+int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& error);
+
+// Empty when `applied` sends and receives at `baudRate`; otherwise what the adapter does
+// instead, in words for the log and the status text.
+std::string speedMismatch(const termios& applied, int baudRate);
 
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);

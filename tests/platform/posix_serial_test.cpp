@@ -3,14 +3,18 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +156,68 @@ TEST_F(PosixSerialTest, MapsBaudRatesAndFallsBackTo9600) {
     const termios tio = pty.lineSettings();
     EXPECT_EQ(cfgetospeed(&tio), c.expected);
     EXPECT_EQ(cfgetispeed(&tio), c.expected);
+  }
+}
+
+TEST_F(PosixSerialTest, ReadsTheSpeedBackAtEveryRateAndOpensAgainAndAgain) {
+  // On a pty the speed sticks and the low-latency ioctls are refused (ENOTTY or EINVAL):
+  // neither may fail an open, and a close must leave the port ready for the next one.
+  for (int round = 0; round < 2; ++round) {
+    for (const int rate : {9600, 19200, 38400, 57600, 115200}) {
+      SCOPED_TRACE(rate);
+      ASSERT_EQ(device.open(pty.path, LineSettings{rate}), 0) << device.lastError();
+      EXPECT_EQ(device.lastError(), "");
+      EXPECT_EQ(speedMismatch(pty.lineSettings(), rate), "");
+      device.close();
+    }
+  }
+}
+
+TEST(PosixSerialLineSettings, ApplyingReportsARefusedSetting) {
+  Pty pty;
+  ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+  termios wanted = pty.lineSettings();
+  makeRawLineSettings(wanted, LineSettings{38400});
+  std::string error = "stale";
+  EXPECT_EQ(applyLineSettings(pty.slave, wanted, 38400, error), 0);
+  EXPECT_EQ(error, "");
+  const termios applied = pty.lineSettings();
+  EXPECT_EQ(cfgetospeed(&applied), B38400);
+
+  // Applied, but not at the rate asked for: what an adapter does that lacks the rate.
+  EXPECT_EQ(applyLineSettings(pty.slave, wanted, 57600, error), -EINVAL);
+  EXPECT_EQ(error, "the adapter refused 57600 baud: the line runs at 38400 baud");
+
+  // A device that takes no line settings at all.
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  EXPECT_EQ(applyLineSettings(null, wanted, 38400, error), -ENOTTY);
+  EXPECT_EQ(error, "the adapter refused the line settings: " + std::string(std::strerror(ENOTTY)));
+  ::close(null);
+}
+
+TEST(PosixSerialLineSettings, SpeedMismatchSaysWhatTheLineRunsAt) {
+  struct Case {
+    const char* name;
+    speed_t out;
+    speed_t in;
+    int wanted;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"as asked", B57600, B57600, 57600, ""},
+      {"input 0 follows the output", B57600, B0, 57600, ""},
+      {"old rate kept", B38400, B38400, 300,
+       "the adapter refused 300 baud: the line runs at 38400 baud"},
+      {"a rate the tool never uses", B230400, B230400, 115200,
+       "the adapter refused 115200 baud: the line runs at another rate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    termios applied{};
+    cfsetospeed(&applied, c.out);
+    cfsetispeed(&applied, c.in);
+    EXPECT_EQ(speedMismatch(applied, c.wanted), c.text);
   }
 }
 
@@ -320,6 +386,55 @@ TEST(PosixSerialOpenFailure, PermissionTextNamesTheOwningGroup) {
   EXPECT_EQ(openErrorText(EACCES, path),
             "permission denied: join the group that owns it (e.g. sudo usermod -aG dialout $USER)");
   ::unlink(path.c_str());
+}
+
+// A real serial port, named by KINEXA_TEST_SERIAL_PORT (e.g. /dev/ttyS0 or /dev/ttyUSB0): a
+// pty has neither a driver speed to refuse nor a low-latency flag. Nothing needs to be
+// connected; the port's own settings are put back.
+TEST(PosixSerialRealPort, KeepsTheSpeedAndPutsTheLowLatencyFlagBack) {
+  const char* path = std::getenv("KINEXA_TEST_SERIAL_PORT");
+  if (path == nullptr || *path == '\0') GTEST_SKIP() << "set KINEXA_TEST_SERIAL_PORT to run";
+  const auto lowLatency = [&](bool& on) {
+    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    serial_struct serial{};
+    const bool known = fd >= 0 && ioctl(fd, TIOCGSERIAL, &serial) == 0;
+    on = (serial.flags & ASYNC_LOW_LATENCY) != 0;
+    if (fd >= 0) ::close(fd);
+    return known;
+  };
+  const auto setLowLatency = [&](bool on) {
+    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    serial_struct serial{};
+    ASSERT_EQ(ioctl(fd, TIOCGSERIAL, &serial), 0);
+    serial.flags = on ? serial.flags | ASYNC_LOW_LATENCY : serial.flags & ~ASYNC_LOW_LATENCY;
+    ASSERT_EQ(ioctl(fd, TIOCSSERIAL, &serial), 0);
+    ::close(fd);
+  };
+
+  RealClock clock;
+  PosixSerialDevice device(clock);
+  bool original = false;
+  const bool hasFlag = lowLatency(original);
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "set before" : "clear before");
+    if (hasFlag) setLowLatency(before);
+    for (const int rate : {9600, 115200}) {
+      SCOPED_TRACE(rate);
+      ASSERT_EQ(device.open(path, LineSettings{rate}), 0) << device.lastError();
+      bool on = false;
+      if (hasFlag) {
+        EXPECT_TRUE(lowLatency(on));
+        EXPECT_TRUE(on) << "low latency while open";
+      }
+      device.close();
+      if (hasFlag) {
+        EXPECT_TRUE(lowLatency(on));
+        EXPECT_EQ(on, before) << "the flag as it was at open";
+      }
+    }
+  }
+  if (hasFlag) setLowLatency(original);
 }
 
 TEST(PosixSerialClosed, EveryOperationIsHarmless) {

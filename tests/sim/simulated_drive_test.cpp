@@ -337,5 +337,64 @@ TEST(ParseSimulateSpec, AcceptsModelNamesCodesAndBaudRates) {
   }
 }
 
+TEST(ParseSimulateSpec, NamesTheBusOfAQm18AfterASlash) {
+  const struct {
+    const char* text;
+    bool ok;
+    int model;
+    int baud;
+    const char* bus;
+  } cases[] = {
+      {"QM18@57600/EIP", true, 8, 57600, "EIP"},
+      {"QM18/EPN", true, 8, 9600, "EPN"},
+      {"qm18@115200/epn", true, 8, 115200, "EPN"},
+      {"8/Eip", true, 8, 9600, "EIP"},
+      {"QM18@57600", true, 8, 57600, ""},
+      {"QM11@19200", true, 1, 19200, ""},
+      {"QM11/EIP", false, 0, 0, ""},
+      {"QM16LV/EPN", false, 0, 0, ""},
+      {"QM18/EPL", false, 0, 0, ""},
+      {"QM18/PROFINET", false, 0, 0, ""},
+      {"QM18/", false, 0, 0, ""},
+      {"QM18@57600/", false, 0, 0, ""},
+      {"QM18/EIP/EPN", false, 0, 0, ""},
+      {"QM18/EIP@57600", false, 0, 0, ""},
+      {"/EIP", false, 0, 0, ""},
+      {"QM18@4800/EIP", false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DriveChoice choice{-1, -1, "stale"};
+    EXPECT_EQ(parseSimulateSpec(c.text, choice), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(choice.modelCode, c.model);
+      EXPECT_EQ(choice.baudRate, c.baud);
+      EXPECT_EQ(choice.busType, c.bus);
+    }
+  }
+}
+
+TEST(SimulatedDrive, ReportsTheBusItWasNamedWith) {
+  // The identification reply the window's bus-dependent rows read; without a bus the drive
+  // answers as it always has.
+  const struct {
+    const char* text;
+    const char* row3;
+  } cases[] = {
+      {"QM18", "PROFINET  "},
+      {"QM18@57600/EIP", "EIP       "},
+      {"QM18/epn", "EPN       "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DriveChoice choice;
+    ASSERT_TRUE(parseSimulateSpec(c.text, choice));
+    SimulatedDrive drive(choice);
+    EXPECT_EQ(drive.baudRate(), choice.baudRate);
+    EXPECT_EQ(send(drive, "a3"), c.row3);
+    EXPECT_EQ(send(drive, "a0"), "QM18 48V  ");
+  }
+}
+
 }  // namespace
 }  // namespace kinexa::sim

@@ -1,0 +1,93 @@
+#include "sim/drive_sim_options.h"
+
+#include <cstdlib>
+
+namespace kinexa::sim {
+
+namespace {
+
+bool parseCount(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::atoi(text.c_str());
+  return true;
+}
+
+// Reads "--fault NAME[=N|=CMD]"; false for an unknown name or a bad argument.
+bool parseFault(const std::string& option, DriveSimOptions& options) {
+  std::string name = option;
+  std::string argument;
+  bool hasArgument = false;
+  if (auto eq = option.find('='); eq != std::string::npos) {
+    name = option.substr(0, eq);
+    argument = option.substr(eq + 1);
+    hasArgument = true;
+  }
+  const auto set = [&](Fault fault, int count, std::string command) {
+    options.fault = fault;
+    options.faultCount = count;
+    options.faultCommand = std::move(command);
+    return true;
+  };
+  if (name == "silent" && !hasArgument) return set(Fault::Silent, 0, {});
+  if (name == "garbage" && !hasArgument) return set(Fault::GarbageBytes, 0, {});
+  if (name == "error-for" && !argument.empty()) return set(Fault::ErrorReplyFor, 0, argument);
+  if (name == "short-error-for" && !argument.empty())
+    return set(Fault::ShortErrorReplyFor, 0, argument);
+  int n = 0;
+  if (!parseCount(argument, n)) return false;
+  if (name == "silent-after") return set(Fault::SilentAfterCommands, n, {});
+  if (name == "slow") return set(Fault::SlowReplies, n, {});
+  if (name == "split") return set(Fault::SplitReplies, n, {});
+  if (name == "disconnect-after") return set(Fault::Disconnect, n, {});
+  return false;
+}
+
+}  // namespace
+
+std::string driveSimUsage() {
+  return "usage: kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]] "
+         "[--log FILE]\n"
+         "  MODEL: QM11, QM12, QM13, QM14, QM15, QM16LV, QM17TS, QM18 (or 1 to 8)\n"
+         "  BAUD:  9600 (default), 19200, 38400, 57600, 115200\n"
+         "  BUS:   the field bus a QM18 reports: EIP or EPN (default: its own, PROFINET)\n"
+         "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
+         "          split=MS, garbage, disconnect-after=N\n";
+}
+
+bool parseDriveSimArguments(const std::vector<std::string>& args, DriveSimOptions& options,
+                            std::string& error) {
+  options = {};
+  if (args.empty()) {
+    error = "name the drive, e.g. QM11 or QM18@57600";
+    return false;
+  }
+  if (!parseSimulateSpec(args[0], options.drive)) {
+    error = "unknown drive " + args[0] + ": MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600/EIP";
+    return false;
+  }
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (option == "--fault" && hasValue) {
+      if (!parseFault(args[++i], options)) {
+        error = "unknown fault " + args[i];
+        return false;
+      }
+    } else if (option == "--bus" && hasValue) {
+      options.drive.busType = busTypeFor(options.drive.modelCode, args[++i]);
+      if (options.drive.busType.empty()) {
+        error = "--bus takes EIP or EPN, on a QM18 only";
+        return false;
+      }
+    } else if (option == "--log" && hasValue && options.logPath.empty() && !args[i + 1].empty()) {
+      options.logPath = args[++i];
+    } else {
+      error = "unexpected " + option;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kinexa::sim

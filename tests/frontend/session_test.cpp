@@ -1,0 +1,53 @@
+// What a front end sets up from its options: here the simulated drive of --simulate.
+#include "frontend/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kinexa::frontend {
+namespace {
+
+TEST(Session, SimulateSetsUpTheDriveWithItsRateAndBus) {
+  const struct {
+    const char* simulate;
+    int model;
+    int baud;
+    const char* bus;
+  } cases[] = {
+      {"QM11", 1, 9600, "RS485"},
+      {"QM18@57600", 8, 57600, "PROFINET"},
+      {"QM18@57600/EIP", 8, 57600, "EIP"},
+      {"QM18/EPN", 8, 9600, "EPN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.simulate);
+    Options options;
+    options.simulate = c.simulate;
+    Session session;
+    std::string error;
+    ASSERT_TRUE(openSession(options, session, error)) << error;
+    ASSERT_NE(session.drive, nullptr);
+    EXPECT_EQ(session.drive->modelCode(), c.model);
+    EXPECT_EQ(session.drive->baudRate(), c.baud);
+    EXPECT_EQ(session.drive->busType(), c.bus);
+    EXPECT_EQ(session.k->port.comDevices[0], "simulated " + sim::modelName(c.model));
+  }
+}
+
+TEST(Session, SimulateRefusesABusOnAnotherModel) {
+  for (const char* simulate : {"QM11/EIP", "QM18/CANopen", "QM18@4800"}) {
+    SCOPED_TRACE(simulate);
+    Options options;
+    options.simulate = simulate;
+    Session session;
+    std::string error;
+    EXPECT_FALSE(openSession(options, session, error));
+    EXPECT_EQ(error,
+              "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
+              "(BUS: EIP or EPN, on a QM18 only)");
+  }
+}
+
+}  // namespace
+}  // namespace kinexa::frontend
