@@ -7,6 +7,7 @@
 #include "app/texts.h"
 #include "app/window_design.h"
 #include "link/drive_link.h"
+#include "link/link_view.h"
 #include "link/requests.h"
 #include "params/write_handlers.h"
 #include "profile/drive_profile.h"
@@ -102,6 +103,7 @@ void createMainWindow(Kinexa& k) {
   for (const DriveProfile& profile : identifiableModels())
     moveTo(k, profile.picture, first.left, w.state(profile.picture).geometry.top);
   for (ControlId memo : kEntryMemos) w.setCaption(memo, "0");
+  showPortState(k);  // the device behind each port in the port list's tooltip
   w.setChecked(C::CheckBox1, false);
   w.setCaption(C::Form1, "      Ventaro   Kinexa  V 1.18  ");
   const Geometry client = w.state(C::Form1).geometry;

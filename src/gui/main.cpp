@@ -32,6 +32,7 @@ int usageError(const std::string& reason) {
 
 int main(int argc, char** argv) {
   using namespace kinexa;
+  gui::holdTerminationSignals();
   frontend::Options options;
   std::string error;
   if (!frontend::parseOptions(argc, argv, false, options, error)) return usageError(error);
@@ -62,9 +63,6 @@ int main(int argc, char** argv) {
   gui::QtDialogs dialogs(&window);
   k.dialogs = &dialogs;
   gui::closeOnTerminationSignals(&window);
-  ControlId ports{};
-  if (k.window.findByName("ComboBox2", ports))
-    k.window.setHint(ports, frontend::describeComPorts(k));
   window.create();
   window.show();
   const int result = app.exec();

@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -112,6 +113,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       connect(combo, &QComboBox::activated, this, [this, id](int index) {
         operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
       });
+      if (combo->lineEdit() == nullptr) break;  // a plain choice list takes no typed text
       // Typed text counts once the operator commits it (Enter or leaving the field).
       connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, id, combo] {
         const std::string typed = toCp1252(combo->currentText());
@@ -237,12 +239,25 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 void onTerminationSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
 
 }  // namespace
+
+void holdTerminationSignals() {
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 void closeOnTerminationSignals(QWidget* window) {
   if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -259,6 +274,9 @@ void closeOnTerminationSignals(QWidget* window) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // A signal held since the start arrives now, and the event loop closes the window.
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 }  // namespace kinexa::gui

@@ -130,9 +130,12 @@ QWidget* createWidget(const ControlSpec& spec) {
     }
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox;
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->setCompleter(nullptr);  // typed text stays as typed
+      // A read-only list is a plain choice of its items; the others also take typed text.
+      if (!look.readOnly) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);  // typed text stays as typed
+      }
       combo->setMaxVisibleItems(16);
       return combo;
     }
@@ -445,7 +448,8 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
         combo->addItems(items);
       }
       if (combo->currentIndex() != state.itemIndex) combo->setCurrentIndex(state.itemIndex);
-      if (combo->currentText() != caption) combo->setEditText(caption);
+      // Only a list that takes typed text shows a text of its own; a plain list shows its item.
+      if (combo->isEditable() && combo->currentText() != caption) combo->setEditText(caption);
       break;
     }
     case ControlKind::RadioGroup: {

@@ -46,6 +46,7 @@ void startSearch(Kinexa& k) {
   // The first text of a search is spelled as the operators have always seen it.
   showStatusText(k, "  Seaching... 9600 Baud");
   openDriveLink(k, kSearchBaudRates[0]);
+  showPortState(k);
   k.link.pendingRequest = kNoRequest;
   k.exchange.ticksWaited = 0;
   k.link.linkPhase = LinkPhase::Probe9600;
@@ -85,6 +86,7 @@ void probe(Kinexa& k) {
     const int baudRate = searchBaudRate(k.link.linkPhase);
     openDriveLink(k, baudRate);
     showStatusText(k, searchingText(baudRate));
+    showPortState(k);
   }
 }
 
@@ -126,19 +128,11 @@ std::string buildIdentityLine(const Kinexa& k) {
   return line;
 }
 
-void driveLinkTick(Kinexa& k) {
-  LinkState& link = k.link;
-  if (link.terminalMode == 1) {
-    terminalStep(k);
-    return;
-  }
-  if (link.terminalMode > 1) {
-    if (link.terminalMode == 2) purgeReceive(k.port);
-    link.terminalMode -= 1;
-  }
-  k.exchange.ticksWaited += 1;
-  if (link.delayTicks != 0) link.delayTicks -= 1;
+namespace {
 
+// One step of the phase in linkPhase.
+void phaseStep(Kinexa& k) {
+  LinkState& link = k.link;
   using P = LinkPhase;
   switch (link.linkPhase) {
     case P::StartSearch:
@@ -196,6 +190,25 @@ void driveLinkTick(Kinexa& k) {
   }
   // A phase without a step of its own: drop everything and search again.
   dropLink(k);
+}
+
+}  // namespace
+
+void driveLinkTick(Kinexa& k) {
+  LinkState& link = k.link;
+  if (link.terminalMode == 1) {
+    terminalStep(k);
+    return;
+  }
+  if (link.terminalMode > 1) {
+    if (link.terminalMode == 2) purgeReceive(k.port);
+    link.terminalMode -= 1;
+  }
+  k.exchange.ticksWaited += 1;
+  if (link.delayTicks != 0) link.delayTicks -= 1;
+  phaseStep(k);
+  showLiveness(k);
+  showRequestNote(k);
 }
 
 }  // namespace kinexa

@@ -3,7 +3,11 @@
 // a window (kinexa-cli) can print the same text.
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "state/control_ids.h"
+#include "state/link_phase.h"
 
 namespace kinexa {
 
@@ -13,11 +17,45 @@ struct Kinexa;
 void showModelPicture(Kinexa& k);
 void showIdentityLine(Kinexa& k);
 
+// Why the port of the search could not be opened, e.g. "  cannot open /dev/ttyUSB0:
+// permission denied: ...; still searching"; empty while the last open succeeded.
+std::string openFailureText(const Kinexa& k);
+// The device behind each "COM N", one line each ("COM 1 = /dev/ttyUSB0"), and below them the
+// reason the chosen port could not be opened, if it could not.
+std::string comPortsText(const Kinexa& k);
+// Shows the outcome of the last open: a failure in status panel 1 (the search goes on in
+// panel 0) and in the port list's tooltip; a later open that succeeds takes it away again.
+void showPortState(Kinexa& k);
+
+// What an operator's request is called in the status bar ("Start", "Set-point", ...).
+const char* requestName(LinkPhase request);
+// "  Start waits for its turn": the note that an operator's request was taken and waits
+// until the link hands it over; `replaced` names a request that waited before and will not
+// go out now (kNoRequest: none).
+std::string requestNoteText(LinkPhase request, LinkPhase replaced = kNoRequest);
+// Shows the note of a request just taken in status panel 1.
+void showRequestTaken(Kinexa& k, LinkPhase request, LinkPhase replaced);
+// Notes a waiting parameter write, and takes a note away once its request went out (or the
+// link dropped it), showing the identity line again. Runs after every tick.
+void showRequestNote(Kinexa& k);
+
 // The live position with the decimals the drive's parameters ask for, e.g. " +12.34  ".
 std::string positionText(const Kinexa& k);
 void showPosition(Kinexa& k);
 void showSpeed(Kinexa& k);
 void showCurrent(Kinexa& k);
 void showVoltage(Kinexa& k);
+
+// The fields that show what the drive reports as it runs: position, speed, current target,
+// the status lines and the diagnostic values.
+std::span<const ControlId> liveValueFields();
+// Whether those fields show the drive's state: false from a lost link (and before the first
+// answer) until the drive answered and was identified again.
+bool liveValuesCurrent(const Kinexa& k);
+// Greys the live fields (disables them) while they are not current, so that a value left
+// from before a lost link is never taken for the drive's state; once the drive is
+// identified they show live again, the diagnostic values as the model offers them. Runs
+// after every tick.
+void showLiveness(Kinexa& k);
 
 }  // namespace kinexa

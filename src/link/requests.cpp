@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "link/link_view.h"
+#include "params/display.h"
 #include "params/store.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
@@ -104,14 +106,20 @@ void sendDriveCommand(Kinexa& k) {
 
 void readSetPoint(Kinexa& k) {
   const std::string command = parameterCommand(k.link.modelCode, 'e', 0);
-  if (exchangeStep(k, command, 10, kRequestTickLimit) != kPollComplete) return;
-  const std::string reply(k.exchange.replyBuffer.data(), 8);
-  k.window.setCaption(C::Memo2, reply.substr(0, reply.find('\0')));
+  if (exchangeStep(k, command, kERowSize, kRequestTickLimit) != kPollComplete) return;
+  // e-row 0 is the target: kept with the others, so that a later display of the e-rows
+  // (after any e-parameter write) shows what the drive now holds, not the last read-out's.
+  storeReply(k, Family::E, 0);
+  showTarget(k);
   k.link.linkPhase = P::Poll;
 }
 
+// Leaves the request for the link; the status bar says that it was taken (and which request
+// it replaces) until the link hands it over.
 void request(Kinexa& k, LinkPhase phase) {
+  const LinkPhase replaced = k.link.pendingRequest;
   k.link.pendingRequest = phase;
+  showRequestTaken(k, phase, replaced);
 }
 
 // "Set" of the new set-point: the number in Memo52 (0 when there is none), signed.

@@ -133,6 +133,10 @@ void showEParameters(Kinexa& k) {
   for (const FieldRow& row : kEFields) showText(k, Family::E, row.number, row.field);
 }
 
+void showTarget(Kinexa& k) {
+  showText(k, Family::E, 0, C::Memo2);
+}
+
 void showGParameters(Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   showRows(k, kGRowsBeforeUnit, true, false);

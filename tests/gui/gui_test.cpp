@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,8 @@ class GuiTest : public ::testing::Test {
   }
 
   WindowModel& model() { return *session.window; }
+  // Chooses `port` in one run and starts again on the same settings file.
+  void showsStoredPort(int port);
   template <typename W>
   W* widget(ControlId id) {
     return qobject_cast<W*>(window->widget(id));
@@ -121,7 +124,10 @@ TEST_F(GuiTest, EveryControlOfTheDesignIsAWidgetWithItsDesignTextInItsParent) {
     }
     EXPECT_TRUE(window->widget(spec.parent)->isAncestorOf(w));
     const auto [caption, items] = shownTextOf(w, spec.kind);
-    if (spec.kind != ControlKind::StatusBar && spec.kind != ControlKind::Panel) {
+    if (spec.kind == ControlKind::ComboBox) {
+      // A list shows the item selected as designed, or nothing.
+      EXPECT_EQ(caption, spec.itemIndex >= 0 ? itemsOf(spec).value(spec.itemIndex) : QString());
+    } else if (spec.kind != ControlKind::StatusBar && spec.kind != ControlKind::Panel) {
       EXPECT_EQ(caption, toDisplayText(spec.caption == nullptr ? "" : spec.caption));
     }
     EXPECT_EQ(items, itemsOf(spec));
@@ -416,6 +422,178 @@ TEST(GuiProgram, TerminationSignalClosesTheWindowAndSavesTheSettings) {
   EXPECT_EQ(program.exitCode(), 0);
   ASSERT_TRUE(std::filesystem::exists(settings.toStdString()));
   EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
+}
+
+// Only the port list and the CAN rate list take typed text; every other list is a plain
+// choice of its items.
+TEST_F(GuiTest, OnlyThePortAndCanRateListsTakeTypedText) {
+  for (const ControlSpec& spec : windowDesign()) {
+    if (spec.kind != ControlKind::ComboBox) continue;
+    SCOPED_TRACE(spec.name);
+    const bool typed = spec.id == ControlId::ComboBox2 || spec.id == ControlId::ComboBox16;
+    EXPECT_EQ(widget<QComboBox>(spec.id)->isEditable(), typed);
+  }
+}
+
+// The port chosen in one run is the one the port list shows at the next start.
+TEST_F(GuiTest, ThePortListShowsTheStoredPortOnTheNextStart) {
+  for (const int port : {4, 0}) {
+    SCOPED_TRACE(port);
+    showsStoredPort(port);
+  }
+}
+
+void GuiTest::showsStoredPort(int port) {
+  window = std::make_unique<MainWindow>(*session.k);
+  window->create();
+  window->show();
+  runEventsFor(100);
+  emit widget<QComboBox>(ControlId::ComboBox2)->activated(port == 0 ? 1 : 0);
+  emit widget<QComboBox>(ControlId::ComboBox2)->activated(port);
+  window->close();
+  ASSERT_EQ(session.k->settings.comPortIndex, port);
+  window.reset();
+
+  frontend::Options options;
+  options.simulate = "QM11";
+  options.settingsFile = (dir.path() + "/vtkx.ini").toStdString();
+  frontend::Session next;
+  std::string error;
+  ASSERT_TRUE(frontend::openSession(options, next, error)) << error;
+  MainWindow again(*next.k);
+  again.create();
+  again.show();
+  runEventsFor(300);
+  auto* ports = qobject_cast<QComboBox*>(again.widget(ControlId::ComboBox2));
+  EXPECT_EQ(next.window->state(ControlId::ComboBox2).itemIndex, port);
+  EXPECT_EQ(ports->currentIndex(), port);
+  EXPECT_EQ(ports->currentText(), QString("COM %1").arg(port + 1));
+  // Leaving the list types nothing into it.
+  ports->setFocus();
+  again.widget(ControlId::ComboBox1)->setFocus();
+  runEventsFor(50);
+  EXPECT_EQ(next.window->state(ControlId::ComboBox2).itemIndex, port);
+  EXPECT_EQ(next.k->settings.comPortIndex, port);
+  again.close();
+}
+
+// A termination signal that arrives while the program is still starting is held until the
+// window can close, and then closes it as any other close (settings saved), instead of
+// ending the program without its close.
+TEST_F(GuiTest, ATerminationSignalDuringStartUpClosesTheWindowOnceItCan) {
+  holdTerminationSignals();
+  ASSERT_EQ(raise(SIGTERM), 0);  // held: the test process lives on
+  window->create();
+  window->show();
+  runEventsFor(50);
+  EXPECT_FALSE(window->closed());
+  closeOnTerminationSignals(window.get());
+  runEventsFor(200);
+  EXPECT_TRUE(window->closed());
+  EXPECT_TRUE(std::filesystem::exists(dir.path().toStdString() + "/vtkx.ini"));
+  // The rest of the test run ends on these signals as usual.
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+// Every text the link writes into the status bar's first panel fits the panel whole.
+TEST_F(GuiTest, TheStatusTextsFitTheirPanel) {
+  auto* bar = window->widget(ControlId::StatusBar1);
+  window->show();
+  const QList<QLabel*> panels = bar->findChildren<QLabel*>();
+  ASSERT_EQ(panels.size(), 2);
+  QLabel* first = panels[0]->x() < panels[1]->x() ? panels[0] : panels[1];
+  for (const char* text :
+       {"  Seaching... 9600 Baud", "  Searching... 19200 Baud", "  Searching... 38400 Baud",
+        "  Searching... 57600 Baud", "  Searching... 115200 Baud", "  Reading motor type",
+        "  Reading parameters..."}) {
+    SCOPED_TRACE(text);
+    model().setPanelText(ControlId::StatusBar1, 0, text);
+    window->sync();
+    ASSERT_EQ(first->text(), text);
+    const int room = first->contentsRect().width() - 2 * first->margin();
+    EXPECT_LE(first->fontMetrics().horizontalAdvance(first->text()), room);
+    EXPECT_LE(first->fontMetrics().height(), first->contentsRect().height());
+  }
+}
+
+// The lowest row of navy text in a widget, in window coordinates (-1: none): the baseline
+// of a text without descenders. Frames and backgrounds are grey or coloured, not navy.
+int lowestTextRow(QWidget* widget, QWidget* window) {
+  const QImage image = widget->grab().toImage();
+  for (int y = image.height() - 1; y >= 0; --y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > c.red() + 60 && c.red() < 90 && c.green() < 90)
+        return widget->mapTo(window, QPoint(0, y)).y();
+    }
+  return -1;
+}
+
+// On the parameter pages a row's label stands on the same line as the text of its entry
+// field.
+TEST_F(GuiTest, ParameterLabelsStandOnTheLineOfTheirFieldsText) {
+  window->create();
+  model().click(ControlId::Button53);
+  window->show();
+  model().choose(ControlId::PageControl1, 1);
+  const ControlId pages[] = {ControlId::TabSheet7,  ControlId::TabSheet8,  ControlId::TabSheet9,
+                             ControlId::TabSheet10, ControlId::TabSheet12, ControlId::TabSheet13};
+  int compared = 0;
+  for (int page = 0; page < 6; ++page) {
+    model().choose(ControlId::PageControl2, page == 4 ? 5 : page == 5 ? 6 : page);
+    window->sync();
+    runEventsFor(30);
+    for (const ControlSpec& label : windowDesign()) {
+      if (label.kind != ControlKind::Label || label.parent != pages[page]) continue;
+      if (std::string(label.caption).find_first_of("gjpqyQ,;()[]/|") != std::string::npos)
+        continue;  // descenders: the lowest row is no baseline
+      for (const ControlSpec& field : windowDesign()) {
+        if (field.parent != label.parent || field.kind != ControlKind::Memo ||
+            field.look.maxLength == 0 || field.geometry.top > label.geometry.top ||
+            field.geometry.top + field.geometry.height < label.geometry.top + 8)
+          continue;
+        SCOPED_TRACE(std::string(label.name) + " " + field.name);
+        const int labelLine = lowestTextRow(window->widget(label.id), window.get());
+        const int fieldLine = lowestTextRow(window->widget(field.id), window.get());
+        ASSERT_GE(labelLine, 0);
+        ASSERT_GE(fieldLine, 0);
+        EXPECT_LE(std::abs(labelLine - fieldLine), 1);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// The diagram's scale labels and axis headings neither overlap nor cut off their texts.
+TEST_F(GuiTest, DiagramScalesAndHeadingsShowWhole) {
+  window->create();
+  std::vector<QLabel*> labels;
+  for (const ControlSpec& spec : windowDesign())
+    if (spec.kind == ControlKind::Label && spec.parent == ControlId::TabSheet3)
+      labels.push_back(widget<QLabel>(spec.id));
+  ASSERT_GT(labels.size(), 20u);
+  for (QLabel* label : labels) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_GE(label->x(), 0);
+    for (QLabel* other : labels) {
+      if (other == label) continue;
+      EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+          << other->objectName().toStdString();
+    }
+  }
+}
+
+// The start panel's texts are in the window's bold type, as designed.
+TEST_F(GuiTest, TheStartPanelTextsAreBold) {
+  window->create();
+  for (ControlId id : {ControlId::Label115, ControlId::Label116, ControlId::Label117,
+                       ControlId::Label118, ControlId::Label119, ControlId::Label120}) {
+    SCOPED_TRACE(static_cast<int>(id));
+    EXPECT_TRUE(window->widget(id)->font().bold());
+  }
 }
 
 // The start panel lies over the pages until its "OK" is pressed.

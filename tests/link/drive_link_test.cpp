@@ -169,6 +169,43 @@ TEST(Identification, APulledCableSendsTheLinkBackToTheSearchAt9600) {
   EXPECT_LT(f.clock.nowMs() - start, 20 * 9 + 2 * 250);
 }
 
+// A port that cannot be opened is named in the window with the reason, while the search
+// goes on; once it opens, the note goes and the drive found there is shown.
+TEST(BaudSearch, APortThatCannotBeOpenedIsShownWithTheReason) {
+  const struct {
+    const char* name;
+    int comPortIndex;
+    const char* device;  // behind the chosen port
+    const char* note;
+    const char* tooltipLine;
+  } cases[] = {
+      {"no such device", 0, "/dev/gone", "  cannot open /dev/gone: no such device; still searching",
+       "cannot open /dev/gone: no such device"},
+      {"no device behind the port", 1, "",
+       "  cannot open COM2: no device is assigned to COM2; still searching",
+       "cannot open COM2: no device is assigned to COM2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(1, 19200);
+    f.k.port.comDevices[0] = "";
+    f.k.port.comDevices[c.comPortIndex] = c.device;
+    f.k.settings.comPortIndex = c.comPortIndex;
+    ASSERT_TRUE(f.tickUntil([&] { return f.statusText() == "  Searching... 38400 Baud"; }, 40));
+    EXPECT_EQ(f.identityLine(), c.note);
+    const std::string& tooltip = f.window.state(ControlId::ComboBox2).hint;
+    EXPECT_NE(tooltip.find("COM 1 = "), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find(c.tooltipLine), std::string::npos) << tooltip;
+
+    // The device appears: the search finds the drive behind it.
+    f.k.port.comDevices[c.comPortIndex] = "sim";
+    ASSERT_TRUE(f.identify());
+    EXPECT_EQ(f.window.state(ControlId::ComboBox2).hint.find("cannot open"), std::string::npos);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
+    EXPECT_EQ(f.identityLine(), buildIdentityLine(f.k));
+  }
+}
+
 TEST(DriveLink, APhaseWithoutAStepClosesThePortAndRestarts) {
   for (int phase : {131, 132, 142, 146, 149, 153, 7, -1, 999}) {
     SCOPED_TRACE(phase);

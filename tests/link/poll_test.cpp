@@ -9,6 +9,7 @@
 
 #include "diag/diagnosis_reads.h"
 #include "link/link_fixture.h"
+#include "link/link_view.h"
 
 namespace kinexa::test {
 namespace {
@@ -451,6 +452,48 @@ TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
   EXPECT_EQ(f.window.state(C::Memo47).caption, shownSpeed);
   runNextTick(f.k, f.schedule);
   EXPECT_EQ(f.statusText(), "  Seaching... 9600 Baud");
+}
+
+// What the window shows of the drive's running state is grey (disabled) while it is not
+// current: from a lost link through the search until the drive answered and was identified
+// again. The diagnostic values then come back as the model offers them.
+TEST(PollTick, LiveFieldsAreGreyFromALostLinkUntilTheDriveAnswersAgain) {
+  const auto enabledStates = [](const LinkFixture& f) {
+    std::vector<bool> states;
+    for (ControlId id : liveValueFields()) states.push_back(f.window.state(id).enabled);
+    return states;
+  };
+  const auto allGrey = [&](const LinkFixture& f) {
+    return enabledStates(f) == std::vector<bool>(liveValueFields().size(), false);
+  };
+  for (const int model : {1, 2, 7}) {
+    SCOPED_TRACE(model);
+    LinkFixture f(model);
+    runNextTick(f.k, f.schedule);
+    EXPECT_TRUE(allGrey(f));  // nothing read yet
+    ASSERT_TRUE(f.settle());
+    const std::vector<bool> live = enabledStates(f);
+    for (ControlId id : {C::Memo1, C::Memo47, C::Memo2, C::Label53, C::Label65})
+      EXPECT_TRUE(f.window.state(id).enabled) << static_cast<int>(id);
+    // The model's own choice of diagnostic values: model 2 has no temperature.
+    EXPECT_EQ(f.window.state(C::Memo42).enabled, model != 2);
+
+    f.drive.setFault(sim::Fault::Silent);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 20));
+    EXPECT_TRUE(allGrey(f));
+    f.drive.setFault(sim::Fault::None);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Identify; }));
+    EXPECT_TRUE(allGrey(f));  // an answer, but which drive is not known yet
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadE; }));
+    EXPECT_EQ(enabledStates(f), live);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
+    EXPECT_EQ(enabledStates(f), live);
+
+    // A read-out the operator asked for keeps the fields as they are.
+    f.window.click(C::Button36);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadE; }, 20));
+    EXPECT_EQ(enabledStates(f), live);
+  }
 }
 
 TEST(DiagnosisReads, StoreTheRowsAsReceived) {

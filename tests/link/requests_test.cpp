@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "diag/diagnosis_reads.h"
 #include "link/link_fixture.h"
 
 namespace kinexa::test {
@@ -121,6 +122,66 @@ TEST(Requests, TheSetPointIsReadBackEvenWhenTheDriveRefusesIt) {
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 10));
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 10));
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0002500");
+}
+
+// The target read back after a change is the drive's from then on: an e-parameter write
+// and its re-read show the e-rows again, and the target among them stays the new one.
+TEST(Requests, TheTargetReadBackOutlastsTheReReadOfAnEParameterWrite) {
+  for (const int model : {1, 8}) {
+    SCOPED_TRACE(model);
+    LinkFixture f(model);
+    ASSERT_TRUE(f.settle());
+    setPoint("2500")(f);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 10));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 10));
+    ASSERT_EQ(f.window.state(C::Memo2).caption, "+0002500");
+
+    f.window.typeText(C::Memo54, "900000");  // limit 1
+    f.window.click(C::Button8);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadE; }, 10));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 100));
+    EXPECT_EQ(f.window.state(C::Memo4).caption, "+0900000");
+    EXPECT_EQ(f.window.state(C::Memo2).caption, "+0002500");
+  }
+}
+
+// On the diagnosis page a click waits for the read-out to finish: the status bar says that
+// it was taken until its command goes out, and that a later click replaced it. What goes
+// over the wire stays as it is: only the last request is sent.
+TEST(Requests, ARequestThatWaitsItsTurnIsNotedInTheStatusBar) {
+  LinkFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string identity = f.identityLine();
+  f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
+
+  f.window.click(C::Button33);
+  EXPECT_EQ(f.identityLine(), "  Reset failure waits for its turn");
+  f.tickCommands();
+  EXPECT_EQ(f.identityLine(), "  Reset failure waits for its turn");
+  f.window.click(C::Button32);
+  EXPECT_EQ(f.identityLine(), "  Release motor waits for its turn, in place of Reset failure");
+
+  std::vector<std::string> sent;
+  ASSERT_TRUE(f.tickUntil(
+      [&] {
+        for (const std::string& text : f.drive.commandTexts()) sent.push_back(text);
+        f.drive.clearLog();
+        return f.k.link.pendingRequest == kNoRequest;
+      },
+      400));
+  EXPECT_EQ(sent.back(), "P");  // the tick that handed the request over sent it
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "S11103"), 0);
+  EXPECT_EQ(f.identityLine(), identity);
+
+  // A parameter "Set" waits in the same way, noted from the next tick on.
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
+  f.window.typeText(C::Memo54, "900000");
+  f.window.click(C::Button8);
+  f.tickCommands();
+  EXPECT_EQ(f.identityLine(), "  Parameter write waits for its turn");
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }, 400));
+  EXPECT_EQ(f.identityLine(), identity);
 }
 
 TEST(Requests, StartRunsTheCycleProgramInPositioningModeOnly) {

@@ -52,9 +52,11 @@ ControlSpec at(Named c, ControlKind kind, ControlId page, int left, int y, int w
   return {c.id, c.name, kind, page, caption, items, {left, y, width, height}};
 }
 
+// A label's text stands on the line of the text in its row's fields (24 pixels high, text
+// centred), 6 pixels below their top.
 ControlSpec label(Named c, ControlId page, int row, const char* caption, int left = kLabelLeft,
                   int width = kLabelWidth) {
-  return at(c, K::Label, page, left, top(row) + 4, width, kLabelHeight, caption);
+  return at(c, K::Label, page, left, top(row) + 6, width, kLabelHeight, caption);
 }
 
 ControlSpec value(Named c, ControlId page, int row, bool visible = true) {
@@ -75,10 +77,13 @@ ControlSpec setButton(Named c, ControlId page, int row) {
   return at(c, K::Button, page, kButtonLeft, top(row), kButtonWidth, kFieldHeight, "Set");
 }
 
+// A choice list: the operator picks one of its items and types nothing (read-only). With no
+// design caption its text is the item selected.
 ControlSpec list(Named c, ControlId page, int row, const char* items, int left = kEntryLeft,
                  int width = kListWidth) {
-  ControlSpec spec = at(c, K::ComboBox, page, left, top(row), width, kFieldHeight, "", items);
+  ControlSpec spec = at(c, K::ComboBox, page, left, top(row), width, kFieldHeight, nullptr, items);
   spec.look.color = kEntryYellow;
+  spec.look.readOnly = true;
   return spec;
 }
 
@@ -95,6 +100,14 @@ Rows setRow(ControlId page, int row, Named lbl, const char* caption, Named val, 
 Rows listRow(ControlId page, int row, Named lbl, const char* caption, Named val, Named lst,
              const char* items) {
   return {label(lbl, page, row, caption), value(val, page, row), list(lst, page, row, items)};
+}
+
+// The same with a list that also takes a typed value.
+Rows typedListRow(ControlId page, int row, Named lbl, const char* caption, Named val, Named lst,
+                  const char* items) {
+  Rows rows = listRow(page, row, lbl, caption, val, lst, items);
+  rows.back().look.readOnly = false;
+  return rows;
 }
 
 // Digital output or input: function label and list, "Polarität" label and list.
@@ -187,8 +200,8 @@ Rows parameterPages() {
       listRow(kBus, 3, NAMED(Label44), "Protokoll", NAMED(Memo37), NAMED(ComboBox7),
               "0 = TN5\n1 = Service"),
       // Only the first and last CAN rates are known; the others show their index.
-      listRow(kBus, 4, NAMED(Label103), "CANbaud", NAMED(Memo48), NAMED(ComboBox16),
-              "0=15625 Baud\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11=1 MBaud"),
+      typedListRow(kBus, 4, NAMED(Label103), "CANbaud", NAMED(Memo48), NAMED(ComboBox16),
+                   "0=15625 Baud\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11=1 MBaud"),
       listRow(kBus, 5, NAMED(Label174), "Typ. Par. Abb.", NAMED(Memo165), NAMED(ComboBox35),
               "Sollwert\nEntstufentemp.\nVirt. Mot.temp.\nSpg. Steuerung\nSpg. Endstufe\n"
               "Motorstrom\nAkt. Position\nAkt. Drehzahl\n\xDC"

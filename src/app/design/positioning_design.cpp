@@ -49,10 +49,9 @@ constexpr Look title() {
   return look;
 }
 
-// Labels that show a text of several lines, wrapped to their width.
+// Labels that show a text of several lines, wrapped to their width, in the window's bold type.
 constexpr Look wrapped() {
   Look look;
-  look.bold = false;
   look.multiLine = true;
   return look;
 }

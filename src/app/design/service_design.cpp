@@ -33,11 +33,22 @@ constexpr ControlSpec entry(C id, const char* name, C page, Geometry at, int max
 constexpr ControlSpec button(C id, const char* name, C page, const char* caption, Geometry at) {
   return {id, name, K::Button, page, caption, nullptr, at};
 }
+// A choice list: the operator picks one of its items and types nothing (read-only); the port
+// list also takes a typed port name. With no design caption its text is the item selected.
 constexpr ControlSpec choice(C id, const char* name, C page, const char* items, Geometry at,
-                             int designed = -1) {
-  return {
-      id,      name, K::ComboBox, page, "", items, at, true, true, 0, Look{.color = kEntryYellow},
-      designed};
+                             int designed = -1, bool typed = false) {
+  return {id,
+          name,
+          K::ComboBox,
+          page,
+          nullptr,
+          items,
+          at,
+          true,
+          true,
+          0,
+          Look{.color = kEntryYellow, .readOnly = !typed},
+          designed};
 }
 
 // "Diagramme": the scales stand in columns left of the picture, each label centred on its
@@ -46,8 +57,10 @@ constexpr Geometry kPicture = {170, 28, 601, 401};
 struct Column {
   int left, width;
 };
-constexpr Column kVoltageColumn = {2, 30}, kCurrentColumn = {34, 40}, kSpeedColumn = {76, 44},
-                 kPositionColumn = {122, 46};
+// Each column as wide as its heading ("V [UpM]" the widest), so that no heading runs into
+// the next column's.
+constexpr Column kVoltageColumn = {2, 32}, kCurrentColumn = {36, 40}, kSpeedColumn = {78, 52},
+                 kPositionColumn = {132, 36};
 constexpr Geometry heading(Column c) {
   return {c.left, 6, c.width, 14};
 }
@@ -255,7 +268,8 @@ const ControlSpec kServicePages[] = {
     // "Einstellungen" (TabSheet6)
     label(ID(Label1), C::TabSheet6, "Schnittstelle", {16, 27, 110, 16}),
     choice(ID(ComboBox2), C::TabSheet6,
-           "COM 1\nCOM 2\nCOM 3\nCOM 4\nCOM 5\nCOM 6\nCOM 7\nCOM 8\nCOM 9", {130, 24, 110, 22}, 0),
+           "COM 1\nCOM 2\nCOM 3\nCOM 4\nCOM 5\nCOM 6\nCOM 7\nCOM 8\nCOM 9", {130, 24, 110, 22}, 0,
+           true),
     label(ID(Label2), C::TabSheet6, "Sprache", {16, 59, 110, 16}),
     choice(ID(ComboBox1), C::TabSheet6, "Deutsch\nEnglisch", {130, 56, 110, 22}, 0),
 
