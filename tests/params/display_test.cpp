@@ -70,6 +70,19 @@ const ModelRows kModelRows[] = {
     {5, 27, -1, 44}, {6, 26, 44, -1}, {7, 27, 44, -1}, {8, 27, 35, 44},
 };
 
+// Every row holds its own number ("E0000003", "G0025"), so a field shows which row it took.
+void numberEveryRow(ParameterStore& store) {
+  char text[16];
+  for (int n = 0; n < kERows; ++n) {
+    std::snprintf(text, sizeof text, "E%07d\r\n", n);
+    setRow(store.eRows[n], text);
+  }
+  for (int n = 0; n < kGRows; ++n) {
+    std::snprintf(text, sizeof text, "G%04d\r\n", n);
+    setRow(store.gRows[n], text);
+  }
+}
+
 void showBoth(LinkFixture& f) {
   showEParameters(f.k);
   showGParameters(f.k);
@@ -119,14 +132,7 @@ TEST(ParameterDisplay, EveryFieldShowsTheValueTextOfItsRow) {
     LinkFixture f(1);
     f.k.link.modelCode = m.model;
     char text[16];
-    for (int n = 0; n < kERows; ++n) {
-      std::snprintf(text, sizeof text, "E%07d\r\n", n);
-      setRow(f.k.params.eRows[n], text);
-    }
-    for (int n = 0; n < kGRows; ++n) {
-      std::snprintf(text, sizeof text, "G%04d\r\n", n);
-      setRow(f.k.params.gRows[n], text);
-    }
+    numberEveryRow(f.k.params);
     scribble(f);
     showBoth(f);
     for (const Field& field : kEFields) {
@@ -177,14 +183,7 @@ TEST(ParameterDisplay, EachParameterShowsInTheFieldBesideItsLabel) {
     LinkFixture f(model);
     f.k.link.modelCode = model;
     char text[16];
-    for (int n = 0; n < kERows; ++n) {
-      std::snprintf(text, sizeof text, "E%07d\r\n", n);
-      setRow(f.k.params.eRows[n], text);
-    }
-    for (int n = 0; n < kGRows; ++n) {
-      std::snprintf(text, sizeof text, "G%04d\r\n", n);
-      setRow(f.k.params.gRows[n], text);
-    }
+    numberEveryRow(f.k.params);
     showBoth(f);
     int checked = 0;
     for (Family family : {Family::E, Family::G}) {
