@@ -9,12 +9,7 @@
 
 namespace kinexa::cli {
 
-int runIdentify(Kinexa& k, const std::vector<std::string>& arguments) {
-  double timeoutSeconds = 30;
-  std::vector<std::string> rest;
-  if (!takeTimeout(arguments, timeoutSeconds, rest)) return kExitUsage;
-  if (!rest.empty()) return usageError("identify does not take \"" + rest[0] + "\"");
-
+int runIdentify(Kinexa& k, double timeoutSeconds) {
   createMainWindow(k);
   Runner runner(k);
   const bool found = runner.identify(timeoutSeconds);

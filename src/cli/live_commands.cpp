@@ -1,13 +1,13 @@
 // Watching the drive and commanding it from the command line, through the same handlers
 // and request phases as the window's buttons.
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/values.h"
 #include "link/drive_link.h"
 #include "link/link_view.h"
 #include "profile/drive_profile.h"
@@ -56,76 +56,91 @@ const std::map<std::string, Action>& actions() {
   return table;
 }
 
-std::string actionList() {
+}  // namespace
+
+std::string doActionList() {
+  constexpr std::size_t kColumn = 34;
   std::string text = "  target VALUE";
-  for (const auto& [name, action] : actions()) text += "\n  " + name;
+  text.append(kColumn - text.size(), ' ');
+  text += "send VALUE as the new target and read it back";
+  for (const auto& [name, action] : actions()) {
+    text += "\n  " + name;
+    text.append(kColumn - 2 - name.size(), ' ');
+    text += action.help;
+  }
   return text;
 }
 
-}  // namespace
-
-int runMonitor(Kinexa& k, const std::vector<std::string>& arguments) {
-  double timeoutSeconds = 60;
-  std::vector<std::string> rest;
-  if (!takeTimeout(arguments, timeoutSeconds, rest)) return kExitUsage;
-  long ticks = -1;
-  bool csv = false;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char* end = nullptr;
-    if (rest[i] == "--csv") {
-      csv = true;
-    } else if (rest[i] == "--ticks" && i + 1 < rest.size() &&
-               (ticks = std::strtol(rest[i + 1].c_str(), &end, 10)) > 0 && *end == '\0') {
-      ++i;
-    } else {
-      return usageError("monitor takes [--ticks N] [--csv] [--timeout SECONDS]");
-    }
-  }
-
+int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) {
   createMainWindow(k);
   Runner runner(k);
+  runner.searchAfterLoss(options.reconnect);
   if (!runner.readOut(timeoutSeconds)) {
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  if (csv) std::printf("time_s,position,speed_rpm,current_ma,voltage_v,status,mode\n");
+  if (options.csv) std::printf("time_s,position,speed_rpm,current_ma,voltage_v,status,mode\n");
+  bool outputOpen = flushOutput();
   const std::int64_t startUs = k.clock.nowUs();
   long shown = 0;
   int status = kExitOk;
-  while (ticks < 0 || shown < ticks) {
+  while (outputOpen && (options.ticks < 0 || shown < options.ticks)) {
     const bool polling = k.link.linkPhase == LinkPhase::Poll;
-    if (!runner.tick()) break;
-    if (!polling) {
-      // A lost drive is searched for and read out again, for as long as the time-out allows.
-      if (k.link.linkPhase < LinkPhase::ReadE && !runner.readOut(timeoutSeconds)) {
+    const int losses = runner.losses();
+    if (!runner.tick()) {
+      // Ctrl-C ends the watch as asked; a lost link ends it as a failure.
+      if (runner.losses() != losses) {
+        std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+        status = kExitFailed;
+      }
+      break;
+    }
+    if (runner.losses() != losses) {
+      // --reconnect: the drive is searched for and read out again, for as long as the
+      // time-out allows each time.
+      std::fprintf(stderr, "kinexa-cli: %s; searching again\n", runner.lostText().c_str());
+      if (!runner.readOut(timeoutSeconds)) {
         status = runner.failureStatus(timeoutSeconds);
         break;
       }
+      std::fprintf(stderr, "kinexa-cli: the drive answers again\n");
       continue;
     }
+    // Only a poll tick that read every value gives a line; a request's tick reads none.
+    if (!polling) continue;
     const double seconds = static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
     const std::string position = toTerminal(trimmed(positionText(k)));
     const char* mode = k.live.speedMode != 0 ? "speed" : "position";
-    std::printf(csv ? "%.3f,%s,%d,%d,%.1f,%04X,%s\n"
-                    : "%8.3f s  pos %12s  %+6d rpm  %6d mA  %6.1f V  status %04X  %s\n",
+    std::printf(options.csv ? "%.3f,%s,%d,%d,%.1f,%04X,%s\n"
+                            : "%8.3f s  pos %12s  %+6d rpm  %6d mA  %6.1f V  status %04X  %s\n",
                 seconds, position.c_str(), k.live.liveSpeed, k.live.liveCurrent,
                 k.live.liveVoltage * 0.1, k.live.statusWord & 0xFFFF, mode);
-    std::fflush(stdout);
+    outputOpen = flushOutput();
     ++shown;
   }
   closeMainWindow(k);
-  return interrupted != 0 ? kExitOk : status;
+  // A closed output ends the watch: whoever read it has seen enough.
+  if (interrupted != 0 || !outputOpen) return kExitOk;
+  return status;
 }
 
-int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
-  double timeoutSeconds = 60;
-  std::vector<std::string> rest;
-  if (!takeTimeout(arguments, timeoutSeconds, rest)) return kExitUsage;
+int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words) {
   std::string name;
-  for (const std::string& word : rest) name += (name.empty() ? "" : " ") + word;
-  const bool target = rest.size() == 2 && rest[0] == "target";
+  for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
+  const bool target = words.size() == 2 && words[0] == "target";
   const auto action = actions().find(name);
-  if (!target && action == actions().end()) return usageError("do wants one of:\n" + actionList());
+  if (!target && action == actions().end())
+    return usageError("do wants one of these actions, not \"" + name + "\":\n" + doActionList());
+  long targetValue = 0;
+  if (target) {
+    // The new target goes out as typed into the target field of the window, so it takes
+    // what that field takes.
+    const FieldRange range = entryRange(true, k.window.spec(C::Memo52).look.maxLength);
+    if (!parseWholeNumber(words[1], targetValue) || targetValue < range.low ||
+        targetValue > range.high)
+      return usageError("do target: VALUE must be a number from " + rangeText(range) + ", not \"" +
+                        words[1] + "\"");
+  }
 
   createMainWindow(k);
   Runner runner(k);
@@ -151,7 +166,7 @@ int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
   }
 
   if (target) {
-    k.window.typeText(C::Memo52, rest[1]);
+    k.window.typeText(C::Memo52, std::to_string(targetValue));
     k.window.click(C::Button2);
   } else if (action->second.item >= 0) {
     k.window.choose(control, action->second.item);
@@ -168,7 +183,6 @@ int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
   // The request phase sends the command; the phase after it shows whether it was answered.
   bool sent = false;
   bool left = false;
-  bool lost = false;
   std::string reply;
   const bool finished = runner.tickUntil(
       [&] {
@@ -176,18 +190,22 @@ int runDo(Kinexa& k, const std::vector<std::string>& arguments) {
           sent = true;
         } else if (sent && !left) {
           left = true;
-          lost = k.link.linkPhase < LinkPhase::ReadE;
           reply.assign(k.exchange.replyBuffer.data(), 2);
         }
-        return left && (lost || (k.link.pendingRequest == kNoRequest &&
-                                 k.link.linkPhase == LinkPhase::Poll));
+        return left && k.link.pendingRequest == kNoRequest && k.link.linkPhase == LinkPhase::Poll;
       },
       timeoutSeconds);
   closeMainWindow(k);
-  if (!finished || lost) {
-    std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s; the link was lost\n",
-                 name.c_str());
-    return interrupted != 0 ? kExitInterrupted : kExitFailed;
+  if (interrupted != 0) return kExitInterrupted;
+  if (!finished && runner.losses() > 0) {
+    std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s; %s\n", name.c_str(),
+                 runner.lostText().c_str());
+    return kExitFailed;
+  }
+  if (!finished) {
+    std::fprintf(stderr, "kinexa-cli: the drive did not finish %s within %g s\n", name.c_str(),
+                 timeoutSeconds);
+    return kExitFailed;
   }
   if (reply[0] == '?') {
     std::printf("refused by the drive: %s (reply %s)\n", name.c_str(), toTerminal(reply).c_str());

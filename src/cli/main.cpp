@@ -1,40 +1,147 @@
 // kinexa-cli: the tool's core driven from a terminal or a script, with a window model
 // that has no widgets.
+#include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
 
-int main(int argc, char** argv) {
-  using namespace kinexa;
+namespace {
+
+using namespace kinexa;
+
+// "N=PATH" with N from 1 to 9; CLI11 takes an empty text for "valid".
+std::string checkComMapping(std::string& mapping) {
+  if (mapping.size() < 3 || mapping[1] != '=' || mapping[0] < '1' || mapping[0] > '9')
+    return "N=PATH with N from 1 to 9 wanted, not \"" + mapping + "\"";
+  return {};
+}
+
+std::string checkTimeout(std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e6)
+    return "a number of seconds above 0 (up to 1000000) wanted, not \"" + text + "\"";
+  return {};
+}
+
+// Every option of the program, also after the command (CLI11's fall-through).
+struct CommandLine {
   frontend::Options options;
-  std::string error;
-  if (!frontend::parseOptions(argc, argv, true, options, error)) return cli::usageError(error);
-  if (options.help) {
-    std::fputs(frontend::usageText(), stdout);
-    return cli::kExitOk;
+  std::vector<std::string> comMappings;
+  double timeoutSeconds = 0;  // 0: the command's own default
+  bool version = false;
+  cli::ParamsOptions params;
+  std::string language = "de";
+  std::string name;
+  std::string value;
+  cli::MonitorOptions monitor;
+  std::vector<std::string> action;
+};
+
+void describe(CLI::App& app, CommandLine& c) {
+  app.fallthrough();
+  app.require_subcommand(0, 1);
+  app.add_option("--com", c.comMappings, "use device PATH as port \"COM N\" (N = 1..9)")
+      ->type_name("N=PATH")
+      ->check(CLI::Validator(checkComMapping, ""))
+      ->allow_extra_args(false);
+  app.add_option("--simulate", c.options.simulate,
+                 "put a simulated drive (QM11 .. QM18) on COM 1, at 9600 baud unless BAUD; "
+                 "a QM18 with bus EIP or EPN")
+      ->type_name("MODEL[@BAUD][/BUS]");
+  app.add_option("--settings", c.options.settingsFile,
+                 "taken for the window's sake; kinexa-cli neither reads nor writes it")
+      ->type_name("FILE");
+  app.add_option("--log", c.options.logFile, "append a communication log of the serial line")
+      ->type_name("FILE");
+  app.add_option("--timeout", c.timeoutSeconds,
+                 "give up when the drive has not answered in time (identify: 30, else 60)")
+      ->type_name("SECONDS")
+      ->check(CLI::Validator(checkTimeout, ""));
+  app.add_flag("--version", c.version, "print the version and end");
+  app.footer(
+      "Every command first finds the drive on COM 1 (9600 to 115200 baud).\n"
+      "Exit status: 0 done, 1 refused or lost, 2 bad usage, 3 no drive answered in time.");
+
+  app.add_subcommand("identify", "find the drive, print its identity line and model name");
+
+  CLI::App* params = app.add_subcommand("params", "read out every parameter the drive has");
+  params->add_flag("--json", c.params.json, "print JSON");
+  params->add_option("--lang", c.language, "language of the labels")
+      ->check(CLI::IsMember({"de", "en"}));
+
+  CLI::App* set = app.add_subcommand(
+      "set", "change one parameter through its control and print the value the drive reports");
+  set->add_option("NAME", c.name, "the parameter as the drive numbers it: e3, g25, g025")
+      ->required();
+  set->add_option("VALUE", c.value,
+                  "a whole number; for a list its item number, for a bit field the bits")
+      ->required();
+
+  CLI::App* monitor = app.add_subcommand("monitor", "print the live values at every poll tick");
+  monitor->add_option("--ticks", c.monitor.ticks, "stop after N lines")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  monitor->add_flag("--csv", c.monitor.csv, "print comma-separated values with a heading");
+  monitor->add_flag("--reconnect", c.monitor.reconnect,
+                    "search a lost drive again and go on (each loss and recovery on stderr)");
+
+  CLI::App* doCommand = app.add_subcommand("do", "send a drive command through its button");
+  doCommand->add_option("ACTION", c.action, "one of the actions below")->required()->expected(1, 2);
+  doCommand->footer("Actions:\n" + cli::doActionList());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Finds a positioning drive on a serial port, then identifies, reads, changes, "
+      "watches or commands it.",
+      "kinexa-cli"};
+  CommandLine c;
+  describe(app, c);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    // CLI11's messages begin with a capital; the program's own do not.
+    std::string reason = e.what();
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) != 0 &&
+        std::islower(static_cast<unsigned char>(reason[1])) != 0)
+      reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return cli::usageError(reason);
   }
-  if (options.version) {
+  if (c.version) {
     std::puts("kinexa-cli 1.18");
     return cli::kExitOk;
   }
-  using Command = int (*)(Kinexa&, const std::vector<std::string>&);
-  const std::map<std::string, Command> commands = {
-      {"identify", cli::runIdentify}, {"params", cli::runParams}, {"set", cli::runSet},
-      {"monitor", cli::runMonitor},   {"do", cli::runDo},
-  };
-  const auto command = commands.find(options.command);
-  if (command == commands.end()) return cli::usageError("unknown command " + options.command);
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (chosen.empty()) return cli::usageError("no command given");
+  const std::string command = chosen.front()->get_name();
+  for (const std::string& mapping : c.comMappings)
+    c.options.comDevices[mapping[0] - '1'] = mapping.substr(2);
+  c.params.languageIndex = c.language == "en" ? 1 : 0;
 
   cli::catchSignals();
   frontend::Session session;
-  if (!frontend::openSession(options, session, error)) return cli::usageError(error);
+  std::string error;
+  if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
   Kinexa& k = *session.k;
   // The command line works on "COM 1" and leaves the window's settings file alone.
   k.settingsPath.clear();
-  return command->second(k, options.arguments);
+  const auto timeout = [&](double fallback) {
+    return c.timeoutSeconds > 0 ? c.timeoutSeconds : fallback;
+  };
+  if (command == "identify") return cli::runIdentify(k, timeout(30));
+  if (command == "params") return cli::runParams(k, timeout(60), c.params);
+  if (command == "set") return cli::runSet(k, timeout(60), c.name, c.value);
+  if (command == "monitor") return cli::runMonitor(k, timeout(60), c.monitor);
+  return cli::runDo(k, timeout(60), c.action);
 }

@@ -49,32 +49,15 @@ std::string jsonString(const std::string& windows1252) {
 
 }  // namespace
 
-int runParams(Kinexa& k, const std::vector<std::string>& arguments) {
-  double timeoutSeconds = 60;
-  std::vector<std::string> rest;
-  if (!takeTimeout(arguments, timeoutSeconds, rest)) return kExitUsage;
-  bool json = false;
-  int languageIndex = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == "--json") {
-      json = true;
-    } else if (rest[i] == "--lang" && i + 1 < rest.size() &&
-               (rest[i + 1] == "de" || rest[i + 1] == "en")) {
-      languageIndex = rest[++i] == "en" ? 1 : 0;
-    } else {
-      return usageError("params takes [--json] [--lang de|en] [--timeout SECONDS], not \"" +
-                        rest[i] + "\"");
-    }
-  }
-
+int runParams(Kinexa& k, double timeoutSeconds, const ParamsOptions& options) {
   createMainWindow(k);
   Runner runner(k);
   const bool done = runner.readOut(timeoutSeconds);
   closeMainWindow(k);
   if (!done) return runner.failureStatus(timeoutSeconds);
 
-  const std::vector<ParameterLine> lines = readParameters(k, languageIndex);
-  if (json) {
+  const std::vector<ParameterLine> lines = readParameters(k, options.languageIndex);
+  if (options.json) {
     std::printf("{\"model\": %s, \"identity\": %s, \"parameters\": [",
                 jsonString(modelName(k.link.modelCode)).c_str(),
                 jsonString(buildIdentityLine(k)).c_str());

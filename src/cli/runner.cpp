@@ -1,12 +1,9 @@
 #include "cli/runner.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/window_design.h"
 #include "cli/text.h"
-#include "frontend/options.h"
-#include "link/drive_link.h"
 #include "protocol/serial_port.h"
 
 namespace kinexa::cli {
@@ -17,6 +14,12 @@ namespace {
 void onSignal(int) {
   interrupted = 1;
 }
+
+std::string portText(const Kinexa& k) {
+  const int index = k.settings.comPortIndex;
+  const std::string& path = k.port.comDevices[index];
+  return comPortName(index) + " (" + (path.empty() ? "no device" : path) + ")";
+}
 }  // namespace
 
 void catchSignals() {
@@ -26,8 +29,16 @@ void catchSignals() {
 }
 
 int usageError(const std::string& reason) {
-  std::fprintf(stderr, "kinexa-cli: %s\n%s", reason.c_str(), frontend::usageText());
+  std::fprintf(stderr,
+               "kinexa-cli: %s\n"
+               "usage: kinexa-cli [OPTIONS] COMMAND [ARGS]; kinexa-cli --help and "
+               "kinexa-cli COMMAND --help tell more\n",
+               reason.c_str());
   return kExitUsage;
+}
+
+bool flushOutput() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 void Runner::report() {
@@ -46,10 +57,24 @@ void Runner::report() {
   }
 }
 
+// A drive counts as found once its first reply named a model; the link to it is lost when
+// the link goes back to the search (a reply that did not come in time).
+void Runner::watchLink() {
+  const LinkState& link = k_.link;
+  if (link.modelCode != 0 && link.linkPhase >= LinkPhase::Identify) {
+    found_ = true;
+    connected_ = true;
+  } else if (connected_ && link.linkPhase < LinkPhase::Identify) {
+    connected_ = false;
+    ++losses_;
+  }
+}
+
 bool Runner::tick() {
   if (interrupted != 0 || !runNextTick(k_, schedule_)) return false;
+  watchLink();
   report();
-  return true;
+  return losses_ == 0 || searchAfterLoss_;
 }
 
 bool Runner::tickUntil(const std::function<bool()>& done, double timeoutSeconds) {
@@ -73,32 +98,24 @@ bool Runner::readOut(double timeoutSeconds) {
       timeoutSeconds);
 }
 
-int Runner::failureStatus(double timeoutSeconds) const {
-  if (interrupted != 0) return kExitInterrupted;
-  const int index = k_.settings.comPortIndex;
-  const std::string& path = k_.port.comDevices[index];
-  std::fprintf(stderr, "kinexa-cli: no drive answered on %s (%s) within %g s\n",
-               comPortName(index).c_str(), path.empty() ? "no device" : path.c_str(),
-               timeoutSeconds);
-  return kExitNoDrive;
+std::string Runner::lostText() const {
+  return "the link to the drive on " + portText(k_) + " was lost";
 }
 
-bool takeTimeout(const std::vector<std::string>& arguments, double& timeoutSeconds,
-                 std::vector<std::string>& rest) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] != "--timeout") {
-      rest.push_back(arguments[i]);
-      continue;
-    }
-    char* end = nullptr;
-    const char* text = i + 1 < arguments.size() ? arguments[++i].c_str() : "";
-    timeoutSeconds = std::strtod(text, &end);
-    if (*text == '\0' || *end != '\0' || !(timeoutSeconds > 0) || timeoutSeconds > 1e6) {
-      usageError("--timeout wants a number of seconds above 0");
-      return false;
-    }
+int Runner::failureStatus(double timeoutSeconds) const {
+  if (interrupted != 0) return kExitInterrupted;
+  if (losses_ > 0 && !connected_) {
+    std::fprintf(stderr, "kinexa-cli: %s\n", lostText().c_str());
+    return kExitFailed;
   }
-  return true;
+  if (found_) {
+    std::fprintf(stderr, "kinexa-cli: the drive on %s answered but did not finish within %g s\n",
+                 portText(k_).c_str(), timeoutSeconds);
+    return kExitFailed;
+  }
+  std::fprintf(stderr, "kinexa-cli: no drive answered on %s within %g s\n", portText(k_).c_str(),
+               timeoutSeconds);
+  return kExitNoDrive;
 }
 
 }  // namespace kinexa::cli

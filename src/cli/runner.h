@@ -1,12 +1,11 @@
 // Running the tool's tick from the command line: the timer loop, the status texts on
-// stderr, and the reports of ports that cannot be opened.
+// stderr, the reports of ports that cannot be opened, and what became of the link.
 #pragma once
 
 #include <csignal>
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "state/kinexa.h"
@@ -21,36 +20,55 @@ constexpr int kExitInterrupted = 130;
 
 // Set by SIGINT and SIGTERM; every wait of the command line ends on it.
 extern volatile std::sig_atomic_t interrupted;
+// Catches SIGINT and SIGTERM; a closed output shows as a failed write (EPIPE), not as
+// SIGPIPE, so that the commands can close the port on their way out.
 void catchSignals();
 
+// Says what was wrong with the command line, in the one style of every usage error, and
+// returns kExitUsage.
 int usageError(const std::string& reason);
+
+// Writes stdout's pending lines; false once the output is closed (a reader that went away).
+bool flushOutput();
 
 class Runner {
  public:
   explicit Runner(Kinexa& k) : k_(k) {}
-  // Runs one timer tick; false after Ctrl-C or when the timer is off.
+  // Runs one timer tick; false after Ctrl-C, when the timer is off, or once the link to an
+  // identified drive was lost (unless searchAfterLoss is set).
   bool tick();
-  // Runs timer ticks until `done` holds (true), or the time-out passes or Ctrl-C (false).
+  // Runs timer ticks until `done` holds (true), or the time-out passes, Ctrl-C, or the link
+  // is lost as for tick() (false).
   bool tickUntil(const std::function<bool()>& done, double timeoutSeconds);
-  // Identifies the drive and reads out its parameters; false (after saying why) when no
-  // drive answered in time.
+  // Identifies the drive (and reads out its parameters); false when that did not happen in
+  // time or the link was lost; failureStatus() then says why.
   bool readOut(double timeoutSeconds);
   bool identify(double timeoutSeconds);
-  // What went wrong, for the exit status: interrupted or no drive.
+  // Says on stderr why the wait ended and returns the exit status: Ctrl-C, a lost link
+  // (exit 1), a drive that answered but did not finish in time (exit 1), or no drive that
+  // ever answered (exit 3).
   int failureStatus(double timeoutSeconds) const;
+  // "the link to the drive on COM1 (/dev/pts/3) was lost".
+  std::string lostText() const;
+
+  // With it, a lost link is searched for again as the window does, and tick() goes on.
+  void searchAfterLoss(bool on) { searchAfterLoss_ = on; }
+  // How often the link to an identified drive was lost so far.
+  int losses() const { return losses_; }
+  bool everFound() const { return found_; }
   Kinexa& k() { return k_; }
 
  private:
   void report();
+  void watchLink();
   Kinexa& k_;
   TimerSchedule schedule_;
   std::string shownStatus_;
   std::set<std::string> toldFailures_;
+  bool searchAfterLoss_ = false;
+  bool found_ = false;      // a drive was identified in this run
+  bool connected_ = false;  // ... and the link to it holds
+  int losses_ = 0;
 };
-
-// "--timeout SECONDS" among a command's arguments; the other arguments are left in `rest`.
-// False (after a usage message) on a bad value.
-bool takeTimeout(const std::vector<std::string>& arguments, double& timeoutSeconds,
-                 std::vector<std::string>& rest);
 
 }  // namespace kinexa::cli

@@ -1,11 +1,11 @@
 // Changing one parameter from the command line, through the window's own write handler.
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/values.h"
 #include "link/drive_link.h"
 #include "params/catalogue.h"
 #include "params/write_handlers.h"
@@ -18,56 +18,113 @@ namespace {
 // "e3", "g25", "g025": the family and number; false for anything else.
 bool parseParameterName(const std::string& name, Family& family, int& number) {
   if (name.size() < 2 || name.size() > 4 || (name[0] != 'e' && name[0] != 'g')) return false;
-  if (name.find_first_not_of("0123456789", 1) != std::string::npos) return false;
+  long value = 0;
+  if (name.find_first_not_of("0123456789", 1) != std::string::npos ||
+      !parseWholeNumber(name.substr(1), value))
+    return false;
   family = name[0] == 'e' ? Family::E : Family::G;
-  number = std::atoi(name.c_str() + 1);
+  number = static_cast<int>(value);
   return number < (family == Family::E ? kERows : kGRows);
 }
 
-bool parseInteger(const std::string& text, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0';
+// Whether the operator can reach the control in the window: it and every control above it
+// are visible, and no tab sheet on the way has its tab hidden for the model.
+bool reachable(const WindowModel& w, ControlId id) {
+  for (;;) {
+    const ControlSpec& spec = w.spec(id);
+    const ControlState& state = w.state(id);
+    if (!state.visible || (spec.kind == ControlKind::TabSheet && !state.tabVisible)) return false;
+    if (spec.parent == id || spec.kind == ControlKind::Form) return true;
+    id = spec.parent;
+  }
 }
 
-// Makes the operator's change in the window; false when the value does not fit the control.
-bool change(Kinexa& k, const ParameterControl& control, const std::string& value) {
-  WindowModel& w = k.window;
-  long number = 0;
+// The values the control takes, and how to name them in a refusal.
+FieldRange valueRange(const WindowModel& w, const ParameterControl& control, bool eFamily,
+                      const std::string& name, std::string& what) {
   switch (control.kind) {
     case ParameterControl::Kind::SetButton:
-      // The window would take a typo as 0; a script gets told instead.
-      if (!parseInteger(value, number)) return false;
-      w.typeText(control.entry, value);
-      w.click(control.control);
-      return true;
+      what = "VALUE must be a number";
+      return entryRange(eFamily, w.spec(control.entry).look.maxLength);
     case ParameterControl::Kind::List:
-      if (!parseInteger(value, number) || number < 0 ||
-          number >= static_cast<long>(w.state(control.control).items.size()))
-        return false;
-      w.choose(control.control, static_cast<int>(number));
-      return true;
+      what = name + " is a list: VALUE must be an item number";
+      return {0, static_cast<long>(w.state(control.control).items.size()) - 1};
     case ParameterControl::Kind::BitField:
-      if (!parseInteger(value, number) || number < 0 || number >> control.lists.size() != 0)
-        return false;
+      what = name + " is a bit field: VALUE must be a number (bit k for list k)";
+      return {0, (1L << control.lists.size()) - 1};
+  }
+  return {0, 0};
+}
+
+// Makes the operator's change in the window, with a value inside the control's range.
+void change(Kinexa& k, const ParameterControl& control, long value) {
+  WindowModel& w = k.window;
+  switch (control.kind) {
+    case ParameterControl::Kind::SetButton:
+      w.typeText(control.entry, std::to_string(value));
+      w.click(control.control);
+      return;
+    case ParameterControl::Kind::List:
+      w.choose(control.control, static_cast<int>(value));
+      return;
+    case ParameterControl::Kind::BitField:
       // Each list sends the whole field; the last one, with every bit in place, is sent.
       for (std::size_t bit = 0; bit < control.lists.size(); ++bit)
-        w.choose(control.lists[bit], static_cast<int>((number >> bit) & 1));
-      return true;
+        w.choose(control.lists[bit], static_cast<int>((value >> bit) & 1));
+      return;
   }
-  return false;
+}
+
+std::string showRow(const Kinexa& k, Family family, int number) {
+  const int model = k.link.modelCode;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-5s %-9s %s",
+                parameterCommand(model, family == Family::E ? 'e' : 'g', number).c_str(),
+                toTerminal(rowText(k.params, family, number)).c_str(),
+                toTerminal(parameterLabel(family, number, model, 0)).c_str());
+  return line;
+}
+
+// What became of the write, watched through the link's phases: the write phase sends the
+// set command and takes the drive's 2-byte answer; the phase after it re-reads the family.
+enum class Outcome { Taken, Refused, LostBeforeSending, LostUnanswered, LostInReRead, TimedOut };
+
+Outcome awaitWrite(Runner& runner, double timeoutSeconds, std::string& reply) {
+  Kinexa& k = runner.k();
+  const LinkPhase writePhase = k.link.pendingRequest;
+  bool sending = false;
+  bool answered = false;
+  const bool finished = runner.tickUntil(
+      [&] {
+        if (k.link.linkPhase == writePhase) {
+          sending = true;
+        } else if (sending && !answered && k.link.linkPhase >= LinkPhase::Identify) {
+          answered = true;
+          reply.assign(k.exchange.replyBuffer.data(), 2);
+        }
+        return answered && k.link.linkPhase == LinkPhase::Poll &&
+               k.link.pendingRequest == kNoRequest;
+      },
+      timeoutSeconds);
+  if (finished) return reply[0] == '?' ? Outcome::Refused : Outcome::Taken;
+  if (runner.losses() == 0) return Outcome::TimedOut;
+  if (!sending) return Outcome::LostBeforeSending;
+  return answered ? Outcome::LostInReRead : Outcome::LostUnanswered;
 }
 
 }  // namespace
 
-int runSet(Kinexa& k, const std::vector<std::string>& arguments) {
-  double timeoutSeconds = 60;
-  std::vector<std::string> rest;
-  if (!takeTimeout(arguments, timeoutSeconds, rest)) return kExitUsage;
+int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std::string& value) {
   Family family = Family::E;
   int number = 0;
-  if (rest.size() != 2 || !parseParameterName(rest[0], family, number))
-    return usageError("set wants NAME VALUE, e.g. set e3 1234 or set g25 2");
+  if (!parseParameterName(name, family, number))
+    return usageError(
+        "set wants NAME VALUE with NAME as the drive numbers it, e.g. e3 or g25, "
+        "not \"" +
+        name + "\"");
+  long wanted = 0;
+  if (!parseWholeNumber(value, wanted))
+    return usageError("set " + name + ": VALUE must be a number, not \"" + value + "\"");
 
   createMainWindow(k);
   Runner runner(k);
@@ -75,46 +132,76 @@ int runSet(Kinexa& k, const std::vector<std::string>& arguments) {
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  k.window.click(ControlId::Button53);
+  k.window.click(ControlId::Button53);  // past the start panel, as an operator would be
   const int model = k.link.modelCode;
   ParameterControl control{};
-  if (!findParameterControl(k, family, number, control)) {
+  const bool found = findParameterControl(k, family, number, control);
+  if (!found || !reachable(k.window, control.control)) {
     closeMainWindow(k);
-    if (k.live.controlsLocked != 0) {
-      std::fprintf(stderr, "kinexa-cli: the drive moves; parameters can be changed at rest\n");
-      return kExitFailed;
+    if (found) {
+      std::fprintf(stderr,
+                   "kinexa-cli: %s does not offer %s: its control sits on a page the model "
+                   "hides; it cannot be changed here\n",
+                   modelName(model), name.c_str());
+      return kExitUsage;
     }
-    std::fprintf(stderr, "kinexa-cli: %s has no control for %s; it cannot be changed here\n",
-                 modelName(model), rest[0].c_str());
-    return kExitUsage;
+    if (k.live.controlsLocked == 0) {
+      std::fprintf(stderr, "kinexa-cli: %s has no control for %s; it cannot be changed here\n",
+                   modelName(model), name.c_str());
+      return kExitUsage;
+    }
+    std::fprintf(stderr, "kinexa-cli: the drive moves; parameters can be changed at rest\n");
+    return kExitFailed;
   }
-  if (!change(k, control, rest[1])) {
+  std::string what;
+  const FieldRange range = valueRange(k.window, control, family == Family::E, name, what);
+  if (wanted < range.low || wanted > range.high) {
     closeMainWindow(k);
-    return usageError(
-        rest[0] + " is a list: VALUE is an item number, here 0 to " +
-        std::to_string(control.kind == ParameterControl::Kind::BitField
-                           ? (1 << control.lists.size()) - 1
-                           : static_cast<int>(k.window.state(control.control).items.size()) - 1));
+    return usageError("set " + name + ": " + what + " from " + rangeText(range) + ", not " + value);
   }
-  const LinkPhase request = k.link.pendingRequest;
-  bool reread = false;
-  const bool done = runner.tickUntil(
-      [&] {
-        if (k.link.linkPhase == request) reread = true;
-        return reread && k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest;
-      },
-      timeoutSeconds);
+
+  change(k, control, wanted);
+  if (k.link.pendingRequest == kNoRequest) {
+    // A list of a bit field that the model keeps disabled takes no choice.
+    closeMainWindow(k);
+    std::fprintf(stderr, "kinexa-cli: the window of %s takes no change of %s to %s\n",
+                 modelName(model), name.c_str(), value.c_str());
+    return kExitFailed;
+  }
+  std::string reply;
+  const Outcome outcome = awaitWrite(runner, timeoutSeconds, reply);
   closeMainWindow(k);
-  if (!done || k.link.modelCode == 0) {
-    std::fprintf(stderr, "kinexa-cli: the drive did not confirm the change of %s\n",
-                 rest[0].c_str());
-    return interrupted != 0 ? kExitInterrupted : kExitFailed;
+  if (interrupted != 0) return kExitInterrupted;
+  switch (outcome) {
+    case Outcome::Taken:
+      std::printf("%s\n", showRow(k, family, number).c_str());
+      return kExitOk;
+    case Outcome::Refused:
+      std::printf("refused by the drive: set %s %s (reply %s); it holds:\n%s\n", name.c_str(),
+                  value.c_str(), toTerminal(reply).c_str(), showRow(k, family, number).c_str());
+      return kExitFailed;
+    case Outcome::LostBeforeSending:
+      std::fprintf(stderr, "kinexa-cli: %s before the change of %s was sent\n",
+                   runner.lostText().c_str(), name.c_str());
+      return kExitFailed;
+    case Outcome::LostUnanswered:
+      std::fprintf(stderr,
+                   "kinexa-cli: the drive did not answer the change of %s; %s (whether it "
+                   "took the change is unknown)\n",
+                   name.c_str(), runner.lostText().c_str());
+      return kExitFailed;
+    case Outcome::LostInReRead:
+      std::fprintf(stderr,
+                   "kinexa-cli: the drive acknowledged the change of %s, then %s before its "
+                   "value was read back\n",
+                   name.c_str(), runner.lostText().c_str());
+      return kExitFailed;
+    case Outcome::TimedOut:
+      break;
   }
-  std::printf("%-5s %-9s %s\n",
-              parameterCommand(model, family == Family::E ? 'e' : 'g', number).c_str(),
-              toTerminal(rowText(k.params, family, number)).c_str(),
-              toTerminal(parameterLabel(family, number, model, 0)).c_str());
-  return kExitOk;
+  std::fprintf(stderr, "kinexa-cli: the drive did not confirm the change of %s within %g s\n",
+               name.c_str(), timeoutSeconds);
+  return kExitFailed;
 }
 
 }  // namespace kinexa::cli

@@ -4,37 +4,15 @@
 
 namespace kinexa::frontend {
 
-const char* usageText() {
-  return "usage: kinexa-cli [--com N=PATH]... [--simulate MODEL[@BAUD]] [--settings FILE]\n"
-         "                  [--log FILE] COMMAND [ARGS]\n"
-         "\n"
-         "commands:\n"
-         "  identify [--timeout SECONDS]  find the drive on COM 1, print its identity line\n"
-         "                                and model name (default time-out 30 s)\n"
-         "  params [--json] [--lang de|en] read out every parameter the drive has\n"
-         "  set NAME VALUE                change one parameter (e.g. set e3 1234, set g25 2)\n"
-         "                                and print the value the drive then reports\n"
-         "  monitor [--ticks N] [--csv]   print the live values at every poll tick\n"
-         "  do ACTION                     send a drive command (do --help lists them)\n"
-         "\n"
-         "options:\n"
-         "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
-         "  --simulate MODEL[@BAUD] put a simulated drive (QM11 .. QM18) on COM 1\n"
-         "  --settings FILE         taken for the window's sake; kinexa-cli works on COM 1 and\n"
-         "                          neither reads nor writes the settings file\n"
-         "  --log FILE              write a communication log of the serial line\n"
-         "  --help, --version\n"
-         "\n"
-         "exit status: 0 done, 1 refused or lost, 2 bad usage, 3 no drive found\n";
-}
-
 const char* desktopUsageText() {
-  return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD]] [--settings FILE] [--log FILE]\n"
+  return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD][/BUS]] [--settings FILE]\n"
+         "              [--log FILE]\n"
          "\n"
-         "  --com N=PATH            use device PATH as port \"COM N\" (N = 1..9)\n"
-         "  --simulate MODEL[@BAUD] put a simulated drive (QM11 .. QM18) on COM 1\n"
-         "  --settings FILE         settings file to use (default ~/.config/kinexa/vtkx.ini)\n"
-         "  --log FILE              write a communication log of the serial line\n"
+         "  --com N=PATH                  use device PATH as port \"COM N\" (N = 1..9)\n"
+         "  --simulate MODEL[@BAUD][/BUS] put a simulated drive (QM11 .. QM18; a QM18 with bus\n"
+         "                                EIP or EPN) on COM 1\n"
+         "  --settings FILE               settings file (default ~/.config/kinexa/vtkx.ini)\n"
+         "  --log FILE                    write a communication log of the serial line\n"
          "  --help, --version\n";
 }
 

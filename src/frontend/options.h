@@ -1,4 +1,5 @@
-// The options both front ends take (kinexa and kinexa-cli), and kinexa-cli's command.
+// The options both front ends take. kinexa reads them with parseOptions; kinexa-cli reads
+// them, with its commands, through CLI11 in src/cli/main.cpp.
 #pragma once
 
 #include <array>
@@ -21,8 +22,6 @@ struct Options {
 // Fills `options`; on a usage error returns false with the reason in `error`. With
 // `wantsCommand` the first word that is not an option starts the command and its arguments.
 bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error);
-// The usage text of kinexa-cli.
-const char* usageText();
 // The usage text of the desktop program.
 const char* desktopUsageText();
 

@@ -200,7 +200,10 @@ void WindowModel::choose(ControlId id, int index) {
 void WindowModel::typeText(ControlId id, const std::string& text) {
   if (!state(id).enabled || !state(id).visible) return;
   ControlState& state = mutableState(id);
-  state.caption = text;
+  // An entry field takes no more characters than it allows, as typing or pasting into it
+  // does: the rest of the text is dropped.
+  const int maxLength = spec(id).look.maxLength;
+  state.caption = maxLength > 0 ? text.substr(0, static_cast<std::size_t>(maxLength)) : text;
   if (spec(id).kind == ControlKind::ComboBox) {
     // Typed text selects the item it spells out exactly, or none.
     state.itemIndex = -1;

@@ -36,9 +36,10 @@ TEST(CliParams, ListsEveryParameterInReadOrderInBothLanguages) {
     std::size_t count;  // e and g numbers the model reads
     const char* first;
     const char* last;
+    const char* englishLabel;  // a label of the model in English
   } cases[] = {
-      {"QM12@19200", 5 + 14, "e0", "g14"},
-      {"QM18@57600", 13 + 67, "e00", "g160"},
+      {"QM12@19200", 5 + 14, "e0", "g14", "Ratio denom."},
+      {"QM18@57600", 13 + 67, "e00", "g160", "Configuration HICP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);
@@ -54,6 +55,9 @@ TEST(CliParams, ListsEveryParameterInReadOrderInBothLanguages) {
     const ProcessResult english = drive.cli({"params", "--lang", "en", "--json"});
     ASSERT_EQ(english.exitCode, 0) << english.err;
     EXPECT_NE(english.out.find("\"label\": \"Limit 1\""), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("\"label\": \"" + std::string(c.englishLabel) + "\""),
+              std::string::npos)
+        << english.out;
     EXPECT_NE(english.out.find("\"name\": \"" + std::string(c.last) + "\""), std::string::npos);
   }
 }

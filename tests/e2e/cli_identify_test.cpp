@@ -97,16 +97,16 @@ TEST(CliIdentify, BadUsageExitsWithAUsageLine) {
   }
 }
 
-TEST(CliIdentify, ADriveThatVanishesMidExchangeSendsTheSearchBackWithoutAHang) {
+TEST(CliIdentify, ADriveThatVanishesMidExchangeIsReportedLostWithoutAHang) {
   SimulatedDriveOnPty drive({"QM11@9600", "--fault", "disconnect-after=3"});
   ASSERT_FALSE(drive.path.empty());
   const ProcessResult r =
       runProcess({kCli, "--com", "1=" + drive.path, "identify", "--timeout", "4"}, 20);
-  EXPECT_EQ(r.exitCode, 3) << r.err;
-  // Identification had begun, then the search started over.
+  // Identification had begun: the drive was found, then lost.
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   const std::size_t reading = r.err.find("  Reading motor type");
   ASSERT_NE(reading, std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  Seaching... 9600 Baud", reading), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("was lost", reading), std::string::npos) << r.err;
 }
 
 TEST(CliIdentify, TheCommunicationLogHoldsEveryOpenAndByte) {

@@ -52,19 +52,36 @@ int spawn(const std::vector<std::string>& argv, int& outFd, int& errFd) {
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, double limitSeconds) {
+  RunOptions options;
+  options.limitSeconds = limitSeconds;
+  return runProcess(argv, options);
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options) {
   ProcessResult result;
   int outFd = -1, errFd = -1;
   const double start = now();
   const int pid = spawn(argv, outFd, errFd);
   if (pid < 0) return result;
-  bool killed = false;
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   int open = 2;
+  if (options.closedOutput) {
+    close(outFd);
+    outFd = -1;
+    --open;
+  }
+  bool killed = false;
+  bool stopped = false;
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   while (open > 0) {
-    const double left = limitSeconds - (now() - start);
+    const double left = options.limitSeconds - (now() - start);
     if (left <= 0 && !killed) {
       kill(pid, SIGKILL);
       killed = true;
+    }
+    if (!stopped && !options.stopWhenErrHas.empty() &&
+        result.err.find(options.stopWhenErrHas) != std::string::npos) {
+      kill(pid, SIGTERM);
+      stopped = true;
     }
     if (poll(fds, 2, 100) < 0) break;
     for (pollfd& fd : fds) {

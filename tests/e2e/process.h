@@ -16,6 +16,13 @@ struct ProcessResult {
 // Runs `argv` to its end (killed after `limitSeconds`), collecting stdout and stderr.
 ProcessResult runProcess(const std::vector<std::string>& argv, double limitSeconds = 60);
 
+struct RunOptions {
+  double limitSeconds = 60;    // then it is killed (exitCode -1)
+  bool closedOutput = false;   // its stdout is a pipe whose reader has gone away
+  std::string stopWhenErrHas;  // SIGTERM once stderr holds this text (empty: never)
+};
+ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options);
+
 // A program that keeps running in the background, e.g. the simulated drive on a pty.
 class BackgroundProcess {
  public:

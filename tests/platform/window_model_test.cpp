@@ -94,6 +94,28 @@ TEST(WindowModel, OperatorActionsChangeTheStateAndCallTheHandler) {
   EXPECT_EQ(n.clicks, 2);
 }
 
+TEST(WindowModel, TypedTextKeepsTheFieldsMaximumLength) {
+  // The real design's entry fields: g0's entry takes 5 characters, the new target 8.
+  WindowModel w(windowDesign());
+  const struct {
+    ControlId entry;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {ControlId::Memo64, "123456", "12345"},
+      {ControlId::Memo64, "12345", "12345"},
+      {ControlId::Memo64, "7", "7"},
+      {ControlId::Memo52, "-12345678", "-1234567"},
+      {ControlId::Memo52, "+9999999", "+9999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_GT(w.spec(c.entry).look.maxLength, 0);
+    w.typeText(c.entry, c.typed);
+    EXPECT_EQ(w.state(c.entry).caption, c.kept);
+  }
+}
+
 TEST(WindowModel, KeepsStatusPanelsAndCountsRevisions) {
   WindowModel w(kTestDesign);
   ASSERT_EQ(w.state(kStatus).panels.size(), 2u);
