@@ -393,6 +393,11 @@ bool SimulatedDrive::faultApplies(const std::string& command) const {
   return !faultCommand_.empty() && command.rfind(faultCommand_, 0) == 0;
 }
 
+bool SimulatedDrive::refusedByFault(const std::string& command) const {
+  return (fault_ == Fault::ErrorReplyFor || fault_ == Fault::ShortErrorReplyFor) &&
+         faultApplies(command);
+}
+
 ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string reply) {
   ReplyPlan plan;
   if (auto it = replyOverrides_.find(command); it != replyOverrides_.end()) reply = it->second;
@@ -510,6 +515,14 @@ ReplyPlan SimulatedDrive::receivePlanned(std::uint8_t byte, std::int64_t timeUs)
   }
   pending_.clear();
   log_.push_back({timeUs / 1000, baudRate_, command});
+  if (refusedByFault(command)) {
+    // A command the drive refuses changes nothing in it: it runs only to learn the length
+    // of its reply, and the drive is put back as it was.
+    const SimulatedDrive before = *this;
+    std::string reply = execute(command);
+    *this = before;
+    return applyFaults(command, std::move(reply));
+  }
   return applyFaults(command, execute(command));
 }
 

@@ -137,6 +137,7 @@ class SimulatedDrive {
   std::string diagnosticValue(int number) const;
   std::string errorReply(std::size_t expectedLength) const;
   bool faultApplies(const std::string& command) const;
+  bool refusedByFault(const std::string& command) const;
   ReplyPlan applyFaults(const std::string& command, std::string reply);
   void startMove();
   void stopMove();

@@ -302,6 +302,24 @@ TEST(SimulatedDrive, ErrorReplyFaultsPadOrNot) {
   }
 }
 
+// A refused command changes nothing: no parameter written, no move started.
+TEST(SimulatedDrive, ARefusedCommandChangesNothing) {
+  for (Fault fault : {Fault::ErrorReplyFor, Fault::ShortErrorReplyFor}) {
+    SimulatedDrive drive(1);
+    const std::string e3 = drive.eParameter(3);
+    drive.setFault(fault, 0, "f3");
+    EXPECT_EQ(send(drive, "f3+0001234").substr(0, 1), "?");
+    EXPECT_EQ(drive.eParameter(3), e3);
+    drive.setFault(fault, 0, "m");
+    send(drive, "f0+0005000");
+    send(drive, "m");
+    EXPECT_FALSE(drive.moving());
+    drive.setFault(Fault::None);
+    send(drive, "m");
+    EXPECT_TRUE(drive.moving());
+  }
+}
+
 TEST(ParseSimulateSpec, AcceptsModelNamesCodesAndBaudRates) {
   const struct {
     const char* spec;
