@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/window_design.h"
@@ -106,17 +105,16 @@ void loadSettings(Kinexa& k) {
   std::error_code ignored;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
 
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Only a regular file is read, and a FIFO or a device never holds up the start. A file that
+  // is there but cannot be read is remembered, so that the save does not replace it.
+  std::vector<std::uint8_t> bytes;
+  k.settingsLoadError.clear();
+  const int read = readFileStart(k.settingsPath, kSettingsSize, bytes, k.settingsLoadError);
+  if (read != kFileOk) {
     applyDefaults(k);
     return;
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(size > 0 ? std::min<std::streamoff>(size, kSettingsSize) : 0);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  decodeSettings(bytes.data(), static_cast<std::size_t>(file.gcount()), k.settings);
+  decodeSettings(bytes.data(), bytes.size(), k.settings);
 
   AppSettings& s = k.settings;
   // A damaged file must not select a port or a language that does not exist.
@@ -135,6 +133,10 @@ int saveSettings(Kinexa& k) {
   s.windowLeft = form.left;
   s.windowTop = form.top;
   if (k.settingsPath.empty()) return -1;
+  if (!k.settingsLoadError.empty()) {
+    k.settingsError = "kept as it is, since it could not be read at start: " + k.settingsLoadError;
+    return -1;
+  }
 
   const std::array<std::uint8_t, kSettingsSize> bytes = encodeSettings(s);
   return writeFileAtomically(k.settingsPath, {bytes.begin(), bytes.end()}, k.settingsError);

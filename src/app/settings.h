@@ -22,10 +22,13 @@ std::string defaultSettingsPath();
 struct Kinexa;
 
 // Window creation's first step: reads the file into k.settings and applies it to the window.
+// No file gives the defaults; a file that is there but cannot be read (no permission, not a
+// regular file) gives the defaults too and its reason in k.settingsLoadError.
 void loadSettings(Kinexa& k);
-// Window close's last step. Writes a temporary file beside the old one and renames it over,
-// so a crash never leaves half a record. Returns 0, or -1 when it could not be written
-// (the reason is then in k.settingsError).
+// Window close's last step, through writeFileAtomically (platform/files.h): a crash or a
+// second program saving at once never leaves half a record, a link is written through, the
+// file keeps its mode. Returns 0, or -1 when it was not written (the reason is then in
+// k.settingsError): also when the file could not be read at start, which is then kept.
 int saveSettings(Kinexa& k);
 
 // Values a damaged file or typed text can leave out of range, brought back before use.

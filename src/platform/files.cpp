@@ -1,45 +1,327 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace kinexa {
 
-int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        std::string& error) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return -1;
+namespace {
+
+// Links followed at most, as the kernel does (ELOOP beyond).
+constexpr int kMaxLinks = 40;
+constexpr int kNameTries = 100;
+constexpr std::size_t kRandomChars = 6;
+constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string failure(const std::string& path, const std::string& reason) {
+  return path + ": " + reason;
+}
+
+std::string systemFailure(const std::string& path, int code) {
+  return failure(path, std::strerror(code));
+}
+
+const char* describeType(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a regular file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode)) return "is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+// The folder part of `path` ("." when it has none) and its last component.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
   }
+}
+
+// Follows symbolic links at `path` to the file they name (which need not exist), so that a
+// save replaces the target and keeps the link.
+int resolveLinks(const std::string& path, std::string& resolved, std::string& error) {
+  resolved = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat info {};
+    if (::lstat(resolved.c_str(), &info) != 0) {
+      if (errno == ENOENT) return kFileOk;
+      error = systemFailure(path, errno);
+      return kFileFailed;
+    }
+    if (!S_ISLNK(info.st_mode)) return kFileOk;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
+    if (n < 0) {
+      error = systemFailure(path, errno);
+      return kFileFailed;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    if (!target.empty() && target[0] != '/') {
+      std::string folder, name;
+      splitPath(resolved, folder, name);
+      target = folder + '/' + target;
+    }
+    resolved = target;
+  }
+  error = systemFailure(path, ELOOP);
+  return kFileFailed;
+}
+
+std::string randomChars() {
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameChars - 2);
+  std::string chars;
+  for (std::size_t i = 0; i < kRandomChars; ++i) chars += kNameChars[pick(random)];
+  return chars;
+}
+
+// Whether `entry` is a temporary file name of a save of `name`: ".NAME.XXXXXX.tmp".
+bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = '.' + name + '.';
+  const std::string suffix = ".tmp";
+  if (entry.size() != prefix.size() + kRandomChars + suffix.size()) return false;
+  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
+  if (entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
+    if (std::strchr(kNameChars, entry[i]) == nullptr || entry[i] == '\0') return false;
+  }
+  return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A save holds an exclusive lock on its temporary file from creation to rename. One that
+// nobody holds is what a killed save left behind: it is removed. The lock is taken before the
+// name is removed, so a save that has just created the file (and not yet locked it) notices
+// that its name is gone and takes another.
+void removeLeftovers(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryNameOf(entry->d_name, name)) continue;
+    const std::string path = folder + '/' + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened = {};
+    struct stat named = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates and locks a temporary file of its own for a save of `name` in `folder`.
+int createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
+                    std::string& error) {
+  for (int i = 0; i < kNameTries; ++i) {
+    temporary = folder + "/." + name + '.' + randomChars() + ".tmp";
+    const int fd = ::open(temporary.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error =
+          failure(folder, std::string("cannot create a temporary file: ") + std::strerror(errno));
+      return -1;
+    }
+    int locked = -1;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    // Where the file system has no locks, no other save can take the file for a leftover.
+    if (locked != 0) return fd;
+    struct stat opened = {};
+    struct stat named = {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+        sameFile(opened, named)) {
+      return fd;
+    }
+    ::close(fd);  // another save took it for a leftover in between: take another name
+  }
+  error = failure(folder, "cannot create a temporary file: no free name");
+  return -1;
+}
+
+int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     done += static_cast<std::size_t>(n);
   }
-  bool ok = done == bytes.size();
-  if (!ok) error = std::strerror(errno);
-  if (ok && ::fsync(fd) != 0) {
-    error = std::strerror(errno);
-    ok = false;
+  return 0;
+}
+
+// Opens `path` without blocking on a FIFO or a device, refuses what is not a regular file,
+// and leaves a regular file's descriptor blocking.
+int openRegular(const std::string& path, int flags, std::string& error) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = systemFailure(path, errno);
+    return -1;
   }
-  if (::close(fd) != 0 && ok) {
-    error = std::strerror(errno);
-    ok = false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = systemFailure(path, errno);
+    ::close(fd);
+    return -1;
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ok = false;
+  if (!S_ISREG(info.st_mode)) {
+    error = failure(path, describeType(info.st_mode));
+    ::close(fd);
+    return -1;
   }
-  if (!ok) std::remove(temporary.c_str());
-  return ok ? 0 : -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    error = systemFailure(path, errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int checkRegularOrAbsent(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return kFileAbsent;
+    error = systemFailure(path, errno);
+    return kFileFailed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = failure(path, describeType(info.st_mode));
+    return kFileFailed;
+  }
+  return kFileOk;
+}
+
+int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  std::string& error) {
+  bytes.clear();
+  const int check = checkRegularOrAbsent(path, error);
+  if (check != kFileOk) return check;
+  const int fd = openRegular(path, O_RDONLY, error);
+  if (fd < 0) return kFileFailed;
+  bytes.resize(maxBytes);
+  std::size_t done = 0;
+  while (done < maxBytes) {
+    const ssize_t n = ::read(fd, bytes.data() + done, maxBytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = systemFailure(path, errno);
+      ::close(fd);
+      bytes.clear();
+      return kFileFailed;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return kFileOk;
+}
+
+int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                        std::string& error) {
+  std::string target;
+  if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
+  std::string folder, name;
+  splitPath(target, folder, name);
+  if (name.empty()) {
+    error = failure(path, "names no file");
+    return kFileFailed;
+  }
+
+  struct stat old {};
+  bool exists = true;
+  if (::lstat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) {
+      error = systemFailure(path, errno);
+      return kFileFailed;
+    }
+    exists = false;
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    error = failure(path, describeType(old.st_mode));
+    return kFileFailed;
+  }
+  // Only what could be written in place is replaced: a read-only file stays as it is.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = failure(path, std::string("is kept unchanged: ") + std::strerror(errno));
+    return kFileFailed;
+  }
+
+  removeLeftovers(folder, name);
+  std::string temporary;
+  const int fd = createTemporary(folder, name, temporary, error);
+  if (fd < 0) return kFileFailed;
+
+  auto fail = [&](const std::string& reason) {
+    error = reason;
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    return kFileFailed;
+  };
+  if (exists) {
+    // The owner only where the user may give it (as root); the mode after it, since a change
+    // of owner clears the set-id bits.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(systemFailure(temporary, errno));
+  }
+  if (const int code = writeAll(fd, bytes); code != 0) return fail(systemFailure(temporary, code));
+  if (::fsync(fd) != 0) return fail(systemFailure(temporary, errno));
+  // Renamed while still locked, so no other save takes it for a leftover.
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(systemFailure(path, errno));
+  ::close(fd);
+
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    error = failure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
+    return kFileFailed;
+  }
+  // Some file systems cannot sync a folder (EINVAL); the rename is then as safe as they get.
+  if (::fsync(dir) != 0 && errno != EINVAL) {
+    error = failure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
+    ::close(dir);
+    return kFileFailed;
+  }
+  ::close(dir);
+  return kFileOk;
+}
+
+int openAppendLog(const std::string& path, std::FILE*& file, std::string& error) {
+  file = nullptr;
+  if (checkRegularOrAbsent(path, error) == kFileFailed) return kFileFailed;
+  const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, error);
+  if (fd < 0) return kFileFailed;
+  file = ::fdopen(fd, "a");
+  if (file == nullptr) {
+    error = systemFailure(path, errno);
+    ::close(fd);
+    return kFileFailed;
+  }
+  return kFileOk;
 }
 
 }  // namespace kinexa

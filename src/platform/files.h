@@ -1,16 +1,50 @@
-// File operations the tool needs beyond the standard library.
+// Every file the tool reads or writes (the settings file, the communication log, and what
+// later writes parameter files, exports and reports) goes through these functions, so they
+// all keep the same rules:
+// - only regular files are read or written: a device, FIFO, directory or socket at the path
+//   is refused with the reason, never opened in a way that could block or replaced;
+// - a symbolic link is followed: its target is read and written, the link stays;
+// - a whole-file write goes to a temporary file of its own in the target's folder, which is
+//   synced and renamed over the target, and the folder is synced: a crash, a kill or a second
+//   program saving the same file at once leaves either the old or a new complete file;
+// - a replaced file keeps its mode (and owner where the user may keep it); a file the user may
+//   not write is kept unchanged.
+// Results are integers (kFile...); the reason of a failure is put in `error`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace kinexa {
 
-// Replaces `path` with `bytes`: written to a temporary file in the same folder, flushed to
-// the disk, then renamed over the old file, so a crash never leaves half a file.
-// Returns 0, or -1 with the reason in `error`.
+inline constexpr int kFileOk = 0;
+inline constexpr int kFileAbsent = 1;   // nothing stands at the path (nor at a link's target)
+inline constexpr int kFileFailed = -1;  // the reason is in `error`
+
+// kFileOk for a regular file (after following symbolic links), kFileAbsent when nothing is
+// there, else kFileFailed with the reason ("is a FIFO, not a regular file", "Permission
+// denied", ...).
+int checkRegularOrAbsent(const std::string& path, std::string& error);
+
+// Reads at most `maxBytes` from the start of the regular file at `path` into `bytes`; a
+// shorter file gives what it holds. kFileOk, kFileAbsent (`bytes` empty) or kFileFailed.
+// Never blocks on a FIFO or a device.
+int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  std::string& error);
+
+// Replaces the file at `path` (or a link's target) with `bytes` under the rules above, creating
+// it when absent (mode 0644 less the umask). Temporary files are named ".NAME.XXXXXX.tmp"
+// beside it; those a crashed earlier save left behind are removed first, those of a save
+// still running are not. kFileOk or kFileFailed; on failure the old file is unchanged and no
+// temporary file is left.
 int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                         std::string& error);
+
+// Opens the regular file at `path` for appending, creating it when absent. kFileOk with the
+// stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
+int openAppendLog(const std::string& path, std::FILE*& file, std::string& error);
 
 }  // namespace kinexa

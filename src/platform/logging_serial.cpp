@@ -1,5 +1,7 @@
 #include "platform/logging_serial.h"
 
+#include "platform/files.h"
+
 namespace kinexa {
 
 std::string escapeBytes(std::string_view bytes) {
@@ -40,7 +42,8 @@ CommunicationLog::~CommunicationLog() {
 
 bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
   if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "ae");
+  error_.clear();
+  openAppendLog(path, file_, error_);
   startUs_ = nowUs;
   return file_ != nullptr;
 }

@@ -43,15 +43,18 @@ class CommunicationLog {
   CommunicationLog& operator=(const CommunicationLog&) = delete;
 
   // Starts (or restarts) the log at `path`, appending, with times counted from `nowUs`; false
-  // when the file cannot be opened, in which case nothing is written.
+  // when the file cannot be opened or is not a regular file (a FIFO, a device: opened without
+  // waiting, then refused), in which case nothing is written and error() says why.
   bool open(const std::string& path, std::int64_t nowUs);
   bool isOpen() const { return file_ != nullptr; }
+  const std::string& error() const { return error_; }
   // One line for `event` at `timeUs` (on the time base given to open()), on disk at once.
   void write(std::int64_t timeUs, const std::string& event);
 
  private:
   std::FILE* file_ = nullptr;
   std::int64_t startUs_ = 0;
+  std::string error_;  // why the last open() failed
 };
 
 // A serial device that writes every conversation to a communication log.
@@ -62,9 +65,11 @@ class LoggingSerialDevice final : public SerialDevice {
   LoggingSerialDevice(const LoggingSerialDevice&) = delete;
   LoggingSerialDevice& operator=(const LoggingSerialDevice&) = delete;
 
-  // Starts (or restarts) the log at `path`, appending; false when the file cannot be opened,
-  // in which case the device works on without a log.
+  // Starts (or restarts) the log at `path`, appending; false when the file cannot be opened
+  // or is not a regular file, in which case the device works on without a log and
+  // logError() says why.
   bool openLog(const std::string& path);
+  const std::string& logError() const { return log_.error(); }
 
   int open(const std::string& path, const LineSettings& settings) override;
   void close() override;

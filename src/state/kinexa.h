@@ -34,6 +34,9 @@ struct Kinexa {
   AppSettings settings;
   std::string settingsPath;   // empty: the settings are neither read nor written
   std::string settingsError;  // why the last save failed
+  // Why the settings file that stands at settingsPath could not be read at start; while set,
+  // the save keeps that file instead of overwriting it with defaults.
+  std::string settingsLoadError;
   SerialPort port;
   Exchange exchange;
   LinkState link;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
 #include <random>
 
 #include "app_fixture.h"
+#include "platform/child_process.h"
 
 namespace kinexa::test {
 namespace {
@@ -169,6 +174,114 @@ TEST(SettingsFile, AnyFileContentStartsAndEndsInAValidRecord) {
     EXPECT_GE(intAt(saved, 12), 0);
     EXPECT_LE(intAt(saved, 12), 1);
   }
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+// Starts and closes the window on the settings file at `path`, in a child so that a start
+// that waits (for a FIFO's other end) fails the test: "LOAD ERROR|SAVE RESULT|SAVE ERROR".
+std::optional<std::string> startAndCloseOn(const std::string& folder, const std::string& path,
+                                           bool unprivileged = false) {
+  return runInChild(
+      20,
+      [&] {
+        AppFixture f(folder);
+        f.k.settingsPath = path;
+        f.start();
+        const std::string loaded = f.k.settingsLoadError + " left=" +
+                                   std::to_string(f.window.state(ControlId::Form1).geometry.left);
+        const int saved = closeMainWindow(f.k);
+        return loaded + '|' + std::to_string(saved) + '|' + f.k.settingsError;
+      },
+      unprivileged);
+}
+
+TEST(SettingsFile, APathThatIsNotARegularFileIsNeitherWaitedForNorReplaced) {
+  const std::string folder = freshFolder("settings");
+  std::filesystem::create_directories(folder + "/folder");
+  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/null", (folder + "/null").c_str()), 0);
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  (folder + "/socket").copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+    bool (*stillIs)(mode_t);
+  } cases[] = {
+      {"folder", "is a directory, not a regular file", [](mode_t m) { return S_ISDIR(m); }},
+      {"fifo", "is a FIFO, not a regular file", [](mode_t m) { return S_ISFIFO(m); }},
+      {"socket", "is a socket, not a regular file", [](mode_t m) { return S_ISSOCK(m); }},
+      {"null", "is a character device, not a regular file", [](mode_t m) { return S_ISLNK(m); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + '/' + c.name;
+    const auto result = startAndCloseOn(folder, path);
+    ASSERT_TRUE(result.has_value()) << "the start waited";
+    const std::string why = path + ": " + c.reason;
+    // The defaults, and the file is kept with the reason.
+    EXPECT_EQ(*result,
+              why + " left=10|-1|kept as it is, since it could not be read at start: " + why);
+    EXPECT_TRUE(c.stillIs(modeOf(path)));
+  }
+  ::close(socketFd);
+  EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "/folder"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            4)
+      << "no file was added beside them";
+}
+
+TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptAsItIs) {
+  const std::string folder = freshFolder("settings");
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // the folder would let the save replace it
+  const std::string path = folder + "/vtkx.ini";
+  Bytes file(150, 0);
+  putInt(file, 0, 300);
+  writeBytes(path, file);
+  // Writable but not readable, and so for a user other than root.
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const auto result = startAndCloseOn(folder, path, /*unprivileged=*/true);
+  ASSERT_TRUE(result.has_value());
+  const std::string why = path + ": Permission denied";
+  EXPECT_EQ(*result,
+            why + " left=10|-1|kept as it is, since it could not be read at start: " + why);
+  EXPECT_EQ(readBytes(path), file);
+  EXPECT_EQ(modeOf(path) & 07777, 0200u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(SettingsFile, IsSavedThroughALinkAndKeepsItsMode) {
+  const std::string folder = freshFolder("settings");
+  std::filesystem::create_directories(folder + "/real");
+  const std::string target = folder + "/real/kinexa.bin";
+  Bytes file(150, 0);
+  putInt(file, 0, 300);
+  putInt(file, 8, 3);
+  writeBytes(target, file);
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("real/kinexa.bin", (folder + "/vtkx.ini").c_str()), 0);
+  AppFixture f(folder);
+  f.start();
+  EXPECT_EQ(f.k.settings.comPortIndex, 3);
+  f.window.setGeometry(ControlId::Form1, {120, 80, 784, 562});
+  ASSERT_EQ(closeMainWindow(f.k), 0) << f.k.settingsError;
+  EXPECT_TRUE(S_ISLNK(modeOf(folder + "/vtkx.ini")));
+  const Bytes saved = readBytes(target);
+  ASSERT_EQ(saved.size(), 150u);
+  EXPECT_EQ(intAt(saved, 0), 120);
+  EXPECT_EQ(intAt(saved, 8), 3);
+  EXPECT_EQ(modeOf(target) & 07777, 0600u);
 }
 
 TEST(SettingsFile, AFolderThatCannotBeWrittenLosesOnlyThisRunsChoices) {

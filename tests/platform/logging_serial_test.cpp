@@ -2,6 +2,7 @@
 // tool's beside the simulated drive's over a pseudo-terminal.
 #include "platform/logging_serial.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/child_process.h"
 #include "platform/posix_serial.h"
 #include "sim/pty_host.h"
 
@@ -154,6 +156,41 @@ TEST(LoggingSerialDevice, WorksOnWithoutALog) {
   EXPECT_EQ(device.open("/dev/ttyUSB0", LineSettings{}), 0);
   EXPECT_EQ(device.write(bytes("a0"), 2), 2);
   EXPECT_EQ(inner.written, "a0");
+}
+
+TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string folder = freshPath("not-regular");
+  ::mkdir(folder.c_str(), 0755);
+  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0644), 0);
+  ::mkdir((folder + "/folder").c_str(), 0755);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "is a FIFO, not a regular file"},  // no reader: opening it would wait for one
+      {"folder", "is a directory, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + '/' + c.name;
+    // In a child, so that an open that waits fails the test.
+    const auto result = test::runInChild(20, [&] {
+      VirtualClock clock;
+      ScriptedDevice inner;
+      LoggingSerialDevice device(inner, clock);
+      const bool opened = device.openLog(path);
+      // The device works on without a log.
+      const int put =
+          device.open("/dev/ttyUSB0", LineSettings{}) == 0 ? device.write(bytes("a0"), 2) : -1;
+      return std::to_string(opened) + ' ' + device.logError() + ' ' + std::to_string(put) + ' ' +
+             inner.written;
+    });
+    ASSERT_TRUE(result.has_value()) << "opening the log waited";
+    EXPECT_EQ(*result, "0 " + path + ": " + c.reason + " 2 a0");
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat((folder + "/fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // One exchange as both ends log it: the tool's "tx" is the drive's "rx" and the other way

@@ -1,0 +1,355 @@
+// The files module: atomic whole-file writes that survive kills and a second writer, links
+// written through, modes kept, and nothing but regular files read or written.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/child_process.h"
+
+namespace kinexa::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string freshFolder(const std::string& name) {
+  static int counter = 0;
+  const std::string path = fs::temp_directory_path().string() + "/kinexa-files-" +
+                           std::to_string(::getpid()) + '-' + name + '-' +
+                           std::to_string(++counter);
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path;
+}
+
+Bytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+
+std::set<std::string> entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+// A listening Unix socket at `path`; the caller closes the descriptor.
+int bindSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  return fd;
+}
+
+TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
+  const std::string folder = freshFolder("race");
+  const std::string path = folder + "/vtkx.ini";
+  // Of different sizes, so that half a file of one is never the whole of another.
+  const Bytes old(150, 'A'), first(150, 'B'), second(4000, 'C');
+  std::string error;
+  ASSERT_EQ(writeFileAtomically(path, old, error), kFileOk) << error;
+
+  std::mt19937 random(17);
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kRounds = 250;  // a fork costs ten times as much under the sanitizers
+#else
+  constexpr int kRounds = 1000;
+#endif
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+      writers[w] = ::fork();
+      ASSERT_GE(writers[w], 0);
+      if (writers[w] == 0) {
+        std::string ignored;
+        for (;;) writeFileAtomically(path, w == 0 ? first : second, ignored);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(random() % 1500));
+    for (const pid_t writer : writers) {
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+    }
+    const Bytes now = readBytes(path);
+    ASSERT_TRUE(now == old || now == first || now == second)
+        << "round " << round << ": " << now.size() << " bytes";
+  }
+  // Temporary files of the killed writers are gone after the next save.
+  ASSERT_EQ(writeFileAtomically(path, first, error), kFileOk) << error;
+  EXPECT_EQ(readBytes(path), first);
+  EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
+}
+
+TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
+  const std::string folder = freshFolder("leftovers");
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".vtkx.ini.Ab3xYz.tmp", true},    // a save of this file that was killed
+      {".vtkx.ini.000000.tmp", true},    //
+      {".vtkx.ini.Locked.tmp", false},   // a save of this file still running (holds the lock)
+      {".vtkx.ini.abc.tmp", false},      // not the pattern: too short
+      {".vtkx.ini.Ab3x-z.tmp", false},   // not the pattern: a character mkstemp does not use
+      {".other.ini.Ab3xYz.tmp", false},  // another file's
+      {"vtkx.ini.tmp", false},           // not ours
+      {"vtkx.ini.Ab3xYz.tmp", false},    // not hidden: not ours
+  };
+  for (const auto& c : cases) writeBytes(folder + '/' + c.name, text("half"));
+  const int running = ::open((folder + "/.vtkx.ini.Locked.tmp").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+  std::string error;
+  ASSERT_EQ(writeFileAtomically(folder + "/vtkx.ini", text("whole"), error), kFileOk) << error;
+  ::close(running);
+  const std::set<std::string> left = entries(folder);
+  for (const auto& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
+  EXPECT_EQ(left.count("vtkx.ini"), 1u);
+  EXPECT_EQ(readBytes(folder + "/vtkx.ini"), text("whole"));
+}
+
+TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const std::string folder = freshFolder("full");
+  const std::string path = folder + "/vtkx.ini";
+  writeBytes(path, text("old"));
+  // A disk that is full after 100 bytes: the write stops part way.
+  const auto result = runInChild(20, [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const int rc = writeFileAtomically(path, Bytes(150, 'x'), error);
+    return std::to_string(rc) + ' ' + error;
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->substr(0, 3), "-1 ") << *result;
+  EXPECT_NE(result->find("File too large"), std::string::npos) << *result;
+  EXPECT_EQ(readBytes(path), text("old"));
+  EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
+}
+
+TEST(WriteFileAtomically, WritesThroughSymbolicLinksAndKeepsTheMode) {
+  const std::string folder = freshFolder("links");
+  fs::create_directories(folder + "/real");
+  const struct {
+    const char* name;
+    const char* link;      // the path written
+    const char* target;    // where the bytes must land
+    const char* pointsTo;  // what the link holds; null: no link
+    mode_t mode;           // of the existing target; 0: none
+  } cases[] = {
+      {"a plain file keeps 0600", "private.ini", "private.ini", nullptr, 0600},
+      {"a plain file keeps 0751", "odd.ini", "odd.ini", nullptr, 0751},
+      {"a new file", "new.ini", "new.ini", nullptr, 0},
+      {"an absolute link", "abs.ini", "real/abs.ini", "REAL/abs.ini", 0640},
+      {"a relative link into another folder", "rel.ini", "real/rel.ini", "real/rel.ini", 0600},
+      {"a link to a link", "chain.ini", "real/rel2.ini", "rel2.ini", 0644},
+      {"a link to a file not yet there", "dangling.ini", "real/later.ini", "real/later.ini", 0},
+  };
+  // The second link of the chain.
+  ASSERT_EQ(::symlink("real/rel2.ini", (folder + "/rel2.ini").c_str()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder + '/' + c.target;
+    const std::string link = folder + '/' + c.link;
+    if (c.mode != 0) {
+      writeBytes(target, text("old"));
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    if (c.pointsTo != nullptr) {
+      std::string pointsTo = c.pointsTo;
+      if (pointsTo.rfind("REAL/", 0) == 0) pointsTo = folder + "/real/" + pointsTo.substr(5);
+      ASSERT_EQ(::symlink(pointsTo.c_str(), link.c_str()), 0);
+    }
+    std::string error;
+    ASSERT_EQ(writeFileAtomically(link, text(c.name), error), kFileOk) << error;
+    EXPECT_EQ(readBytes(target), text(c.name));
+    if (c.pointsTo != nullptr) {
+      EXPECT_TRUE(S_ISLNK(modeOf(link))) << "the link stays a link";
+    }
+    EXPECT_TRUE(S_ISREG(modeOf(target)));
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(modeOf(target) & 07777, c.mode != 0 ? c.mode : 0644 & ~umask);
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) {
+      EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();
+    }
+  }
+}
+
+// The table of things that are not regular files, for every function of the module.
+struct NotRegular {
+  const char* name;
+  const char* reason;
+};
+constexpr NotRegular kNotRegular[] = {
+    {"folder", "is a directory, not a regular file"},
+    {"fifo", "is a FIFO, not a regular file"},
+    {"socket", "is a socket, not a regular file"},
+    {"null", "is a character device, not a regular file"},  // a link to /dev/null
+};
+
+std::string makeNotRegular(const std::string& folder, int& socketFd) {
+  const std::string things = folder + "/things";
+  fs::create_directories(things + "/folder");
+  EXPECT_EQ(::mkfifo((things + "/fifo").c_str(), 0644), 0);
+  socketFd = bindSocket(things + "/socket");
+  EXPECT_EQ(::symlink("/dev/null", (things + "/null").c_str()), 0);
+  return things;
+}
+
+TEST(Files, NothingButARegularFileIsReadOrWrittenAndNothingWaitsForAFifo) {
+  const std::string folder = freshFolder("types");
+  int socketFd = -1;
+  const std::string things = makeNotRegular(folder, socketFd);
+  // In a child, so that a call that waits for the FIFO's other end fails the test.
+  const auto result = runInChild(20, [&] {
+    std::ostringstream out;
+    for (const NotRegular& c : kNotRegular) {
+      const std::string path = things + '/' + c.name;
+      std::string error;
+      Bytes bytes{1, 2, 3};
+      out << c.name << " check " << checkRegularOrAbsent(path, error) << ' ' << error << '\n';
+      error.clear();
+      out << c.name << " read " << readFileStart(path, 150, bytes, error) << ' ' << error
+          << " bytes=" << bytes.size() << '\n';
+      error.clear();
+      out << c.name << " write " << writeFileAtomically(path, text("x"), error) << ' ' << error
+          << '\n';
+      error.clear();
+      std::FILE* file = nullptr;
+      out << c.name << " log " << openAppendLog(path, file, error) << ' ' << error
+          << " file=" << (file != nullptr) << '\n';
+      if (file != nullptr) std::fclose(file);
+    }
+    return out.str();
+  });
+  ::close(socketFd);
+  ASSERT_TRUE(result.has_value()) << "a call waited for the FIFO";
+  std::string expected;
+  for (const NotRegular& c : kNotRegular) {
+    const std::string said = things + '/' + c.name + ": " + c.reason;
+    expected += std::string(c.name) + " check -1 " + said + '\n';
+    expected += std::string(c.name) + " read -1 " + said + " bytes=0\n";
+    expected += std::string(c.name) + " write -1 " + said + '\n';
+    expected += std::string(c.name) + " log -1 " + said + " file=0\n";
+  }
+  EXPECT_EQ(*result, expected);
+  // Each is still what it was, and nothing was added beside them.
+  EXPECT_TRUE(S_ISDIR(modeOf(things + "/folder")));
+  EXPECT_TRUE(fs::is_empty(things + "/folder"));
+  EXPECT_TRUE(S_ISFIFO(modeOf(things + "/fifo")));
+  EXPECT_TRUE(S_ISSOCK(modeOf(things + "/socket")));
+  EXPECT_TRUE(S_ISLNK(modeOf(things + "/null")));
+  EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+  EXPECT_EQ(entries(things), (std::set<std::string>{"fifo", "folder", "null", "socket"}));
+}
+
+TEST(Files, ReadsAndAppendsRegularFilesThroughLinks) {
+  const std::string folder = freshFolder("regular");
+  const std::string file = folder + "/data.bin";
+  const std::string link = folder + "/link.bin";
+  writeBytes(file, text("0123456789"));
+  ASSERT_EQ(::symlink("data.bin", link.c_str()), 0);
+  const struct {
+    std::size_t maxBytes;
+    const char* expected;
+  } reads[] = {{4, "0123"}, {10, "0123456789"}, {150, "0123456789"}, {0, ""}};
+  for (const auto& r : reads) {
+    Bytes bytes;
+    std::string error;
+    EXPECT_EQ(readFileStart(link, r.maxBytes, bytes, error), kFileOk) << error;
+    EXPECT_EQ(bytes, text(r.expected));
+  }
+  Bytes bytes{1};
+  std::string error;
+  EXPECT_EQ(readFileStart(folder + "/none", 150, bytes, error), kFileAbsent);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(checkRegularOrAbsent(folder + "/none", error), kFileAbsent);
+  EXPECT_EQ(checkRegularOrAbsent(link, error), kFileOk);
+
+  std::FILE* log = nullptr;
+  ASSERT_EQ(openAppendLog(link, log, error), kFileOk) << error;
+  std::fputs("ab", log);
+  std::fclose(log);
+  EXPECT_EQ(readBytes(file), text("0123456789ab"));
+  EXPECT_TRUE(S_ISLNK(modeOf(link)));
+  ASSERT_EQ(openAppendLog(folder + "/new.log", log, error), kFileOk) << error;
+  std::fclose(log);
+  EXPECT_TRUE(S_ISREG(modeOf(folder + "/new.log")));
+  EXPECT_EQ(openAppendLog(folder + "/no/such/folder.log", log, error), kFileFailed);
+  EXPECT_EQ(log, nullptr);
+  EXPECT_EQ(error, folder + "/no/such/folder.log: No such file or directory");
+}
+
+TEST(WriteFileAtomically, KeepsAFileTheUserMayNotWrite) {
+  const std::string folder = freshFolder("readonly");
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // the folder is not what keeps it
+  const std::string locked = folder + "/locked.ini";
+  const std::string open = folder + "/open.ini";
+  writeBytes(locked, text("old"));
+  writeBytes(open, text("old"));
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
+  const auto result = runInChild(
+      20,
+      [&] {
+        std::string error;
+        std::string out = std::to_string(writeFileAtomically(locked, text("new"), error));
+        out += ' ' + error + '\n';
+        error.clear();
+        out += std::to_string(writeFileAtomically(open, text("new"), error)) + ' ' + error;
+        return out;
+      },
+      /*unprivileged=*/true);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, "-1 " + locked + ": is kept unchanged: Permission denied\n0 ");
+  EXPECT_EQ(readBytes(locked), text("old"));
+  EXPECT_EQ(modeOf(locked) & 07777, 0444u);
+  EXPECT_EQ(readBytes(open), text("new"));
+  EXPECT_EQ(modeOf(open) & 07777, 0666u);
+  EXPECT_EQ(entries(folder), (std::set<std::string>{"locked.ini", "open.ini"}));
+}
+
+}  // namespace
+}  // namespace kinexa::test
