@@ -11,6 +11,8 @@
 #include "cli/runner.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
+#include "platform/posix_serial.h"
+#include "protocol/serial_port.h"
 
 namespace {
 
@@ -134,6 +136,14 @@ int main(int argc, char** argv) {
   std::string error;
   if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
   Kinexa& k = *session.k;
+  // A port that names no serial device would only be searched until the time-out.
+  for (const std::string& mapping : c.comMappings) {
+    if (describeSerialPath(mapping.substr(2), error) != 0)
+      return cli::usageError("--com " + mapping + ": " + error);
+  }
+  const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
+  if (c.options.simulate.empty() && describeSerialPath(searched, error) != 0)
+    return cli::usageError(comPortName(k.settings.comPortIndex) + " (" + searched + "): " + error);
   // The command line works on "COM 1" and leaves the window's settings file alone.
   k.settingsPath.clear();
   const auto timeout = [&](double fallback) {

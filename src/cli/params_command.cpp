@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/window_design.h"
 #include "cli/commands.h"
@@ -34,17 +35,17 @@ std::vector<ParameterLine> readParameters(const Kinexa& k, int languageIndex) {
   return lines;
 }
 
-std::string jsonString(const std::string& windows1252) {
-  std::string out = "\"";
-  for (char c : toTerminal(windows1252)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// The read-out as one JSON document, keys in the order shown; texts go in as UTF-8, and the
+// library escapes control characters.
+nlohmann::ordered_json paramsJson(const Kinexa& k, const std::vector<ParameterLine>& lines) {
+  nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
+  for (const ParameterLine& line : lines)
+    parameters.push_back({{"name", toUtf8(line.name)},
+                          {"value", toUtf8(line.value)},
+                          {"label", toUtf8(line.label)}});
+  return {{"model", toUtf8(modelName(k.link.modelCode))},
+          {"identity", toUtf8(buildIdentityLine(k))},
+          {"parameters", std::move(parameters)}};
 }
 
 }  // namespace
@@ -58,14 +59,16 @@ int runParams(Kinexa& k, double timeoutSeconds, const ParamsOptions& options) {
 
   const std::vector<ParameterLine> lines = readParameters(k, options.languageIndex);
   if (options.json) {
-    std::printf("{\"model\": %s, \"identity\": %s, \"parameters\": [",
-                jsonString(modelName(k.link.modelCode)).c_str(),
-                jsonString(buildIdentityLine(k)).c_str());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      std::printf("%s\n  {\"name\": %s, \"value\": %s, \"label\": %s}", i == 0 ? "" : ",",
-                  jsonString(lines[i].name).c_str(), jsonString(lines[i].value).c_str(),
-                  jsonString(lines[i].label).c_str());
-    std::printf("\n]}\n");
+    // toUtf8 leaves no invalid UTF-8 for dump() to throw on; "replace" guards the rest, and
+    // the catch keeps whatever the library might still throw at this edge.
+    try {
+      const std::string text = paramsJson(k, lines).dump(
+          2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      std::printf("%s\n", text.c_str());
+    } catch (const nlohmann::json::exception& e) {
+      std::fprintf(stderr, "kinexa-cli: cannot write the parameters as JSON: %s\n", e.what());
+      return kExitFailed;
+    }
   } else {
     for (const ParameterLine& line : lines)
       std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),

@@ -25,6 +25,8 @@ std::string portText(const Kinexa& k) {
 void catchSignals() {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  // The terminal closed: close the port and end as on Ctrl-C; under nohup it stays ignored.
+  if (std::signal(SIGHUP, onSignal) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -18,9 +18,9 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoDrive = 3;
 constexpr int kExitInterrupted = 130;
 
-// Set by SIGINT and SIGTERM; every wait of the command line ends on it.
+// Set by SIGINT, SIGTERM and SIGHUP; every wait of the command line ends on it.
 extern volatile std::sig_atomic_t interrupted;
-// Catches SIGINT and SIGTERM; a closed output shows as a failed write (EPIPE), not as
+// Catches SIGINT, SIGTERM and SIGHUP; a closed output shows as a failed write (EPIPE), not as
 // SIGPIPE, so that the commands can close the port on their way out.
 void catchSignals();
 

@@ -27,6 +27,17 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
+std::string toUtf8(const std::string& windows1252) {
+  std::string out;
+  for (char c : windows1252) {
+    const auto byte = static_cast<unsigned char>(c);
+    std::uint32_t cp = byte;
+    if (byte >= 0x80 && byte < 0xA0) cp = kHighControls[byte - 0x80];
+    appendUtf8(out, cp == 0 ? 0xFFFD : cp);
+  }
+  return out;
+}
+
 std::string toTerminal(const std::string& windows1252) {
   std::string out;
   for (char c : windows1252) {

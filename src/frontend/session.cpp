@@ -32,7 +32,7 @@ bool openSession(const Options& options, Session& session, std::string& error) {
   if (!options.logFile.empty()) {
     session.logger = std::make_unique<LoggingSerialDevice>(*device, session.clock);
     if (!session.logger->openLog(options.logFile)) {
-      error = "cannot write the log file " + options.logFile;
+      error = "cannot write the log file: " + session.logger->logError();
       return false;
     }
     device = session.logger.get();
@@ -44,16 +44,6 @@ bool openSession(const Options& options, Session& session, std::string& error) {
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return true;
-}
-
-std::string describeComPorts(const Kinexa& k) {
-  std::string text;
-  for (int i = 0; i < kComPortCount; ++i) {
-    const std::string& path = k.port.comDevices[i];
-    if (!text.empty()) text += '\n';
-    text += "COM " + std::to_string(i + 1) + " = " + (path.empty() ? "(no device)" : path);
-  }
-  return text;
 }
 
 }  // namespace kinexa::frontend

@@ -31,7 +31,5 @@ struct Session {
 // cannot be followed (a bad --simulate, a log file that cannot be written).
 bool openSession(const Options& options, Session& session, std::string& error);
 
-// "COM 1 = /dev/ttyUSB0" and so on: which device each port name stands for.
-std::string describeComPorts(const Kinexa& k);
 
 }  // namespace kinexa::frontend

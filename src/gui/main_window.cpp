@@ -244,6 +244,7 @@ sigset_t terminationSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);  // the terminal that started the window closed
   return set;
 }
 
@@ -274,6 +275,10 @@ void closeOnTerminationSignals(QWidget* window) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // Started under nohup, SIGHUP stays ignored as asked.
+  struct sigaction hangUp = {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+    sigaction(SIGHUP, &action, nullptr);
   // A signal held since the start arrives now, and the event loop closes the window.
   const sigset_t set = terminationSignals();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);

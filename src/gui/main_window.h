@@ -52,13 +52,14 @@ class MainWindow : public QWidget {
   bool closed_ = false;
 };
 
-// Holds SIGTERM and SIGINT back until closeOnTerminationSignals takes them, so that one
+// Holds SIGTERM, SIGINT and SIGHUP back until closeOnTerminationSignals takes them, so that one
 // arriving while the program starts closes the window as any other does, instead of ending
 // the program without its close. Call first thing in main, before any thread starts.
 void holdTerminationSignals();
 
-// Closes `window` (and so runs the core's close) on SIGTERM and SIGINT, through a
-// self-pipe the event loop watches, and lets held signals through. Call once.
+// Closes `window` (and so runs the core's close, which saves the settings) on SIGTERM, SIGINT
+// and SIGHUP (the terminal that started it closed; unless ignored, as under nohup), through
+// a self-pipe the event loop watches, and lets held signals through. Call once.
 void closeOnTerminationSignals(QWidget* window);
 
 }  // namespace kinexa::gui

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -166,9 +168,33 @@ std::string openErrorText(int errnoValue, const std::string& path) {
       return "in use by another program";
     case ENOTTY:
       return "not a serial device";
+    case EISDIR:
+      return "is a directory";
     default:
       return std::strerror(errnoValue);
   }
+}
+
+int describeSerialPath(const std::string& path, std::string& error) {
+  struct stat info {};
+  // A path that cannot be looked at is left to open(), which says why.
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  int result = 0;
+  if (S_ISDIR(info.st_mode)) {
+    result = -EISDIR;
+  } else if (!S_ISCHR(info.st_mode)) {
+    result = -ENOTTY;
+  } else {
+    // sysfs names the class of every registered character device ("tty", "mem", "misc");
+    // pty slaves are not listed there and pass, as opening them is harmless.
+    const std::string node = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
+                             std::to_string(minor(info.st_rdev)) + "/subsystem";
+    std::error_code failed;
+    const std::filesystem::path subsystem = std::filesystem::read_symlink(node, failed);
+    if (!failed && subsystem.filename() != "tty") result = -ENOTTY;
+  }
+  if (result != 0) error = openErrorText(-result, path);
+  return result;
 }
 
 PosixSerialDevice::~PosixSerialDevice() {
@@ -183,6 +209,9 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
     return -err;
   };
 
+  // Refused before the open: opening a FIFO, a regular file or a device of another kind
+  // (a watchdog) is not harmless.
+  if (const int refused = describeSerialPath(path, lastError_); refused != 0) return refused;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(-1, errno);
   // TIOCEXCL keeps other programs out but does not stop root; the lock does.
@@ -190,6 +219,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   // Only a tty gets here, so a write can never raise SIGPIPE (pipes and sockets are refused).
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) return fail(fd, errno);
+  const termios found = tio;
   if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) return fail(fd, errno);
 
   baudRate_ = supportedBaudRate(settings.baudRate);
@@ -200,6 +230,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   // status text show; the link then goes on to the next rate as after silence.
   std::string refused;
   if (const int result = applyLineSettings(fd, tio, baudRate_, refused); result != 0) {
+    tcsetattr(fd, TCSANOW, &found);  // whatever part the driver took goes back
     ::close(fd);
     lastError_ = refused;
     return result;
@@ -216,6 +247,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   setModemLine(fd, TIOCM_DTR, false);
   tcflush(fd, TCIOFLUSH);
 
+  settingsAtOpen_ = found;
   fd_ = fd;
   lastError_.clear();
   return 0;
@@ -225,6 +257,8 @@ void PosixSerialDevice::close() {
   if (fd_ < 0) return;
   if (lowLatencyAtOpen_ && !*lowLatencyAtOpen_) setLowLatency(fd_, false);
   lowLatencyAtOpen_.reset();
+  // At once, not after draining: a stuck line must not hold up the close.
+  tcsetattr(fd_, TCSANOW, &settingsAtOpen_);
   ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the lock
   fd_ = -1;

@@ -43,6 +43,9 @@ class PosixSerialDevice final : public SerialDevice {
   int fd_ = -1;
   // The port's low-latency flag as found at open; nothing when the driver has none.
   std::optional<bool> lowLatencyAtOpen_;
+  // The line settings as found at open; close() puts them back, so a terminal opened by
+  // mistake is not left in raw mode.
+  termios settingsAtOpen_{};
   int baudRate_ = 9600;
   int bitsPerByte_ = 10;
   std::string lastError_;
@@ -63,6 +66,12 @@ int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& 
 // Empty when `applied` sends and receives at `baudRate`; otherwise what the adapter does
 // instead, in words for the log and the status text.
 std::string speedMismatch(const termios& applied, int baudRate);
+
+// Whether `path` can be a serial device, told without opening it: 0 for a tty, or for a path
+// that names nothing yet (an adapter not plugged in); otherwise -EISDIR ("is a directory") or
+// -ENOTTY ("not a serial device": a regular file, a FIFO, /dev/null) with the reason in
+// `error`. A character device the kernel files under another class than tty is refused.
+int describeSerialPath(const std::string& path, std::string& error);
 
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);

@@ -1,9 +1,12 @@
 // kinexa-cli's parameter and live commands through the real POSIX port on a pty.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "e2e/process.h"
+#include "sim/pty_host.h"
+#include "sim/simulated_drive.h"
 
 namespace kinexa::test {
 namespace {
@@ -60,6 +63,33 @@ TEST(CliParams, ListsEveryParameterInReadOrderInBothLanguages) {
         << english.out;
     EXPECT_NE(english.out.find("\"name\": \"" + std::string(c.last) + "\""), std::string::npos);
   }
+}
+
+// The drive's texts may hold any byte: JSON output stays valid and carries them as they are.
+TEST(CliParams, JsonCarriesControlAndHighBytesOfTheDrivesTexts) {
+  sim::SimulatedDrive drive(sim::DriveChoice{1, 9600, ""});  // a QM11
+  drive.setBusType("PRO\tB\xB0");  // Windows-1252: a TAB and a degree sign
+  sim::PtyHost host(drive);
+  ASSERT_TRUE(host.start());
+
+  const ProcessResult r = runProcess({kCli, "--com", "1=" + host.path(), "params", "--json"}, 90);
+  host.stop();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  nlohmann::json parsed;
+  ASSERT_NO_THROW(parsed = nlohmann::json::parse(r.out)) << r.out;
+  EXPECT_EQ(parsed.at("model"), "QM11");
+  const std::string identity = parsed.at("identity").get<std::string>();
+  EXPECT_NE(identity.find("Bus PRO\tB\u00B0"), std::string::npos) << identity;
+  ASSERT_TRUE(parsed.at("parameters").is_array());
+  EXPECT_EQ(parsed.at("parameters").front().at("name"), "e0");
+  // German labels with umlauts arrive as UTF-8.
+  bool umlaut = false;
+  for (const auto& parameter : parsed.at("parameters")) {
+    const std::string label = parameter.at("label").get<std::string>();
+    umlaut = umlaut || label.find("\u00FC") != std::string::npos ||
+             label.find("\u00E4") != std::string::npos || label.find("\u00F6") != std::string::npos;
+  }
+  EXPECT_TRUE(umlaut) << r.out;
 }
 
 TEST(CliMonitor, PrintsOneLinePerPollTick) {

@@ -1,7 +1,13 @@
 // What kinexa-cli tells the operator: values sent exactly as given or refused, the three
 // outcomes of a write, a lost link after a drive was found, and a watch that ends.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +129,70 @@ TEST(CliUsage, OptionsGoBeforeOrAfterTheCommandAndEachCommandHasHelp) {
     EXPECT_EQ(r.exitCode, 2) << argv[1];
     EXPECT_EQ(r.err.rfind("kinexa-cli: ", 0), 0u) << r.err;
     EXPECT_TRUE(has(r.err, "usage: kinexa-cli")) << r.err;
+  }
+}
+
+TEST(CliUsage, APortThatIsNoSerialDeviceIsRefusedAtOnce) {
+  const std::string file = temporaryPath("not-a-port");
+  std::ofstream(file) << "a regular file\n";
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/dev/null", "not a serial device"},
+      {file, "not a serial device"},
+      {folder, "is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    // The time-out is far beyond the bound below: a search would be killed, not refused.
+    RunOptions options;
+    options.limitSeconds = 100;
+    const ProcessResult r =
+        runProcess({kCli, "--com", "1=" + c.path, "identify", "--timeout", "90"}, options);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(has(r.err, "--com 1=" + c.path + ": " + c.reason)) << r.err;
+    EXPECT_TRUE(has(r.err, "usage: kinexa-cli")) << r.err;
+    EXPECT_FALSE(has(r.err, "searching")) << r.err;
+    EXPECT_LT(r.seconds, 60);
+  }
+  // Also for a port the command does not use.
+  const ProcessResult other = runProcess(
+      {kCli, "--simulate", "QM11", "--com", "3=/dev/null", "identify", "--timeout", "90"});
+  EXPECT_EQ(other.exitCode, 2) << other.err;
+  EXPECT_TRUE(has(other.err, "--com 3=/dev/null: not a serial device")) << other.err;
+  std::remove(file.c_str());
+}
+
+// The terminal that started it closed (SIGHUP), or Ctrl-C, or a kill: the search ends at
+// once, the port is closed and its line settings are as they were before the run.
+TEST(CliSignals, EndTheSearchAndLeaveThePortAsFound) {
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(slave, &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
+
+    RunOptions options;
+    options.stopWhenErrHas = "9600 Baud";  // searching a drive that never answers
+    options.stopSignal = signal;
+    options.limitSeconds = 100;
+    const ProcessResult r = runProcess(
+        {kCli, "--com", std::string("1=") + name, "identify", "--timeout", "90"}, options);
+    EXPECT_EQ(r.exitCode, 130) << r.err;  // -1: killed by the signal or at the limit
+    EXPECT_LT(r.seconds, 60);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+    EXPECT_EQ(after.c_oflag, cooked.c_oflag);
+    ::close(master);
+    ::close(slave);
   }
 }
 

@@ -80,7 +80,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
     }
     if (!stopped && !options.stopWhenErrHas.empty() &&
         result.err.find(options.stopWhenErrHas) != std::string::npos) {
-      kill(pid, SIGTERM);
+      kill(pid, options.stopSignal);
       stopped = true;
     }
     if (poll(fds, 2, 100) < 0) break;

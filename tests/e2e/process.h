@@ -1,6 +1,7 @@
 // Starting the tool's programs from tests: capture their output, bound their run time.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double limitSecon
 struct RunOptions {
   double limitSeconds = 60;    // then it is killed (exitCode -1)
   bool closedOutput = false;   // its stdout is a pipe whose reader has gone away
-  std::string stopWhenErrHas;  // SIGTERM once stderr holds this text (empty: never)
+  std::string stopWhenErrHas;  // `stopSignal` once stderr holds this text (empty: never)
+  int stopSignal = SIGTERM;
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options);
 

@@ -424,6 +424,28 @@ TEST(GuiProgram, TerminationSignalClosesTheWindowAndSavesTheSettings) {
   EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
 }
 
+// The terminal that started the window closed (SIGHUP), or Ctrl-C in it (SIGINT): the window
+// closes as on SIGTERM and saves the settings.
+TEST(GuiProgram, HangUpAndInterruptCloseTheWindowAndSaveTheSettings) {
+  for (const int signal : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    QTemporaryDir dir;
+    const QString settings = dir.path() + "/vtkx.ini";
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(KINEXA_GUI_PATH, {"--simulate", "QM11", "--settings", settings});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    program.waitForFinished(1500);  // let the window come up and the link run a while
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);  // not ended by the signal
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(std::filesystem::exists(settings.toStdString()));
+    EXPECT_GT(std::filesystem::file_size(settings.toStdString()), 0u);
+  }
+}
+
 // Only the port list and the CAN rate list take typed text; every other list is a plain
 // choice of its items.
 TEST_F(GuiTest, OnlyThePortAndCanRateListsTakeTypedText) {

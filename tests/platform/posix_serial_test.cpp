@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -369,6 +370,97 @@ TEST(PosixSerialOpenFailure, SaysWhyInOperatorWords) {
     EXPECT_EQ(device.lastError(), c.text);
     EXPECT_FALSE(device.isOpen());
   }
+}
+
+TEST(PosixSerialOpenFailure, RefusesWhatIsNoSerialDeviceWithoutOpeningIt) {
+  const std::string folder = ::testing::TempDir() + "kinexa-not-a-port-" + std::to_string(getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+  const std::string file = folder + "/regular";
+  const std::string fifo = folder + "/fifo";
+  const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  Pty pty;
+  ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+
+  struct Case {
+    std::string path;
+    int result;
+    const char* text;
+  };
+  const Case cases[] = {
+      {file, -ENOTTY, "not a serial device"},
+      {fifo, -ENOTTY, "not a serial device"},
+      {"/dev/null", -ENOTTY, "not a serial device"},
+      {"/dev/zero", -ENOTTY, "not a serial device"},
+      {folder, -EISDIR, "is a directory"},
+      {"/dev", -EISDIR, "is a directory"},
+      {pty.path, 0, ""},                    // a pty is a tty
+      {"/dev/kinexa-no-such-port", 0, ""},  // may be plugged in later: open says why
+  };
+  RealClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error = "stale";
+    EXPECT_EQ(describeSerialPath(c.path, error), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(error, c.text);
+      PosixSerialDevice device(clock);
+      EXPECT_EQ(device.open(c.path, LineSettings{}), c.result);
+      EXPECT_EQ(device.lastError(), c.text);
+      EXPECT_FALSE(device.isOpen());
+    }
+  }
+  // The FIFO was never opened: a writer opening it without blocking finds no reader.
+  EXPECT_LT(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+  EXPECT_EQ(errno, ENXIO);
+  ::unlink(fifo.c_str());
+  ::unlink(file.c_str());
+  ::rmdir(folder.c_str());
+}
+
+TEST(PosixSerialClose, PutsTheLineSettingsBackAsFoundAtOpen) {
+  Pty pty;
+  ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+  // A terminal's cooked line, as a shell on that pty would have it.
+  termios cooked = pty.lineSettings();
+  cooked.c_iflag = ICRNL | IXON;
+  cooked.c_oflag = OPOST | ONLCR;
+  cooked.c_lflag = ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+  cooked.c_cc[VMIN] = 1;
+  cooked.c_cc[VTIME] = 0;
+  cfsetispeed(&cooked, B19200);
+  cfsetospeed(&cooked, B19200);
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &cooked), 0);
+  const termios before = pty.lineSettings();
+  ASSERT_NE(before.c_lflag & ICANON, 0u);
+
+  RealClock clock;
+  PosixSerialDevice device(clock);
+  for (const int rate : {9600, 115200}) {
+    SCOPED_TRACE(rate);
+    ASSERT_EQ(device.open(pty.path, LineSettings{rate}), 0) << device.lastError();
+    EXPECT_EQ(pty.lineSettings().c_lflag & (ICANON | ECHO), 0u) << "raw while open";
+    device.close();
+    const termios after = pty.lineSettings();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+    EXPECT_EQ(cfgetospeed(&after), B19200);
+    EXPECT_EQ(cfgetispeed(&after), B19200);
+  }
+  // The destructor closes too.
+  {
+    PosixSerialDevice scoped(clock);
+    ASSERT_EQ(scoped.open(pty.path, LineSettings{38400}), 0) << scoped.lastError();
+  }
+  const termios afterDestructor = pty.lineSettings();
+  EXPECT_EQ(afterDestructor.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&afterDestructor), B19200);
 }
 
 TEST(PosixSerialOpenFailure, PermissionTextNamesTheOwningGroup) {
