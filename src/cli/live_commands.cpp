@@ -109,12 +109,29 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
     // Only a poll tick that read every value gives a line; a request's tick reads none.
     if (!polling) continue;
     const double seconds = static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
-    const std::string position = toTerminal(trimmed(positionText(k)));
-    const char* mode = k.live.speedMode != 0 ? "speed" : "position";
-    std::printf(options.csv ? "%.3f,%s,%d,%d,%.1f,%04X,%s\n"
-                            : "%8.3f s  pos %12s  %+6d rpm  %6d mA  %6.1f V  status %04X  %s\n",
-                seconds, position.c_str(), k.live.liveSpeed, k.live.liveCurrent,
-                k.live.liveVoltage * 0.1, k.live.statusWord & 0xFFFF, mode);
+    const LiveValues& live = k.live;
+    // A value the drive refused with an error reply is shown as "?" (empty in CSV), never
+    // as the 0 the window shows for it.
+    const auto field = [&](unsigned value, const char* format, auto number) {
+      if ((live.refusedReads & value) != 0) return std::string(options.csv ? "" : "?");
+      char text[32];
+      std::snprintf(text, sizeof text, format, number);
+      return std::string(text);
+    };
+    const std::string position = (live.refusedReads & kRefusedPosition) != 0
+                                     ? std::string(options.csv ? "" : "?")
+                                     : toTerminal(trimmed(positionText(k)));
+    const std::string speed = field(kRefusedSpeed, "%+d", live.liveSpeed);
+    const std::string current = field(kRefusedCurrent, "%d", live.liveCurrent);
+    const std::string voltage = field(kRefusedVoltage, "%.1f", live.liveVoltage * 0.1);
+    const std::string status = field(kRefusedStatus, "%04X", live.statusWord & 0xFFFF);
+    const std::string mode = (live.refusedReads & kRefusedMode) != 0 ? field(kRefusedMode, "%s", "")
+                             : live.speedMode != 0                   ? "speed"
+                                                                     : "position";
+    std::printf(options.csv ? "%.3f,%s,%s,%s,%s,%s,%s\n"
+                            : "%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s\n",
+                seconds, position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(),
+                status.c_str(), mode.c_str());
     outputOpen = flushOutput();
     ++shown;
   }

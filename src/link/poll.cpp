@@ -26,8 +26,19 @@ std::string_view replyField(const Kinexa& k, int from, int count) {
   return std::string_view(k.exchange.replyBuffer.data() + from, count);
 }
 
-bool readValue(Kinexa& k, const ValueRead& read) {
-  return exchangeNow(k, read.command, read.length, read.purge);
+// Notes whether the reply just read for a value was an error reply.
+void noteReply(Kinexa& k, unsigned value) {
+  if (k.exchange.replyBuffer[0] == '?') {
+    k.live.refusedReads |= value;
+  } else {
+    k.live.refusedReads &= ~value;
+  }
+}
+
+bool readValue(Kinexa& k, const ValueRead& read, unsigned value) {
+  if (!exchangeNow(k, read.command, read.length, read.purge)) return false;
+  noteReply(k, value);
+  return true;
 }
 
 // Jog bytes for the held buttons; the rotating models need a pause after each.
@@ -45,6 +56,7 @@ bool readStatus(Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const bool shortReply = profile.shortLiveReplies;
   if (!exchangeNow(k, "r", shortReply ? 6 : 8)) return false;
+  noteReply(k, kRefusedStatus);
   LiveValues& live = k.live;
   const int word = parseHex4(replyField(k, shortReply ? 0 : 2, 4));
   live.statusWord = word;
@@ -80,6 +92,7 @@ void setJogButtons(Kinexa& k, bool enabled) {
 bool readModeFlags(Kinexa& k) {
   const bool shortReply = driveProfile(k.link.modelCode).shortLiveReplies;
   if (!exchangeNow(k, "q", shortReply ? 4 : 6)) return false;
+  noteReply(k, kRefusedMode);
   LiveValues& live = k.live;
   const std::string_view digits = replyField(k, shortReply ? 0 : 2, 2);
   live.modeText = {digits[0], digits[1], '\0'};
@@ -114,6 +127,7 @@ bool readModeFlags(Kinexa& k) {
 bool readSpeed(Kinexa& k) {
   const bool shortReply = driveProfile(k.link.modelCode).shortLiveReplies;
   if (!exchangeNow(k, "v", shortReply ? 6 : 7)) return false;
+  noteReply(k, kRefusedSpeed);
   k.live.liveSpeed = parseDecimal(replyField(k, 0, shortReply ? 4 : 5));
   showSpeed(k);
   return true;
@@ -124,7 +138,7 @@ bool readCurrent(Kinexa& k) {
   if (!hasValue(profile.current)) {
     k.live.liveCurrent = 0;
   } else {
-    if (!readValue(k, profile.current)) return false;
+    if (!readValue(k, profile.current, kRefusedCurrent)) return false;
     k.live.liveCurrent = parseDecimal(replyField(k, 0, profile.current.digits));
     showCurrent(k);
   }
@@ -138,7 +152,7 @@ bool readVoltage(Kinexa& k) {
     k.live.liveVoltage = 0;
     return true;
   }
-  if (!readValue(k, profile.voltage)) return false;
+  if (!readValue(k, profile.voltage, kRefusedVoltage)) return false;
   k.live.liveVoltage = parseDecimal(replyField(k, 0, profile.voltage.digits));
   k.link.diagRow = 0;
   showVoltage(k);
@@ -199,7 +213,7 @@ void pollTick(Kinexa& k) {
 
   live.pollStep = (live.pollStep + 1 > 4 || live.pollStep < 0) ? 0 : live.pollStep + 1;
 
-  if (!readValue(k, kPositionRead)) return dropLink(k);
+  if (!readValue(k, kPositionRead, kRefusedPosition)) return dropLink(k);
   live.livePosition = parseDecimal(replyField(k, 0, kPositionRead.digits));
   if (profile.wholePositionUnits) k.params.positionDecimals = 0;
   showPosition(k);

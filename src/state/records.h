@@ -102,6 +102,16 @@ struct ParameterStore {
 
 // ---- the cyclic poll ----
 
+// The live values a drive can refuse with an error reply; bits of LiveValues::refusedReads.
+enum RefusedRead : unsigned {
+  kRefusedPosition = 1u << 0,
+  kRefusedStatus = 1u << 1,
+  kRefusedMode = 1u << 2,
+  kRefusedSpeed = 1u << 3,
+  kRefusedCurrent = 1u << 4,
+  kRefusedVoltage = 1u << 5,
+};
+
 struct LiveValues {
   int driveMoving = 0;
   int statusWord = 0;  // last status word read, bits 0 to 15
@@ -117,6 +127,9 @@ struct LiveValues {
   int diagLiveStep = 0;    // extra diagnostic value read next while moving: 0, 1, 2
   int jogMinusHeld = 0;    // "Tipp e" held down
   int jogPlusHeld = 0;     // "Tipp i" held down
+  // The values whose last read the drive answered with an error reply: they are converted
+  // and shown as the window always did (mostly 0), but a report can tell them from a real 0.
+  unsigned refusedReads = 0;
 };
 
 // ---- the cycle program ----

@@ -289,6 +289,17 @@ TEST(CliMonitor, EndsWithExitOneWhenThePollFailsAndPrintsNoFailedTick) {
   }
 }
 
+// A value the drive refuses is no 0: monitor leaves it out in CSV and shows "?" otherwise.
+TEST(CliMonitor, MarksAValueTheDriveRefused) {
+  Drive drive({"QM11@9600", "--fault", "error-for=v"});
+  const ProcessResult csv = drive.cli({"monitor", "--csv", "--ticks", "2"});
+  EXPECT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_TRUE(has(csv.out, ",+0,,")) << csv.out;
+  const ProcessResult text = drive.cli({"monitor", "--ticks", "2"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_TRUE(has(text.out, " ? rpm")) << text.out;
+}
+
 TEST(CliMonitor, ReconnectTellsEachLossAndRecoveryAndGoesOn) {
   Drive drive({"QM11@9600", "--fault", "short-error-for=z"});
   RunOptions options;

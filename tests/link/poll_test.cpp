@@ -432,6 +432,29 @@ TEST(PollTick, AShortErrorReplyDropsTheLink) {
   EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
 }
 
+// A full-length error reply is converted as the window always did, but marked as refused
+// until the value is read again.
+TEST(PollTick, ValuesTheDriveRefusesAreMarked) {
+  const struct {
+    const char* command;
+    unsigned value;
+  } cases[] = {{"z", kRefusedPosition}, {"r", kRefusedStatus},    {"q", kRefusedMode},
+               {"v", kRefusedSpeed},    {"b04", kRefusedCurrent}, {"b02", kRefusedVoltage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    LinkFixture f(1);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.k.live.refusedReads, 0u);
+    f.drive.setFault(sim::Fault::ErrorReplyFor, 0, c.command);
+    f.tickCommands();
+    EXPECT_EQ(f.k.live.refusedReads, c.value);
+    EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
+    f.drive.setFault(sim::Fault::None);
+    f.tickCommands();
+    EXPECT_EQ(f.k.live.refusedReads, 0u);
+  }
+}
+
 TEST(PollTick, ADriveThatFallsSilentMidPollIsSearchedAgain) {
   LinkFixture f(1);
   ASSERT_TRUE(f.settle());
