@@ -40,11 +40,12 @@ const char* describeType(mode_t mode) {
 // The folder part of `path` ("." when it has none) and its last component.
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
   const std::size_t slash = path.rfind('/');
+  // Built with assign and substr: GCC 12 warns falsely (-Wrestrict) on the literals here.
   if (slash == std::string::npos) {
-    folder = ".";
+    folder.assign(1, '.');
     name = path;
   } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
+    folder = slash == 0 ? std::string(1, '/') : path.substr(0, slash);
     name = path.substr(slash + 1);
   }
 }
