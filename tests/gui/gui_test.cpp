@@ -405,29 +405,10 @@ TEST_F(GuiTest, PrintsTheWindowToAPdfFile) {
   EXPECT_GT(std::filesystem::file_size(path.toStdString()), 1000u);
 }
 
-// Needs closeMainWindow to save the settings (pending in the core): until then this fails
-// on the missing file.
-TEST(GuiProgram, TerminationSignalClosesTheWindowAndSavesTheSettings) {
-  QTemporaryDir dir;
-  const QString settings = dir.path() + "/vtkx.ini";
-  QProcess program;
-  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(KINEXA_GUI_PATH, {"--simulate", "QM11", "--settings", settings});
-  ASSERT_TRUE(program.waitForStarted(5000));
-  program.waitForFinished(1500);  // let the window come up and the link run a while
-  ASSERT_EQ(program.state(), QProcess::Running);
-  program.terminate();  // SIGTERM
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
-  ASSERT_TRUE(std::filesystem::exists(settings.toStdString()));
-  EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
-}
-
-// The terminal that started the window closed (SIGHUP), or Ctrl-C in it (SIGINT): the window
-// closes as on SIGTERM and saves the settings.
-TEST(GuiProgram, HangUpAndInterruptCloseTheWindowAndSaveTheSettings) {
-  for (const int signal : {SIGHUP, SIGINT}) {
+// SIGTERM, the terminal that started the window closing (SIGHUP) and Ctrl-C in it (SIGINT)
+// all close the window as its close button does: the settings are saved, the exit is normal.
+TEST(GuiProgram, TerminationSignalsCloseTheWindowAndSaveTheSettings) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     QTemporaryDir dir;
     const QString settings = dir.path() + "/vtkx.ini";
@@ -442,7 +423,7 @@ TEST(GuiProgram, HangUpAndInterruptCloseTheWindowAndSaveTheSettings) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);  // not ended by the signal
     EXPECT_EQ(program.exitCode(), 0);
     ASSERT_TRUE(std::filesystem::exists(settings.toStdString()));
-    EXPECT_GT(std::filesystem::file_size(settings.toStdString()), 0u);
+    EXPECT_EQ(std::filesystem::file_size(settings.toStdString()), 150u);
   }
 }
 
