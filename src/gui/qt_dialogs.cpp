@@ -1,8 +1,14 @@
 #include "gui/qt_dialogs.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QStringList>
+
+#include "gui/text_codec.h"
 
 namespace kinexa::gui {
 
@@ -22,6 +28,42 @@ void QtDialogs::printWindow() {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(QRect(page.topLeft(), size), image);
   painter.end();
+}
+
+namespace {
+
+// Runs a file dialog prepared as `spec`; the chosen path as the system's bytes, or empty.
+std::string runFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (!spec.defaultExtension.empty() && spec.defaultExtension != "*")
+    dialog.setDefaultSuffix(fromCp1252(spec.defaultExtension));
+  QStringList filters;
+  for (const std::string& filter : spec.filters) filters << fromCp1252(filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  // A pattern as the start name would be typed in as a file name: leave the field empty.
+  if (!spec.fileName.empty() && spec.fileName.find('*') == std::string::npos)
+    dialog.selectFile(fromCp1252(spec.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+}  // namespace
+
+std::string QtDialogs::saveFileName(const FileDialogSpec& spec) {
+  return runFileDialog(window_, spec, true);
+}
+
+std::string QtDialogs::openFileName(const FileDialogSpec& spec) {
+  return runFileDialog(window_, spec, false);
+}
+
+bool QtDialogs::confirmWarning(const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, window_->windowTitle(), fromCp1252(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, window_);
+  return box.exec() == QMessageBox::Ok;
 }
 
 }  // namespace kinexa::gui

@@ -15,6 +15,9 @@ class QtDialogs final : public Dialogs {
 
   bool printerSetup() override;
   void printWindow() override;
+  std::string saveFileName(const FileDialogSpec& spec) override;
+  std::string openFileName(const FileDialogSpec& spec) override;
+  bool confirmWarning(const std::string& text) override;
 
   // The printer chosen last; kept for the whole run.
   QPrinter& printer() { return printer_; }

@@ -3,8 +3,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kinexa {
+
+// How a file dialog is prepared. Texts are Windows-1252, paths are the system's bytes.
+struct FileDialogSpec {
+  // Added to a name typed without an extension; empty or "*" adds none.
+  std::string defaultExtension;
+  // The name the dialog starts with; a pattern such as "*.txt" only chooses what is listed.
+  std::string fileName;
+  // The file types offered, each "Description (*.ext)", the first chosen at start.
+  std::vector<std::string> filters;
+};
 
 class Dialogs {
  public:
@@ -13,6 +24,12 @@ class Dialogs {
   virtual bool printerSetup() = 0;
   // Prints an image of the whole window on the printer chosen last, scaled to the page.
   virtual void printWindow() = 0;
+  // A save dialog that asks before replacing a file; the chosen path, empty when cancelled.
+  virtual std::string saveFileName(const FileDialogSpec& spec) = 0;
+  // An open dialog for an existing file; the chosen path, empty when cancelled.
+  virtual std::string openFileName(const FileDialogSpec& spec) = 0;
+  // A message box with a warning icon, `text` and the buttons OK and Cancel; true for OK.
+  virtual bool confirmWarning(const std::string& text) = 0;
 };
 
 // Answers every dialog with Cancel: for front ends without a screen.
@@ -20,6 +37,9 @@ class NoDialogs final : public Dialogs {
  public:
   bool printerSetup() override { return false; }
   void printWindow() override {}
+  std::string saveFileName(const FileDialogSpec&) override { return {}; }
+  std::string openFileName(const FileDialogSpec&) override { return {}; }
+  bool confirmWarning(const std::string&) override { return false; }
 };
 
 }  // namespace kinexa

@@ -15,6 +15,9 @@ struct ScriptedDialogs final : Dialogs {
     return confirm;
   }
   void printWindow() override { ++prints; }
+  std::string saveFileName(const FileDialogSpec&) override { return {}; }
+  std::string openFileName(const FileDialogSpec&) override { return {}; }
+  bool confirmWarning(const std::string&) override { return false; }
   bool confirm = false;
   int setups = 0;
   int prints = 0;
