@@ -119,11 +119,15 @@ bool diagnosisPageShown(const Kinexa& k) {
 bool readLiveDiagnostics(Kinexa& k) {
   LiveValues& live = k.live;
   const bool moving = live.driveMoving != 0 || k.cycle.cycleRunning != 0;
-  if (!(moving && diagnosisPageShown(k))) {
-    for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, true);
-    return true;
+  const bool rotation = moving && diagnosisPageShown(k);
+  if (k.link.terminalMode != 0) {
+    // The terminal starting: its button must end it whatever the drive does, and the
+    // failure-memory buttons stay off as the terminal left them.
+    for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, button == C::Button51);
+  } else {
+    for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, !rotation);
   }
-  for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, false);
+  if (!rotation) return true;
   if (live.diagLiveStep < 0 || live.diagLiveStep > 2) live.diagLiveStep = 0;
   const ValueRead& read = driveProfile(k.link.modelCode).liveDiagnostics[live.diagLiveStep];
   if (hasValue(read)) {

@@ -2,39 +2,148 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "profile/drive_profile.h"
+#include "protocol/exchange.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
 
 namespace {
 
-struct LiveField {
-  ControlId field;
-  float scale;
-  const char* format;
+using C = ControlId;
+
+constexpr int kConvertedChars = 8;        // of a "b" reply, sign and seven digits
+constexpr int kModel7ConvertedChars = 5;  // of a "g" reply
+constexpr int kAlwaysShownRows = 5;       // rows 0 to 4; the others where the model reads them
+
+// The fields of the diagnostic rows, as the page shows them.
+constexpr DiagnosticField kRowFields[kDiagnosticRows] = {
+    {C::Memo42, 0.1,
+     "%6.1f \xB0"
+     "C "},                         // power-stage temperature, 0.1 degrees
+    {C::Memo43, 0.1, "%6.1f V "},   // control-unit supply, 0.1 V
+    {C::Memo44, 0.1, "%6.1f V "},   // power-stage supply, 0.1 V
+    {C::Memo45, 0.01, "%6.2f V "},  // battery, 0.01 V
+    {C::Memo46, 1, "%6.0f mA "},    // motor current
+    {C::Memo90, 0, "%d "},          // digital inputs, a number
+    {C::Memo152, 0, "%d "},         // digital output, a number
+    {C::Memo153, 0.1,
+     "%6.1f \xB0"
+     "C "},                        // virtual motor temperature, 0.1 degrees
+    {C::Memo154, 1, "%6.0f %% "},  // overload, percent
 };
 
-constexpr LiveField kLiveFields[] = {
-    {ControlId::Memo42, 0.1f,
-     "%6.1f \xB0"
+// The values the poll reads while the drive moves: temperature, control and battery voltage.
+constexpr int kLiveRows[] = {0, 1, 3};
+
+// Model 7's four reads, shown as each reply arrives.
+constexpr DiagnosticField kModel7Fields[] = {
+    {C::Memo42, 0.1,
+     "%4.1f \xB0"
      "C "},
-    {ControlId::Memo43, 0.1f, "%6.1f V "},
-    {ControlId::Memo45, 0.01f, "%6.2f V "},
+    {C::Memo44, 0.1, "%4.1f V "},
+    {C::Memo46, 0, "%d mA "},
+    {C::Memo90, 0, "%d "},
 };
+
+// The leading number of a reply read as a floating-point number: blanks, a sign, digits and
+// a decimal point with digits; no digits give 0. Independent of the locale, as the drive is.
+double parseLeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  return negative ? -value : value;
+}
+
+std::string_view rowText(const Kinexa& k, int row) {
+  return std::string_view(k.diagnostics.diagnosticRows[row].data(), kConvertedChars);
+}
+
+std::string_view replyText(const Kinexa& k, int chars) {
+  return std::string_view(k.exchange.replyBuffer.data(), chars);
+}
+
+bool rowShown(int modelCode, int row) {
+  if (row < kAlwaysShownRows) return true;
+  for (const DiagnosticRead& read : driveProfile(modelCode).diagnosticReads)
+    if (read.row == row && read.read.length == kDiagnosticRowSize) return true;
+  return false;
+}
 
 }  // namespace
 
-// The page's own display arrives with the diagnosis page; the rows are kept meanwhile.
-void showDiagnosticValues(Kinexa&) {}
-void showModel7DiagnosticValue(Kinexa&, int) {}
+std::string diagnosticValueText(const DiagnosticField& field, double value) {
+  char text[64];
+  if (field.scale == 0) {
+    std::snprintf(text, sizeof text, field.format, static_cast<int>(value));
+  } else {
+    std::snprintf(text, sizeof text, field.format, value * field.scale);
+  }
+  return text;
+}
+
+const DiagnosticField& diagnosticRowField(int row) {
+  return kRowFields[row < 0 || row >= kDiagnosticRows ? 0 : row];
+}
+
+std::string diagnosticRowText(const Kinexa& k, int row) {
+  if (row < 0 || row >= kDiagnosticRows) return {};
+  return diagnosticValueText(kRowFields[row], parseDecimal(rowText(k, row)));
+}
+
+bool diagnosticRowShown(const Kinexa& k, int row) {
+  return row >= 0 && row < kDiagnosticRows && rowShown(k.link.modelCode, row);
+}
+
+std::vector<ControlId> diagnosticReadOutFields(const Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  std::vector<ControlId> fields;
+  if (profile.diagnosticReads.empty()) return fields;
+  if (profile.diagnosisPhase == LinkPhase::ReadDiagnosticsModel7) {
+    for (const DiagnosticField& field : kModel7Fields) fields.push_back(field.field);
+    return fields;
+  }
+  // A row the model shows but never reads (model 8's battery) holds no value of this drive.
+  for (int row = 0; row < kDiagnosticRows; ++row)
+    for (const DiagnosticRead& read : profile.diagnosticReads)
+      if (read.row == row) fields.push_back(kRowFields[row].field);
+  return fields;
+}
+
+void showDiagnosticValues(Kinexa& k) {
+  for (int row = 0; row < kDiagnosticRows; ++row)
+    if (diagnosticRowShown(k, row))
+      k.window.setCaption(kRowFields[row].field, diagnosticRowText(k, row));
+}
+
+void showModel7DiagnosticValue(Kinexa& k, int read) {
+  if (read < 0 || read > 3) return;
+  const DiagnosticField& field = kModel7Fields[read];
+  // Temperature and voltage are tenths; the current and the inputs whole numbers.
+  double value = 0;
+  if (read <= 1) {
+    value = parseLeadingNumber(replyText(k, kModel7ConvertedChars));
+  } else {
+    value = parseDecimal(replyText(k, read == 2 ? kModel7ConvertedChars : kConvertedChars));
+  }
+  k.window.setCaption(field.field, diagnosticValueText(field, value));
+}
 
 void showLiveDiagnosticValue(Kinexa& k, int step, std::int32_t value) {
   if (step < 0 || step > 2) return;
-  const LiveField& f = kLiveFields[step];
-  char text[64];
-  std::snprintf(text, sizeof text, f.format, static_cast<float>(value) * f.scale);
-  k.window.setCaption(f.field, text);
+  const DiagnosticField& field = kRowFields[kLiveRows[step]];
+  k.window.setCaption(field.field, diagnosticValueText(field, value));
 }
 
 }  // namespace kinexa

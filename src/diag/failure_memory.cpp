@@ -1,15 +1,106 @@
 #include "diag/failure_memory.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "diag/failure_texts.h"
+#include "platform/files.h"
 #include "profile/drive_profile.h"
+#include "protocol/exchange.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
 
-// The display arrives with the diagnosis page; the rows are kept meanwhile.
-void showFailureCodes(Kinexa&) {}
-void showFailureLetters(Kinexa&) {}
+namespace {
+
+using C = ControlId;
+
+constexpr int kEntries = 10;
+constexpr const char* kLineEnd = "\r\n";
+
+// " Störung  3:  " / " Error  3:  ": the start of every line of an entry.
+std::string entryStart(int entry, int languageIndex) {
+  std::string text = failureWord().text(languageIndex);
+  char number[16];
+  std::snprintf(number, sizeof number, "%2d:  ", entry);
+  text.append(number);
+  return text;
+}
+
+// "0bh   ": the code in two lower-case hex digits, a leading blank shown as "0".
+std::string codePiece(int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2xh   ", static_cast<unsigned>(code));
+  if (text[0] == ' ') text[0] = '0';
+  return text;
+}
+
+// The letter of entry n (1 to 10); a NUL (nothing read) shows as a blank, so that the line
+// keeps its columns.
+char failureLetter(const Kinexa& k, int entry) {
+  const char letter = k.diagnostics.failureLetters[entry - 1];
+  return letter == '\0' ? ' ' : letter;
+}
+
+std::string codeLines(const Kinexa& k) {
+  const int language = k.settings.languageIndex;
+  std::string text = kLineEnd;
+  for (int n = 1; n <= kEntries; ++n) {
+    const int code = failureCode(k, n);
+    text.append(entryStart(n, language));
+    text.append(codePiece(code));
+    text.append(failureCodeText(code, language));
+    text.append(kLineEnd).append(kLineEnd);
+  }
+  return text;
+}
+
+std::string letterLines(const Kinexa& k) {
+  const int language = k.settings.languageIndex;
+  std::string text = kLineEnd;
+  for (int n = 1; n <= kEntries; ++n) {
+    const char letter = failureLetter(k, n);
+    text.append(entryStart(n, language));
+    text.push_back(letter);
+    text.append("   ");
+    text.append(failureLetterText(letter, language));
+    text.append(kLineEnd).append(kLineEnd);
+  }
+  return text;
+}
+
+// The identification rows at the head of the file: those the drives of the first generation
+// report, four for the models that report fewer.
+int exportHeaderRows(int modelCode) {
+  return modelCode == 2 || modelCode == 6 ? 4 : 7;
+}
+
+// Which text of a code the file carries: the file of the first generation's drives knows
+// their codes only; the later models' files carry what the window shows.
+bool exportKnowsEveryCode(int modelCode) {
+  return modelCode == 6 || modelCode == 8;
+}
+
+}  // namespace
+
+int failureCode(const Kinexa& k, int entry) {
+  if (entry < 0 || entry >= kFailureCodeRows) return 0;
+  const auto& row = k.diagnostics.failureCodeRows[entry];
+  return parseHex2(std::string_view(row.data() + 2, 2));
+}
+
+std::string failureMemoryText(const Kinexa& k) {
+  return letterFailureForm(k) ? letterLines(k) : codeLines(k);
+}
+
+void showFailureCodes(Kinexa& k) {
+  k.window.setCaption(C::Memo91, codeLines(k));
+}
+
+void showFailureLetters(Kinexa& k) {
+  k.window.setCaption(C::Memo91, letterLines(k));
+}
 
 bool letterFailureForm(const Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
@@ -24,6 +115,55 @@ bool letterFailureForm(const Kinexa& k) {
       return false;
   }
   return false;
+}
+
+std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
+  const int model = k.link.modelCode;
+  const int language = k.settings.languageIndex;
+  const int identityRows = lastIdentityRow(driveProfile(model)) + 1;
+  std::string text;
+  for (int row = 0; row < exportHeaderRows(model); ++row) {
+    // A row the model does not report (or a zero byte in one) is written as blanks: the
+    // file stays text, and no row of a drive read before stands in this drive's file.
+    for (int i = 0; i < 9; ++i) {
+      const char c = row < identityRows ? k.link.identityBuffer[row][i] : '\0';
+      text.push_back(c == '\0' ? ' ' : c);
+    }
+    text.append(kLineEnd);
+  }
+  text.append(kLineEnd);
+  const bool letters = letterFailureForm(k);
+  for (int n = 1; n <= kEntries; ++n) {
+    text.append(entryStart(n, language));
+    if (letters) {
+      text.append(failureLetterText(failureLetter(k, n), language));
+    } else if (exportKnowsEveryCode(model)) {
+      text.append(failureCodeText(failureCode(k, n), language));
+    } else {
+      text.append(exportedFailureCodeText(failureCode(k, n), language));
+    }
+    text.append(kLineEnd);
+  }
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+int writeFailureMemoryFile(const Kinexa& k, const std::string& path, std::string& error) {
+  return writeFileAtomically(path, failureMemoryExport(k), error) == kFileOk ? 0 : -1;
+}
+
+void exportFailureMemory(Kinexa& k) {
+  FileDialogSpec spec;
+  spec.defaultExtension = "TXT";
+  spec.fileName = "*.txt";
+  spec.filters = {"Text (*.txt *.TXT)", "All files (*)"};
+  const std::string path = k.dialogs->saveFileName(spec);
+  if (path.empty()) return;
+  std::string error;
+  if (writeFailureMemoryFile(k, path, error) == 0) return;
+  // The technician must know that the file he will take away was not written.
+  std::string text = "  Failure memory not written to ";
+  text.append(path).append(": ").append(error);
+  k.window.setPanelText(C::StatusBar1, 1, text);
 }
 
 }  // namespace kinexa

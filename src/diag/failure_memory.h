@@ -1,15 +1,36 @@
-// The failure memory on the page " Diagnose / Fehler ", in the form the drive keeps it.
+// The failure memory on the page " Diagnose / Fehler ", in the form the drive keeps it, and
+// its export into a text file.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kinexa {
 
 struct Kinexa;
 
-// Shows failureCodeRows (code form).
+// Shows failureCodeRows (code form) in Memo91.
 void showFailureCodes(Kinexa& k);
-// Shows failureLetters (letter form).
+// Shows failureLetters (letter form) in Memo91.
 void showFailureLetters(Kinexa& k);
 // True when the identified drive keeps its failure memory as letters.
 bool letterFailureForm(const Kinexa& k);
+
+// The text Memo91 shows for the records as they are (code or letter form by the model).
+std::string failureMemoryText(const Kinexa& k);
+// The failure code of entry n (1 to 10) of failureCodeRows.
+int failureCode(const Kinexa& k, int entry);
+
+// The bytes of the failure memory file: the drive's identification rows, an empty line and
+// one line per entry, in the operator's language, from the records as they are.
+std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k);
+// Writes that file at `path` (never over anything but a regular file). 0, or -1 with the
+// reason in `error`.
+int writeFailureMemoryFile(const Kinexa& k, const std::string& path, std::string& error);
+
+// Click of Button43: asks for the file with the save dialog and writes it; a file that could
+// not be written is named with the reason in the status bar.
+void exportFailureMemory(Kinexa& k);
 
 }  // namespace kinexa

@@ -5,27 +5,15 @@
 #include <array>
 #include <cstddef>
 
+#include "diag/bilingual_text.h"
+
 namespace kinexa {
 
 struct Kinexa;
 
-// One bilingual text: a German slot of W bytes, then an English slot of W bytes, each a
-// Windows-1252 text ended and padded with NUL bytes. A text that does not fit its slot
-// (W - 1 characters at most) matches no constructor, so it fails to compile.
+// One bilingual text of a status line (German slot, then English slot, W bytes each).
 template <std::size_t W>
-struct StatusTextEntry {
-  template <std::size_t G, std::size_t E>
-  requires(G <= W && E <= W) consteval StatusTextEntry(const char (&german)[G],
-                                                       const char (&english)[E]) {
-    for (std::size_t i = 0; i + 1 < G; ++i) slots[i] = german[i];
-    for (std::size_t i = 0; i + 1 < E; ++i) slots[W + i] = english[i];
-  }
-  // languageIndex 1 is English; any other value (a damaged settings file) German.
-  constexpr const char* text(int languageIndex) const {
-    return slots.data() + (languageIndex == 1 ? W : 0);
-  }
-  std::array<char, 2 * W> slots{};
-};
+using StatusTextEntry = BilingualText<W>;
 
 // The two texts of one status line: shown when its bit is set, shown when it is clear.
 template <std::size_t W>

@@ -13,8 +13,9 @@ using K = ControlKind;
 #define ID(name) C::name, #name
 
 // Colours of the diagram's curves and their scales.
-constexpr std::uint32_t kGreen = 0x008000;    // current
-constexpr std::uint32_t kFuchsia = 0xFF00FF;  // voltage
+constexpr std::uint32_t kGreen = 0x008000;          // current
+constexpr std::uint32_t kFuchsia = 0xFF00FF;        // voltage
+constexpr std::uint32_t kTerminalGreen = 0x00FF00;  // typed text on the terminal's black
 
 constexpr Look kReadOnly = {.readOnly = true};
 constexpr Look kMultiLineReadOnly = {.readOnly = true, .multiLine = true};
@@ -89,8 +90,9 @@ constexpr Geometry diagValue(int row) {
 }
 constexpr Geometry kFailureMemory = {312, 12, 458, 456};
 constexpr Look kTerminalOutput = {
-    .color = kBlack, .fontColor = kYellow, .readOnly = true, .multiLine = true};
-constexpr Look kTerminalInput = {.color = kBlack, .fontColor = kGreen, .multiLine = true};
+    .color = kBlack, .fontColor = kYellow, .readOnly = true, .multiLine = true, .monospace = true};
+constexpr Look kTerminalInput = {
+    .color = kBlack, .fontColor = kTerminalGreen, .multiLine = true, .monospace = true};
 
 // "Zyklus": one row per position: label, stored value, entry, "Set", delay label and list.
 constexpr int cycleY(int n) {
@@ -130,6 +132,8 @@ const ControlSpec kServicePages[] = {
     {ID(ScrollBar1), K::ScrollBar, C::TabSheet3, "", nullptr, {170, 450, 601, 17}},
     button(ID(Button44), C::TabSheet3, "Diagramm l\xF6schen", {170, 478, 160, 28}),
     {ID(CheckBox2), K::CheckBox, C::TabSheet3, "Comp.", nullptr, {346, 483, 200, 18}},
+    // Saves the recording (CSV) or the diagram (PNG); between the view switch and "Drucken".
+    button(ID(Button87), C::TabSheet3, "Export...", {560, 478, 110, 28}),
 
     label(ID(Label79), C::TabSheet3, "V [UpM]", heading(kSpeedColumn), kSpeed),
     label(ID(Label72), C::TabSheet3, "+30", scaleAt(kSpeedColumn, 0), kSpeed),

@@ -1,0 +1,173 @@
+// The page " Diagnose / Fehler " from the command line: the diagnostic values and the failure
+// memory, read as the window reads them while the page is shown.
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "app/texts.h"
+#include "app/window_design.h"
+#include "cli/commands.h"
+#include "cli/runner.h"
+#include "cli/text.h"
+#include "diag/diagnosis_reads.h"
+#include "diag/diagnostic_values.h"
+#include "diag/failure_memory.h"
+#include "platform/files.h"
+#include "profile/drive_profile.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+using C = ControlId;
+
+// What the command line calls each diagnostic value, its label on the page and its unit.
+struct Quantity {
+  C field;
+  C label;
+  const char* name;
+  const char* unit;
+};
+
+constexpr Quantity kQuantities[] = {
+    {C::Memo42, C::Label42, "power_stage_temperature",
+     "\xB0"
+     "C"},
+    {C::Memo43, C::Label47, "control_voltage", "V"},
+    {C::Memo44, C::Label48, "power_stage_voltage", "V"},
+    {C::Memo45, C::Label49, "battery_voltage", "V"},
+    {C::Memo46, C::Label50, "motor_current", "mA"},
+    {C::Memo90, C::Label114, "digital_inputs", ""},
+    {C::Memo152, C::Label166, "digital_output", ""},
+    {C::Memo153, C::Label167, "motor_temperature",
+     "\xB0"
+     "C"},
+    {C::Memo154, C::Label168, "overload", "%"},
+};
+
+const Quantity* findQuantity(C field) {
+  for (const Quantity& quantity : kQuantities)
+    if (quantity.field == field) return &quantity;
+  return nullptr;
+}
+
+// A UTF-8 text padded with blanks to `columns` characters.
+std::string padded(const std::string& utf8, std::size_t columns) {
+  std::size_t characters = 0;
+  for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return utf8 + std::string(characters < columns ? columns - characters : 0, ' ');
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Finds the drive, reads it out, shows the diagnosis page and runs the ticks until its
+// diagnostic values and its failure memory were read once.
+bool readDiagnosisPage(Kinexa& k, Runner& runner, double timeoutSeconds) {
+  const std::int64_t startUs = k.clock.nowUs();
+  if (!runner.readOut(timeoutSeconds)) return false;
+  k.window.click(C::Button53);  // past the start panel, as an operator would be
+  k.window.choose(C::PageControl1, kDiagnosisPageIndex);
+  const double left = timeoutSeconds - static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
+  bool failureRead = false;
+  return runner.tickUntil(
+      [&] {
+        const LinkPhase phase = k.link.linkPhase;
+        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
+          failureRead = true;
+        return failureRead && phase == LinkPhase::Poll;
+      },
+      left > 0 ? left : 0);
+}
+
+int readFailed(Kinexa& k, Runner& runner, double timeoutSeconds) {
+  closeMainWindow(k);
+  const bool lost = interrupted != 0 || runner.losses() > 0 || !runner.everFound();
+  if (!lost && (k.live.driveMoving != 0 || k.cycle.cycleRunning != 0)) {
+    std::fprintf(stderr, "kinexa-cli: the drive kept moving; its failure memory is read at rest\n");
+    return kExitFailed;
+  }
+  return runner.failureStatus(timeoutSeconds);
+}
+
+}  // namespace
+
+int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
+  createMainWindow(k);
+  k.settings.languageIndex = options.languageIndex;
+  applyLanguage(k);
+  Runner runner(k);
+  if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
+  closeMainWindow(k);
+
+  const std::vector<C> fields = diagnosticReadOutFields(k);
+  if (options.json) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (C field : fields) {
+      const Quantity* quantity = findQuantity(field);
+      if (quantity == nullptr) continue;
+      const std::string text = trimmed(k.window.state(field).caption);
+      // The number as the field shows it, with the digits shown.
+      values.push_back({{"name", quantity->name},
+                        {"value", std::strtod(text.c_str(), nullptr)},
+                        {"unit", toUtf8(quantity->unit)},
+                        {"text", toUtf8(text)}});
+    }
+    const nlohmann::ordered_json document = {{"model", toUtf8(modelName(k.link.modelCode))},
+                                             {"values", std::move(values)}};
+    std::printf(
+        "%s\n",
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    return kExitOk;
+  }
+  if (fields.empty())
+    std::fprintf(stderr, "kinexa-cli: a %s reports no diagnostic values\n",
+                 modelName(k.link.modelCode));
+  for (C field : fields) {
+    const Quantity* quantity = findQuantity(field);
+    if (quantity == nullptr) continue;
+    std::printf("%s %s\n", padded(toTerminal(k.window.state(quantity->label).caption), 24).c_str(),
+                toTerminal(trimmed(k.window.state(field).caption)).c_str());
+  }
+  return kExitOk;
+}
+
+int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options) {
+  if (!options.exportPath.empty()) {
+    // Refused before the drive is asked: the file would never be written.
+    std::string error;
+    if (checkRegularOrAbsent(options.exportPath, error) == kFileFailed)
+      return usageError("--export " + options.exportPath + ": " + error);
+  }
+  createMainWindow(k);
+  k.settings.languageIndex = options.languageIndex;
+  applyLanguage(k);
+  Runner runner(k);
+  if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
+  closeMainWindow(k);
+
+  // The ten entries as Memo91 shows them, one a line.
+  const std::string& shown = k.window.state(C::Memo91).caption;
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find("\r\n", start);
+    if (end == std::string::npos) end = shown.size();
+    const std::string line = shown.substr(start, end - start);
+    if (!line.empty()) std::printf("%s\n", toTerminal(line).c_str());
+    start = end + 2;
+  }
+  if (options.exportPath.empty()) return kExitOk;
+  std::string error;
+  if (writeFailureMemoryFile(k, options.exportPath, error) != 0) {
+    std::fprintf(stderr, "kinexa-cli: the failure memory was not written to %s: %s\n",
+                 options.exportPath.c_str(), error.c_str());
+    return kExitFailed;
+  }
+  std::fprintf(stderr, "kinexa-cli: failure memory written to %s\n", options.exportPath.c_str());
+  return kExitOk;
+}
+
+}  // namespace kinexa::cli

@@ -1,0 +1,30 @@
+// The operator's console for the terminal command: standard input in raw mode while it is a
+// terminal (each key at once, no echo, no line editing), put back as it was on every way out.
+#pragma once
+
+#include <cstddef>
+
+namespace kinexa::cli {
+
+class RawConsole {
+ public:
+  // Puts standard input in raw mode when it is a terminal; Ctrl-C still interrupts.
+  RawConsole();
+  // Puts the terminal back as it was.
+  ~RawConsole();
+  RawConsole(const RawConsole&) = delete;
+  RawConsole& operator=(const RawConsole&) = delete;
+
+  bool isTerminal() const { return raw_; }
+  // Waits up to `timeoutMs` for input: true when some is there (or its end).
+  bool waitForInput(int timeoutMs) const;
+  // Reads what is there, without waiting: the count of bytes, 0 at the end of the input, -1
+  // when nothing is there now.
+  long read(char* buffer, std::size_t size) const;
+
+ private:
+  bool raw_ = false;
+  unsigned char saved_[256] = {};  // the terminal's settings before (struct termios)
+};
+
+}  // namespace kinexa::cli

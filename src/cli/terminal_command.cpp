@@ -1,0 +1,114 @@
+// The terminal from the command line: a raw console to the drive through the window's own
+// terminal, so that the drive is stopped and the link suspended exactly as there.
+#include <cstdio>
+#include <string>
+
+#include "app/window_design.h"
+#include "cli/commands.h"
+#include "cli/raw_console.h"
+#include "cli/runner.h"
+#include "diag/diagnosis_reads.h"
+#include "diag/terminal.h"
+#include "profile/drive_profile.h"
+#include "protocol/serial_port.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+using C = ControlId;
+
+constexpr char kEndKey = 0x1D;                // Ctrl-]
+constexpr std::int64_t kQuietUs = 500'000;    // after the input ended: the drive's last words
+constexpr std::int64_t kDrainUs = 5'000'000;  // ... but no longer than this
+
+// Writes what the drive sent since the last look and takes it out of the terminal's text, so
+// that the text never fills up here.
+bool showReceived(Kinexa& k) {
+  std::string& text = k.link.terminalText;
+  if (text.empty()) return false;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  text.clear();
+  return true;
+}
+
+// Sends typed bytes through Memo93's key handler; false once Ctrl-] was typed.
+bool sendTyped(Kinexa& k, const char* bytes, long count, bool echo) {
+  for (long i = 0; i < count; ++i) {
+    if (bytes[i] == kEndKey) return false;
+    k.window.keyPress(C::Memo93, bytes[i]);
+    // A console shows what is typed, as Memo93 does in the window.
+    if (echo) std::fputs(bytes[i] == '\r' ? "\r\n" : std::string(1, bytes[i]).c_str(), stdout);
+  }
+  if (echo) std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int runTerminal(Kinexa& k, double timeoutSeconds) {
+  createMainWindow(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  k.window.click(C::Button53);
+  k.window.choose(C::PageControl1, kDiagnosisPageIndex);
+  k.window.click(C::Button51);
+  if (k.link.terminalMode == 0) {
+    std::fprintf(stderr, "kinexa-cli: the terminal cannot start now (the drive moves)\n");
+    closeMainWindow(k);
+    return kExitFailed;
+  }
+  // The link stops the drive while the terminal starts; then the terminal has the line.
+  if (!runner.tickUntil([&] { return k.link.terminalMode == 1; }, timeoutSeconds)) {
+    toggleTerminal(k);
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  k.link.terminalText.clear();
+
+  RawConsole console;
+  std::fprintf(stderr, "kinexa-cli: terminal to the %s on %s; Ctrl-] ends it\n",
+               modelName(k.link.modelCode), comPortName(k.settings.comPortIndex).c_str());
+  const std::int64_t intervalUs =
+      std::int64_t{k.window.state(C::Timer1).interval > 0 ? k.window.state(C::Timer1).interval
+                                                          : 100} *
+      1000;
+  std::int64_t nextTickUs = k.clock.nowUs() + intervalUs;
+  bool inputOpen = true;
+  std::int64_t inputEndedUs = 0;
+  std::int64_t lastReceivedUs = 0;
+  while (interrupted == 0) {
+    // Typed bytes go out at once, between the ticks, as the window's key handler sends them.
+    const std::int64_t nowUs = k.clock.nowUs();
+    if (inputOpen && nowUs < nextTickUs &&
+        console.waitForInput(static_cast<int>((nextTickUs - nowUs + 999) / 1000))) {
+      char bytes[256];
+      const long count = console.read(bytes, sizeof bytes);
+      if (count > 0 && !sendTyped(k, bytes, count, console.isTerminal())) break;
+      if (count == 0) {
+        inputOpen = false;  // the end of the input: the drive's answers still come
+        inputEndedUs = k.clock.nowUs();
+        lastReceivedUs = inputEndedUs;
+      }
+      continue;
+    }
+    if (!inputOpen && k.clock.nowUs() < nextTickUs) k.clock.sleepUntilUs(nextTickUs);
+    if (k.clock.nowUs() < nextTickUs) continue;
+    nextTickUs += intervalUs;
+    timerTick(k);
+    if (showReceived(k)) lastReceivedUs = k.clock.nowUs();
+    if (!inputOpen && (k.clock.nowUs() - lastReceivedUs >= kQuietUs ||
+                       k.clock.nowUs() - inputEndedUs >= kDrainUs))
+      break;
+  }
+  toggleTerminal(k);
+  closeMainWindow(k);
+  if (interrupted != 0) return kExitInterrupted;
+  return kExitOk;
+}
+
+}  // namespace kinexa::cli
