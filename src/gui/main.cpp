@@ -1,5 +1,6 @@
 // kinexa: the desktop program, Qt 6 Widgets over the tool's core.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   Kinexa& k = *session.k;
 
   QApplication app(argc, argv);
+  // Qt adopts the system's locale; the drive's numbers are formatted with a decimal point
+  // whatever the desktop's language ("23.5", never "23,5"), as in kinexa-cli.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setStyle("Fusion");
   gui::MainWindow window(k);
   gui::QtDialogs dialogs(&window);

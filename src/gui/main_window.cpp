@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +41,14 @@ QPoint pulledOnScreen(QPoint position, QSize size) {
     if (part.width() >= 100 && part.height() >= 50) return position;
   }
   return QPoint(10, 10);
+}
+
+// The core's hook for long handlers: the window showing `k` brings itself up to date.
+void refreshWindowOf(Kinexa& k) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<MainWindow*>(widget);
+    if (window != nullptr && &window->model() == &k) window->refresh();
+  }
 }
 
 }  // namespace
@@ -78,6 +87,7 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   });
   showTimer();
   showPosition();
+  k_.shell.refreshWindow = refreshWindowOf;
 }
 
 void MainWindow::create() {
@@ -193,6 +203,14 @@ void MainWindow::sync() {
     const QSignalBlocker blocker(widgets_[i]);
     showState(k_.window, id, widgets_[i]);
   }
+}
+
+void MainWindow::refresh() {
+  sync();  // a stopped Timer1 stops the real timer here, so no tick runs meanwhile
+  // Paint and layout events only: no clicks or keys, and no signal that would close the
+  // window halfway through.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::ExcludeSocketNotifiers);
 }
 
 void MainWindow::showTimer() {

@@ -66,6 +66,25 @@ constexpr NumberRange kGQM18[] = {
     {70, 71}, {80, 82}, {100, 106}, {120, 126}, {140, 146}, {160, 160},
 };
 
+// ---- parameter file loads ----
+
+// Models 1, 3, 4 and 5 write e5 as well; models 2, 6 and 7 end at e4 (model 7 reads e5 but
+// its load leaves it alone).
+constexpr std::span<const NumberRange> kFileE0to5 = kE0to5;
+constexpr std::span<const NumberRange> kFileE0to4 = kE0to4;
+constexpr NumberRange kFileGQM11[] = {{0, 5}, {7, 11}, {13, 18}, {24, 33}, {36, 44}};
+constexpr NumberRange kFileGQM12[] = {{0, 5}, {7, 11}, {13, 14}};
+constexpr NumberRange kFileGQM14[] = {{0, 5},   {7, 11},  {13, 18}, {24, 33},
+                                      {36, 44}, {46, 46}, {48, 52}, {54, 54}};
+constexpr NumberRange kFileGQM16[] = {{0, 5}, {7, 11}, {13, 17}, {24, 24}, {26, 27}};
+constexpr NumberRange kFileGQM17[] = {{0, 5}, {7, 11}, {13, 13}, {15, 18}, {24, 24}};
+constexpr NumberRange kFileEQM18[] = {{0, 5}, {10, 16}};
+constexpr NumberRange kFileGQM18[] = {
+    {0, 5},   {7, 11},    {13, 13},   {15, 18},   {24, 25},   {27, 33}, {35, 35},
+    {39, 39}, {41, 44},   {46, 46},   {48, 52},   {54, 54},   {60, 61}, {70, 71},
+    {80, 82}, {100, 106}, {120, 126}, {140, 146}, {160, 160},
+};
+
 // ---- poll and diagnosis ----
 
 constexpr ValueRead kNone{};
@@ -133,6 +152,9 @@ constexpr DriveProfile standardProfile() {
       .afterFailureMemoryClear = P::ReadDiagnostics,
       .fileExtension = "Qxx",
       .fileLayout = FileLayout::Short,
+      .fileEWrites = kFileE0to5,
+      .fileGWrites = kFileGQM11,
+      .fileLoadShowsDiagnostics = true,
   };
 }
 
@@ -141,6 +163,9 @@ constexpr DriveProfile noModel() {
   p.identityReads = {};
   p.failureForm = FailureForm::None;
   p.afterFailureMemoryClear = P::Poll;
+  // A file is only viewed while no model is identified; nothing is written.
+  p.fileEWrites = {};
+  p.fileGWrites = {};
   return p;
 }
 
@@ -175,6 +200,9 @@ constexpr DriveProfile qm12() {
   p.failureForm = FailureForm::Letters;
   p.afterFailureMemoryClear = P::ReadFailureLetters;
   p.fileExtension = "Q12";
+  p.fileEWrites = kFileE0to4;
+  p.fileGWrites = kFileGQM12;
+  p.fileLoadShowsDiagnostics = false;
   return p;
 }
 
@@ -200,6 +228,7 @@ constexpr DriveProfile qm14() {
   p.wholePositionUnits = true;
   p.diagnosticReads = kDiagnosticsQM14;
   p.fileExtension = "Q14";
+  p.fileGWrites = kFileGQM14;
   return p;
 }
 
@@ -237,6 +266,9 @@ constexpr DriveProfile qm16() {
   p.failureForm = FailureForm::CodesBehindTavonBus;
   p.afterFailureMemoryClear = P::Poll;
   p.fileExtension = "Q16";
+  p.fileEWrites = kFileE0to4;
+  p.fileGWrites = kFileGQM16;
+  p.fileLoadShowsDiagnostics = false;
   return p;
 }
 
@@ -266,6 +298,9 @@ constexpr DriveProfile qm17() {
   p.failureForm = FailureForm::Letters;
   p.afterFailureMemoryClear = P::Poll;
   p.fileExtension = "Q17";
+  p.fileEWrites = kFileE0to4;
+  p.fileGWrites = kFileGQM17;
+  p.fileLoadShowsDiagnostics = false;
   return p;
 }
 
@@ -296,6 +331,8 @@ constexpr DriveProfile qm18() {
   p.afterFailureMemoryClear = P::Poll;
   p.fileExtension = "Q18";
   p.fileLayout = FileLayout::Long;
+  p.fileEWrites = kFileEQM18;
+  p.fileGWrites = kFileGQM18;
   return p;
 }
 

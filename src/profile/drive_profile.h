@@ -111,6 +111,11 @@ struct DriveProfile {
   // ---- parameter files ----
   const char* fileExtension;
   FileLayout fileLayout;
+  // What a file load writes into the drive, in this order: "F" for the e-numbers, then "H"
+  // for the g-numbers (rows the read-out never asks for included).
+  std::span<const NumberRange> fileEWrites;
+  std::span<const NumberRange> fileGWrites;
+  bool fileLoadShowsDiagnostics;  // the load shows the file's diagnostic values
 };
 
 // The profile of a model code; the row of code 0 for 0 and every unknown code.

@@ -1,0 +1,407 @@
+// Parameter files from the command line: save a drive's set-up, load one into a drive,
+// show a file without a drive, compare a file with a drive or with another file.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "app/window_design.h"
+#include "cli/commands.h"
+#include "cli/runner.h"
+#include "cli/text.h"
+#include "diag/diagnosis_reads.h"
+#include "files/parameter_file.h"
+#include "files/parameter_load.h"
+#include "link/drive_link.h"
+#include "params/catalogue.h"
+#include "params/store.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "profile/drive_profile.h"
+#include "protocol/serial_port.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+constexpr double kDiagnosisWaitSeconds = 10;
+
+int languageOf(const FileOptions& options) {
+  return options.language == "en" ? 1 : 0;
+}
+
+std::string portText(const Kinexa& k) {
+  const int index = k.settings.comPortIndex;
+  return comPortName(index) + " (" + k.port.comDevices[index] + ")";
+}
+
+// A file's bytes for a message: control bytes as '?'.
+std::string shown(const std::string& bytes) {
+  return toTerminal(bytes);
+}
+
+// Reads and splits a parameter file; false after saying on stderr why it cannot be used.
+bool readParameterFile(const std::string& path, ParameterFile& file) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
+  if (read == kFileAbsent) error = "no such file";
+  if (read != kFileOk) {
+    std::fprintf(stderr, "kinexa-cli: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  if (parseParameterFile(bytes, file) != kParsed) {
+    std::fprintf(stderr,
+                 "kinexa-cli: %s is no parameter file: %zu bytes, where a file has %d (QM18: "
+                 "%d)\n",
+                 path.c_str(), bytes.size(), kShortFileSize, kLongFileSize);
+    return false;
+  }
+  return true;
+}
+
+// The model a file holds; with a header of no model, the one its layout belongs to is named
+// on stderr as a guess and 0 is returned for short files (no parameter list is known).
+int modelOfFile(const std::string& path, const ParameterFile& file) {
+  const int model = fileModel(file);
+  if (model != 0) return model;
+  std::fprintf(stderr, "kinexa-cli: %s names no drive model (header \"%s\")\n", path.c_str(),
+               shown(fileHeader(file)).c_str());
+  return 0;
+}
+
+struct ParameterLine {
+  std::string name;
+  std::string value;
+  std::string label;
+  Family family;
+  int number;
+};
+
+// Every parameter the model reads, in the order `params` prints them, with the value text
+// `valueOf` gives.
+template <typename ValueOf>
+std::vector<ParameterLine> parameterLines(int model, int languageIndex, ValueOf valueOf) {
+  std::vector<ParameterLine> lines;
+  for (Family family : {Family::E, Family::G}) {
+    const int rows = family == Family::E ? kERows : kGRows;
+    for (int number = 0; number < rows; ++number) {
+      if (findCatalogueEntry(family, number, model) == nullptr) continue;
+      lines.push_back({parameterCommand(model, family == Family::E ? 'e' : 'g', number),
+                       valueOf(family, number),
+                       parameterLabel(family, number, model, languageIndex), family, number});
+    }
+  }
+  return lines;
+}
+
+// "name   value" of each diagnostic value the model keeps a row of.
+std::vector<std::pair<std::string, std::string>> diagnosticLines(int model,
+                                                                 const ParameterFile& file) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const DiagnosticRead& read : driveProfile(model).diagnosticReads) {
+    const std::size_t at = static_cast<std::size_t>(read.row) * kDiagnosticRowSize;
+    if (at + kDiagnosticRowSize > file.diagnostics.size()) continue;  // a row files do not keep
+    std::string value = file.diagnostics.substr(at, static_cast<std::size_t>(read.read.digits));
+    lines.emplace_back(read.read.command, value.substr(0, value.find('\0')));
+  }
+  return lines;
+}
+
+bool printJson(const nlohmann::ordered_json& document) {
+  try {
+    const std::string text =
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+    return true;
+  } catch (const nlohmann::json::exception& e) {
+    std::fprintf(stderr, "kinexa-cli: cannot write JSON: %s\n", e.what());
+    return false;
+  }
+}
+
+// The name to save under: the model's extension added when the file name has none.
+std::string withExtension(const std::string& path, const char* extension) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.find('.') != std::string::npos && name.back() != '.') return path;
+  std::string result = path;
+  if (result.back() != '.') result.push_back('.');
+  return result.append(extension);
+}
+
+int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  createMainWindow(k);
+  Runner runner(k);
+  // The mode text comes with the poll's first mode read after the read-out.
+  const bool done = runner.readOut(timeoutSeconds) &&
+                    runner.tickUntil([&] { return k.live.modeText[0] != '\0'; }, timeoutSeconds);
+  if (!done) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  // The diagnostic values are read while the diagnosis page is shown and the drive rests,
+  // in one round that ends with the failure memory: the file keeps them as the window's does.
+  k.window.click(ControlId::Button53);
+  k.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
+  bool failureRead = false;
+  const bool diagnosed = runner.tickUntil(
+      [&] {
+        const LinkPhase phase = k.link.linkPhase;
+        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
+          failureRead = true;
+        return failureRead && phase == LinkPhase::Poll;
+      },
+      kDiagnosisWaitSeconds);
+  closeMainWindow(k);
+  if (interrupted != 0) return kExitInterrupted;
+  if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);
+  if (!diagnosed)
+    std::fprintf(stderr,
+                 "kinexa-cli: the diagnostic values were not read (the drive moves?); the file "
+                 "holds none\n");
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const std::string path = withExtension(options.files.front(), profile.fileExtension);
+  const std::vector<std::uint8_t> bytes = buildParameterFile(k, profile.fileLayout);
+  std::string error;
+  if (writeFileAtomically(path, bytes, error) != kFileOk) {
+    std::fprintf(stderr, "kinexa-cli: cannot save %s: %s\n", path.c_str(), error.c_str());
+    return kExitFailed;
+  }
+  std::printf("saved the parameters of the %s on %s to %s (%zu bytes)\n", profile.name,
+              portText(k).c_str(), path.c_str(), bytes.size());
+  return kExitOk;
+}
+
+bool askToOverwrite(const Kinexa& k, const std::string& path) {
+  std::fprintf(stderr, "Overwrite the motor parameters of the %s on %s with %s? [y/N] ",
+               modelName(k.link.modelCode), portText(k).c_str(), path.c_str());
+  std::fflush(stderr);
+  char answer[64] = {};
+  if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
+  return std::strcmp(answer, "y\n") == 0 || std::strcmp(answer, "Y\n") == 0 ||
+         std::strcmp(answer, "yes\n") == 0 || std::strcmp(answer, "YES\n") == 0;
+}
+
+const char* answerText(WriteAnswer answer) {
+  switch (answer) {
+    case WriteAnswer::Acknowledged:
+      return "acknowledged";
+    case WriteAnswer::Refused:
+      return "REFUSED by the drive";
+    case WriteAnswer::NoAnswer:
+      break;
+  }
+  return "NO ANSWER";
+}
+
+int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  const std::string& path = options.files.front();
+  ParameterFile file;
+  if (!readParameterFile(path, file)) return kExitUsage;
+  if (!options.yes && !standardInputIsTerminal())
+    return usageError("load overwrites the drive's parameters: give --yes where no one can answer");
+
+  createMainWindow(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  const int model = k.link.modelCode;
+  const DriveProfile& profile = driveProfile(model);
+  // The window's own tests: the layout of the model, then the header of the model.
+  if (file.layout != profile.fileLayout || fileHeader(file) != expectedHeader(model)) {
+    closeMainWindow(k);
+    const int ofFile = fileModel(file);
+    if (file.layout != profile.fileLayout)
+      std::fprintf(stderr, "kinexa-cli: %s has %d bytes; a %s parameter file has %d\n",
+                   path.c_str(), fileSize(file.layout), profile.name, fileSize(profile.fileLayout));
+    else if (ofFile != 0)
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n", path.c_str(),
+                   modelName(ofFile), portText(k).c_str(), profile.name);
+    else
+      std::fprintf(stderr, "kinexa-cli: %s is no %s file (header \"%s\")\n", path.c_str(),
+                   profile.name, shown(fileHeader(file)).c_str());
+    std::fprintf(stderr, "kinexa-cli: nothing was written\n");
+    return kExitUsage;
+  }
+  if (!options.yes && !askToOverwrite(k, path)) {
+    closeMainWindow(k);
+    std::fprintf(stderr, "kinexa-cli: not loaded; the drive was left as it was\n");
+    return interrupted != 0 ? kExitInterrupted : kExitFailed;
+  }
+
+  applyParameterFile(k, file);
+  int counted = 0;  // refusals and silences that tell of a value the drive did not take
+  const std::vector<WriteOutcome> outcomes =
+      writeParametersToDrive(k, [&](const WriteOutcome& outcome, int, int) {
+        const FileCommand& command = outcome.command;
+        std::string line = answerText(outcome.answer);
+        if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
+        const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
+        if (outcome.answer != WriteAnswer::Acknowledged && !kept)
+          line += "; not counted: the read-out of the " + std::string(profile.name) +
+                  " never asks for it, so the file holds no value of the drive's";
+        else if (outcome.answer != WriteAnswer::Acknowledged)
+          ++counted;
+        std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(),
+                    line.c_str());
+        flushOutput();
+      });
+  closeMainWindow(k);
+  const WriteSummary summary = summarize(outcomes);
+  std::printf("%d of %d commands acknowledged, %d refused, %d not answered\n", summary.acknowledged,
+              summary.total, summary.refused, summary.unanswered);
+  if (summary.acknowledged == 0) {
+    std::fprintf(stderr, "kinexa-cli: %s during the load\n", runner.lostText().c_str());
+    return kExitFailed;
+  }
+  if (counted > 0) {
+    std::fprintf(stderr, "kinexa-cli: the drive did not take %d of the file's values\n", counted);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int runShow(Kinexa& k, const FileOptions& options) {
+  const std::string& path = options.files.front();
+  ParameterFile file;
+  if (!readParameterFile(path, file)) return kExitUsage;
+  const int model = modelOfFile(path, file);
+  applyParameterFile(k, file);
+  k.link.modelCode = model;
+  const int lang = languageOf(options);
+  const auto lines = parameterLines(
+      model, lang, [&](Family family, int number) { return fileValueText(file, family, number); });
+  const auto diagnostics = diagnosticLines(model, file);
+  const std::string mode = file.modeText.substr(0, file.modeText.find('\0'));
+  if (options.json) {
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
+    for (const ParameterLine& line : lines)
+      parameters.push_back({{"name", toUtf8(line.name)},
+                            {"value", toUtf8(line.value)},
+                            {"label", toUtf8(line.label)}});
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const auto& [name, value] : diagnostics)
+      values.push_back({{"name", name}, {"value", toUtf8(value)}});
+    return printJson({{"file", path},
+                      {"model", toUtf8(model != 0 ? modelName(model) : "")},
+                      {"identity", toUtf8(buildIdentityLine(k))},
+                      {"parameters", std::move(parameters)},
+                      {"diagnostics", std::move(values)},
+                      {"mode", toUtf8(mode)}})
+               ? kExitOk
+               : kExitFailed;
+  }
+  std::printf("model     %s\n", model != 0 ? modelName(model) : "unknown");
+  std::printf("identity  %s\n", toTerminal(buildIdentityLine(k)).c_str());
+  for (const ParameterLine& line : lines)
+    std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
+                toTerminal(line.label).c_str());
+  for (const auto& [name, value] : diagnostics)
+    std::printf("%-5s %-9s %s\n", name.c_str(), toTerminal(value).c_str(),
+                lang == 1 ? "diagnostic value" : "Diagnosewert");
+  std::printf("mode      %s\n", toTerminal(mode).c_str());
+  return kExitOk;
+}
+
+int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  const std::string& pathA = options.files.front();
+  ParameterFile a;
+  ParameterFile b;
+  if (!readParameterFile(pathA, a)) return kExitUsage;
+  const int model = modelOfFile(pathA, a);
+  if (model == 0) return kExitUsage;
+  const bool twoFiles = options.files.size() > 1;
+  std::string nameB;
+  if (twoFiles) {
+    nameB = options.files[1];
+    if (!readParameterFile(nameB, b)) return kExitUsage;
+    const int modelB = modelOfFile(nameB, b);
+    if (modelB == 0) return kExitUsage;
+    if (modelB != model) {
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file, %s a %s file\n", pathA.c_str(),
+                   modelName(model), nameB.c_str(), modelName(modelB));
+      return kExitUsage;
+    }
+  } else {
+    createMainWindow(k);
+    Runner runner(k);
+    const bool done = runner.readOut(timeoutSeconds);
+    closeMainWindow(k);
+    if (!done) return runner.failureStatus(timeoutSeconds);
+    if (k.link.modelCode != model) {
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n", pathA.c_str(),
+                   modelName(model), portText(k).c_str(), modelName(k.link.modelCode));
+      return kExitUsage;
+    }
+    nameB = "the drive";
+  }
+  const int lang = languageOf(options);
+  const auto valueB = [&](Family family, int number) {
+    return twoFiles ? fileValueText(b, family, number) : rowText(k.params, family, number);
+  };
+  int differing = 0;
+  for (const ParameterLine& line :
+       parameterLines(model, lang, [&](Family f, int n) { return fileValueText(a, f, n); })) {
+    const std::string other = valueB(line.family, line.number);
+    if (other == line.value) continue;
+    if (differing++ == 0) std::printf("%-5s %-9s %-9s %s\n", "", "A", "B", "");
+    std::printf("%-5s %-9s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
+                toTerminal(other).c_str(), toTerminal(line.label).c_str());
+  }
+  std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", pathA.c_str(), nameB.c_str(),
+               differing);
+  return differing == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void describeFileCommands(CLI::App& app, FileOptions& options) {
+  CLI::App* save = app.add_subcommand(
+      "save",
+      "read out the drive and save its parameters in a file (the model's extension "
+      "added to a name without one)");
+  save->add_option("FILE", options.files, "the file to write")->required()->expected(1);
+
+  CLI::App* load = app.add_subcommand(
+      "load", "write a parameter file of the drive's model into the drive, after asking");
+  load->add_option("FILE", options.files, "the parameter file")->required()->expected(1);
+  load->add_flag("--yes", options.yes, "do not ask (needed where no one can answer)");
+
+  CLI::App* show = app.add_subcommand(
+      "show",
+      "print a parameter file's model, identity, parameters and diagnostic values "
+      "(no drive needed)");
+  show->add_option("FILE", options.files, "the parameter file")->required()->expected(1);
+  show->add_flag("--json", options.json, "print JSON");
+  show->add_option("--lang", options.language, "language of the labels")
+      ->check(CLI::IsMember({"de", "en"}));
+
+  CLI::App* diff = app.add_subcommand(
+      "diff",
+      "list the parameters whose values differ: file A against the drive, or against "
+      "file B (exit 0 same, 1 different, 2 other models or unreadable)");
+  diff->add_option("FILES", options.files, "A [B]")->required()->expected(1, 2);
+  diff->add_option("--lang", options.language, "language of the labels")
+      ->check(CLI::IsMember({"de", "en"}));
+}
+
+bool isFileCommand(const std::string& command) {
+  return command == "save" || command == "load" || command == "show" || command == "diff";
+}
+
+bool needsDrive(const std::string& command, const FileOptions& options) {
+  return command != "show" && !(command == "diff" && options.files.size() > 1);
+}
+
+int runFileCommand(Kinexa& k, const std::string& command, double timeoutSeconds,
+                   const FileOptions& options) {
+  if (command == "save") return runSave(k, timeoutSeconds, options);
+  if (command == "load") return runLoad(k, timeoutSeconds, options);
+  if (command == "show") return runShow(k, options);
+  return runDiff(k, timeoutSeconds, options);
+}
+
+}  // namespace kinexa::cli

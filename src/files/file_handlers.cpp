@@ -1,0 +1,258 @@
+#include "files/file_handlers.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diag/diagnostic_values.h"
+#include "files/parameter_file.h"
+#include "files/parameter_load.h"
+#include "params/catalogue.h"
+#include "params/display.h"
+#include "params/model_controls.h"
+#include "params/store.h"
+#include "platform/files.h"
+#include "protocol/exchange.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+using C = ControlId;
+
+// Bilingual texts: a German and an English slot of the entry's width each, NUL-padded.
+constexpr int kQuestionWidth = 50;
+constexpr char kOverwriteTexts[2][kQuestionWidth] = {
+    " Motorparameter \xFC"
+    "berschreiben ? ",
+    " Overwrite motor parameters ? ",
+};
+constexpr int kReadBackWidth = 80;
+constexpr char kReadBackTexts[2][kReadBackWidth] = {
+    " Antrieb zur\xFC"
+    "cklesen und pr\xFC"
+    "fen, ob er alle Werte \xFC"
+    "bernommen hat ? ",
+    " Read the drive back and check that it took every value ? ",
+};
+constexpr int kListHeadWidth = 40;
+constexpr char kNotTakenTexts[2][kListHeadWidth] = {
+    "Vom Antrieb nicht \xFC"
+    "bernommen:",
+    "Not taken by the drive:",
+};
+constexpr int kWordWidth = 10;
+constexpr char kFileWords[2][kWordWidth] = {"Datei", "file"};
+constexpr char kDriveWords[2][kWordWidth] = {"Antrieb", "drive"};
+constexpr char kNoAnswerWords[2][kWordWidth * 2] = {"keine Antwort", "no answer"};
+
+int column(const Kinexa& k) {
+  return k.settings.languageIndex == 1 ? 1 : 0;
+}
+
+// Messages about files go to the status bar's second panel: the first is rewritten by every
+// poll tick, and a message there would be gone before it could be read.
+void showFileMessage(Kinexa& k, const std::string& text) {
+  k.window.setPanelText(C::StatusBar1, 1, text);
+}
+
+// A file's bytes as a message can show them: control bytes become '?'.
+std::string printable(std::string_view bytes) {
+  std::string text(bytes);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
+std::string modelText(int modelCode) {
+  return modelCode >= 1 && modelCode <= 8 ? modelName(modelCode) : "";
+}
+
+std::vector<std::string> filtersFor(const char* extension) {
+  const std::string ext(extension);
+  std::string lower = ext;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string filter = ext;
+  filter.append(" (*.").append(ext).append(" *.").append(lower).append(")");
+  return {filter, "All files (*)"};
+}
+
+// The file's blocks in memory, shown on the pages; the model taken from the file when it
+// names one. Nothing goes to the drive.
+void viewFile(Kinexa& k, const ParameterFile& file, int modelCode) {
+  applyParameterFile(k, file);
+  if (modelCode != 0) k.link.modelCode = modelCode;
+  showEParameters(k);
+  showGParameters(k);
+  if (!driveProfile(k.link.modelCode).diagnosticReads.empty()) showDiagnosticValues(k);
+  applyModelControls(k);
+  // The choice lists take the items of the file's model and select from the store.
+  if (k.shell.applyLanguage != nullptr) k.shell.applyLanguage(k);
+}
+
+std::string summaryText(const WriteSummary& s) {
+  char text[160];
+  std::snprintf(text, sizeof text, "  Parameters written: %d of %d acknowledged", s.acknowledged,
+                s.total);
+  std::string line = text;
+  if (s.refused > 0) {
+    std::snprintf(text, sizeof text, ", %d refused (", s.refused);
+    line.append(text).append(s.refusedCommands).append(")");
+  }
+  if (s.unanswered > 0) {
+    std::snprintf(text, sizeof text, ", %d not answered", s.unanswered);
+    line.append(text);
+  }
+  return line;
+}
+
+// "g025 Label: file 00002, drive 00000", one line per parameter, under a heading.
+std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference>& differences) {
+  const int col = column(k);
+  const int model = k.link.modelCode;
+  std::string text = kNotTakenTexts[col];
+  for (const ReadBackDifference& d : differences) {
+    const bool e = d.family == Family::E;
+    text.append("\r\n").append(parameterCommand(model, e ? 'e' : 'g', d.number));
+    const std::string label = parameterLabel(d.family, d.number, model, col);
+    if (!label.empty()) text.append(" ").append(label);
+    text.append(": ").append(kFileWords[col]).append(" ").append(printable(d.fileValue));
+    text.append(", ").append(kDriveWords[col]).append(" ");
+    text.append(d.driveValue.empty() ? kNoAnswerWords[col] : printable(d.driveValue));
+  }
+  return text;
+}
+
+void readBack(Kinexa& k, const std::vector<WriteOutcome>& outcomes) {
+  const std::vector<ReadBackDifference> differences = readBackParameters(k, outcomes);
+  showEParameters(k);
+  showGParameters(k);
+  if (differences.empty()) {
+    showFileMessage(k, "  Read back: the drive holds every value of the file");
+    return;
+  }
+  std::string names;
+  for (const ReadBackDifference& d : differences)
+    names.append(" ").append(
+        parameterCommand(k.link.modelCode, d.family == Family::E ? 'e' : 'g', d.number));
+  char head[96];
+  std::snprintf(head, sizeof head, "  Read back: %d parameters not taken by the drive:",
+                static_cast<int>(differences.size()));
+  showFileMessage(k, head + names);
+  // The window behind the box shows the values read back and the count.
+  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
+  k.dialogs->confirmWarning(differenceList(k, differences));
+}
+
+}  // namespace
+
+const char* overwriteQuestion(int languageIndex) {
+  return kOverwriteTexts[languageIndex == 1 ? 1 : 0];
+}
+
+const char* readBackQuestion(int languageIndex) {
+  return kReadBackTexts[languageIndex == 1 ? 1 : 0];
+}
+
+FileDialogSpec saveDialogSpec(int modelCode) {
+  const char* extension = driveProfile(modelCode).fileExtension;
+  return {extension, "", filtersFor(extension)};
+}
+
+FileDialogSpec openDialogSpec(int modelCode) {
+  if (modelCode < 1 || modelCode > 8) return {"*", "*.*", {"All files (*)"}};
+  const std::string extension = driveProfile(modelCode).fileExtension;
+  return {extension, "*." + extension, filtersFor(extension.c_str())};
+}
+
+void saveParameterFile(Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const std::string path = k.dialogs->saveFileName(saveDialogSpec(k.link.modelCode));
+  if (path.empty()) return;
+  std::string error;
+  if (writeFileAtomically(path, buildParameterFile(k, profile.fileLayout), error) != kFileOk)
+    showFileMessage(k, "  Parameters NOT saved: " + path + ": " + error);
+}
+
+void loadParameterFile(Kinexa& k) {
+  const int model = k.link.modelCode;
+  const DriveProfile& profile = driveProfile(model);
+  const bool viewing = model < 1 || model > 8;
+  const std::string path = k.dialogs->openFileName(openDialogSpec(model));
+  if (path.empty()) return;
+
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  // One byte more than the longest layout tells an over-long file from one that fits.
+  const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
+  if (read == kFileAbsent) return showFileMessage(k, "  Not loaded: " + path + " does not exist");
+  if (read != kFileOk) return showFileMessage(k, "  Not loaded: " + path + ": " + error);
+
+  // A drive takes only a file of its own layout; a file is viewed in either layout.
+  ParameterFile file;
+  const int size = static_cast<int>(bytes.size());
+  const bool sizeFits = size == fileSize(profile.fileLayout) || (viewing && size == kLongFileSize);
+  if (!sizeFits || parseParameterFile(bytes, file) != kParsed) {
+    char text[96];
+    if (viewing)
+      std::snprintf(text, sizeof text, " has %d bytes; a parameter file has %d (QM18: %d)", size,
+                    kShortFileSize, kLongFileSize);
+    else
+      std::snprintf(text, sizeof text, " has %d bytes; a %s parameter file has %d", size,
+                    modelName(model), fileSize(profile.fileLayout));
+    return showFileMessage(k, "  Not loaded: " + path + text);
+  }
+
+  const std::string header = fileHeader(file);
+  const int ofFile = fileModel(file);
+  const std::string fileKind =
+      ofFile != 0 ? "a " + modelText(ofFile) + " file" : "header \"" + printable(header) + "\"";
+  if (viewing) {
+    viewFile(k, file, ofFile);
+    return showFileMessage(k, "  Shown from " + path + " (" +
+                                  (ofFile != 0 ? modelText(ofFile) : fileKind) +
+                                  "); nothing was sent to a drive");
+  }
+  if (header != expectedHeader(model)) {
+    if (model == 8) {
+      viewFile(k, file, 8);
+      return showFileMessage(
+          k, "  Shown only, not written: " + path + " is no QM18 file (" + fileKind + ")");
+    }
+    return showFileMessage(
+        k, "  Not loaded: " + path + " is " + fileKind + "; the drive is a " + modelName(model));
+  }
+  if (!k.dialogs->confirmWarning(overwriteQuestion(k.settings.languageIndex))) return;
+
+  applyParameterFile(k, file);
+  showStatusText(k, "  Writing parameters...");
+  const int interval = k.window.state(C::Timer1).interval;
+  // No step of the link may run while the blocking sends use the port.
+  k.window.setTimer(C::Timer1, false, interval);
+  showEParameters(k);
+  showGParameters(k);
+  if (profile.fileLoadShowsDiagnostics) showDiagnosticValues(k);
+  const bool readOutWaiting = k.exchange.exchangeOpen != 0;
+  const std::vector<WriteOutcome> outcomes = writeParametersToDrive(k);
+  // The sends discarded the answer an open exchange of the link waited for: it asks again
+  // instead of timing out and searching the drive anew.
+  if (readOutWaiting) endExchange(k);
+
+  const WriteSummary summary = summarize(outcomes);
+  showFileMessage(k, summaryText(summary));
+  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
+  if (summary.acknowledged > 0 &&
+      k.dialogs->confirmWarning(readBackQuestion(k.settings.languageIndex)))
+    readBack(k, outcomes);
+  k.window.setTimer(C::Timer1, true, interval);
+  showStatusText(k, " ");
+}
+
+void bindParameterFileHandlers(Kinexa& k) {
+  k.window.bind(C::Button41, ControlEvent::Click, [&k] { saveParameterFile(k); });
+  k.window.bind(C::Button42, ControlEvent::Click, [&k] { loadParameterFile(k); });
+}
+
+}  // namespace kinexa

@@ -1,0 +1,29 @@
+// The buttons of the parameter file: "write motor parameters into file" (Button41) and
+// "read motor parameters from file" (Button42) on the "Motorparameter" page.
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace kinexa {
+
+struct Kinexa;
+
+// The save dialog for the identified model: its extension ("Qxx" for none) added to a name
+// typed without one, and a filter that lists the model's files.
+FileDialogSpec saveDialogSpec(int modelCode);
+// The open dialog: the model's files, or every file while no model is identified.
+FileDialogSpec openDialogSpec(int modelCode);
+
+// Button41: saves the tool's memory of the drive into a file the operator chooses.
+void saveParameterFile(Kinexa& k);
+// Button42: writes a file of the connected model into the drive after the operator's
+// confirmation, or shows a file while no model is identified (nothing sent).
+void loadParameterFile(Kinexa& k);
+
+void bindParameterFileHandlers(Kinexa& k);
+
+// The texts the handlers show in the operator's language (Windows-1252).
+const char* overwriteQuestion(int languageIndex);
+const char* readBackQuestion(int languageIndex);
+
+}  // namespace kinexa

@@ -1,0 +1,132 @@
+#include "files/parameter_load.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "params/store.h"
+#include "protocol/exchange.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+constexpr int kAnswerLength = 2;
+constexpr std::uint32_t kAnswerWaitMs = 100;
+constexpr std::uint32_t kErrorReplyWaitMs = 50;
+constexpr int kErrorReplyLength = 4;  // "?" and what the drive says after it
+constexpr int kEReplyLength = 10;
+constexpr int kGReplyLength = 7;
+
+std::string takeQueued(SerialPort& port) {
+  std::string bytes;
+  for (int n = queuedByteCount(port); n > 0; --n) {
+    const int byte = readByte(port);
+    if (byte < 0) break;
+    bytes.push_back(static_cast<char>(byte & 0xFF));
+  }
+  return bytes;
+}
+
+bool inRanges(std::span<const NumberRange> ranges, int number) {
+  return std::any_of(ranges.begin(), ranges.end(), [number](const NumberRange& r) {
+    return number >= r.first && number <= r.last;
+  });
+}
+
+}  // namespace
+
+WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
+  SerialPort& port = k.port;
+  WriteOutcome outcome{command, WriteAnswer::NoAnswer, {}};
+  purgeReceive(port);
+  for (char c : command.text) writeByte(port, static_cast<std::uint8_t>(c));
+  for (char c : command.data) writeByte(port, static_cast<std::uint8_t>(c));
+  waitForBytes(port, kAnswerLength, kAnswerWaitMs);
+  outcome.reply = takeQueued(port);
+  if (!outcome.reply.empty() && outcome.reply[0] == '?' &&
+      static_cast<int>(outcome.reply.size()) < kErrorReplyLength) {
+    waitForBytes(port, kErrorReplyLength - static_cast<int>(outcome.reply.size()),
+                 kErrorReplyWaitMs);
+    outcome.reply += takeQueued(port);
+  }
+  purgeReceive(port);
+  if (!outcome.reply.empty() && outcome.reply[0] == '?')
+    outcome.answer = WriteAnswer::Refused;
+  else if (static_cast<int>(outcome.reply.size()) >= kAnswerLength)
+    outcome.answer = WriteAnswer::Acknowledged;
+  return outcome;
+}
+
+std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress) {
+  std::vector<FileCommand> commands = parameterWrites(k.link.modelCode, k.params);
+  const std::string_view modeText(k.live.modeText.data(), 2);
+  for (FileCommand& command : modeCommands(modeText)) commands.push_back(std::move(command));
+  std::vector<WriteOutcome> outcomes;
+  const int total = static_cast<int>(commands.size());
+  for (int i = 0; i < total; ++i) {
+    char status[64];
+    std::snprintf(status, sizeof status, "  Writing parameters... %d/%d", i + 1, total);
+    showStatusText(k, status);
+    if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
+    outcomes.push_back(sendFileCommand(k, commands[i]));
+    if (progress) progress(outcomes.back(), i + 1, total);
+  }
+  return outcomes;
+}
+
+bool readByModel(int modelCode, Family family, int number) {
+  const DriveProfile& profile = driveProfile(modelCode);
+  return inRanges(family == Family::E ? profile.eReads : profile.gReads, number);
+}
+
+std::vector<ReadBackDifference> readBackParameters(Kinexa& k,
+                                                   const std::vector<WriteOutcome>& written) {
+  const int model = k.link.modelCode;
+  std::vector<ReadBackDifference> differences;
+  for (const WriteOutcome& outcome : written) {
+    const FileCommand& command = outcome.command;
+    if (command.number < 0 || !readByModel(model, command.family, command.number)) continue;
+    const bool e = command.family == Family::E;
+    const std::string read = parameterCommand(model, e ? 'e' : 'g', command.number);
+    const int length = e ? kEReplyLength : kGReplyLength;
+    const std::size_t valueSize = e ? kEValueSize : kGValueSize;
+    ReadBackDifference difference{command.family,
+                                  command.number,
+                                  std::string(command.data.substr(0, command.data.find('\0'))),
+                                  {}};
+    if (exchangeNow(k, read, length)) {
+      storeReply(k, command.family, command.number);
+      const std::string answer(k.exchange.replyBuffer.data(), valueSize);
+      if (answer == command.data) continue;
+      difference.driveValue = answer.substr(0, answer.find('\0'));
+    }
+    differences.push_back(std::move(difference));
+  }
+  purgeReceive(k.port);
+  return differences;
+}
+
+WriteSummary summarize(const std::vector<WriteOutcome>& outcomes) {
+  WriteSummary summary;
+  summary.total = static_cast<int>(outcomes.size());
+  for (const WriteOutcome& outcome : outcomes) {
+    switch (outcome.answer) {
+      case WriteAnswer::Acknowledged:
+        ++summary.acknowledged;
+        break;
+      case WriteAnswer::Refused:
+        ++summary.refused;
+        if (!summary.refusedCommands.empty()) summary.refusedCommands += ' ';
+        summary.refusedCommands += outcome.command.text;
+        break;
+      case WriteAnswer::NoAnswer:
+        ++summary.unanswered;
+        break;
+    }
+  }
+  return summary;
+}
+
+}  // namespace kinexa

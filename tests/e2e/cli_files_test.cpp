@@ -1,0 +1,244 @@
+// Parameter files from kinexa-cli against a simulated drive on a pty: save, show, diff and
+// load, with the question asked on a terminal and refused where no one can answer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "e2e/process.h"
+
+namespace kinexa::test {
+namespace {
+
+const std::string kCli = KINEXA_CLI_PATH;
+const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What the program's standard input is.
+enum class Input { Pipe, Terminal };
+
+// Runs `argv` with its standard input a closed pipe, or a terminal on which `typed` has been
+// typed; stdout and stderr collected. Killed after 90 s.
+ProcessResult runWithInput(const std::vector<std::string>& argv, Input input,
+                           const std::string& typed = {}) {
+  const std::string out = temporaryPath("files-out"), err = temporaryPath("files-err");
+  int master = -1, slave = -1, pipeEnds[2] = {-1, -1};
+  if (input == Input::Terminal) {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  } else if (pipe(pipeEnds) != 0) {
+    return {};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input == Input::Terminal ? slave : pipeEnds[0], 0);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  if (input == Input::Terminal) {
+    ::close(slave);
+    if (!typed.empty()) [[maybe_unused]]
+      auto n = write(master, typed.data(), typed.size());
+  } else {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+  }
+  ProcessResult result;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (master >= 0) ::close(master);
+  result.out = readText(out);
+  result.err = readText(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return result;
+}
+
+// A simulated drive on a pty, its side of the conversation logged.
+struct Drive {
+  explicit Drive(const std::string& model)
+      : log(temporaryPath("files-drive-" + std::to_string(++count) + ".log")),
+        process({kDriveSim, model, "--log", log}) {
+    path = process.firstLine();
+  }
+  ~Drive() { std::remove(log.c_str()); }
+  std::vector<std::string> args(std::vector<std::string> rest) const {
+    rest.insert(rest.begin(), {kCli, "--com", "1=" + path, "--timeout", "40"});
+    return rest;
+  }
+  ProcessResult cli(std::vector<std::string> rest) const {
+    return runWithInput(args(std::move(rest)), Input::Pipe);
+  }
+  // The commands the drive heard, one a line.
+  std::string heard() const {
+    std::ifstream in(log);
+    std::string line, commands = "\n";
+    while (std::getline(in, line)) {
+      const std::size_t rx = line.find(" rx ");
+      if (rx != std::string::npos) commands += line.substr(rx + 4) + "\n";
+    }
+    return commands;
+  }
+  static inline int count = 0;
+  std::string log;
+  BackgroundProcess process;
+  std::string path;
+};
+
+TEST(CliFiles, SaveShowDiffAndLoadBringADriveBackToItsSetUp) {
+  Drive drive("QM11@19200");
+  const std::string base = temporaryPath("backup");
+  const ProcessResult saved = drive.cli({"save", base});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const std::string file = base + ".Q11";
+  EXPECT_TRUE(has(saved.out, "to " + file + " (572 bytes)")) << saved.out;
+  const std::string bytes = readText(file);
+  ASSERT_EQ(bytes.size(), 572u);
+  EXPECT_EQ(bytes.substr(0, 8), "KX**QM11");
+
+  // Looked at without a drive: the same lines as a read-out, and the diagnostic values.
+  const ProcessResult shown = runWithInput({kCli, "show", file}, Input::Pipe);
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(has(shown.out, "model     QM11\n")) << shown.out;
+  EXPECT_TRUE(has(shown.out, "\ng03   00050     ")) << shown.out;
+  EXPECT_TRUE(has(shown.out, "\nb00   ")) << shown.out;
+  const ProcessResult json = runWithInput({kCli, "show", "--json", file}, Input::Pipe);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["model"], "QM11");
+  EXPECT_EQ(document["parameters"][0]["name"], "e0");
+
+  EXPECT_EQ(drive.cli({"diff", file}).exitCode, 0);
+  ASSERT_EQ(drive.cli({"set", "g3", "123"}).exitCode, 0);
+  const ProcessResult changed = drive.cli({"diff", file});
+  EXPECT_EQ(changed.exitCode, 1) << changed.err;
+  EXPECT_TRUE(has(changed.out, "\ng03   00050     00123     ")) << changed.out;
+  EXPECT_TRUE(has(changed.err, "1 parameters differ")) << changed.err;
+
+  const ProcessResult loaded = drive.cli({"load", file, "--yes"});
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
+  EXPECT_TRUE(has(loaded.out, "H03   00050     acknowledged\n")) << loaded.out;
+  EXPECT_TRUE(has(loaded.out, "45 of 45 commands acknowledged")) << loaded.out;
+  EXPECT_TRUE(has(drive.heard(), "\nH0300050\n")) << drive.heard();
+  EXPECT_EQ(drive.cli({"diff", file}).exitCode, 0);
+  std::remove(file.c_str());
+}
+
+TEST(CliFiles, LoadAsksOnATerminalAndRefusesWhereNoOneCanAnswer) {
+  Drive drive("QM11");
+  const std::string file = temporaryPath("ask.Q11");
+  ASSERT_EQ(drive.cli({"save", file}).exitCode, 0);
+
+  const ProcessResult piped = drive.cli({"load", file});
+  EXPECT_EQ(piped.exitCode, 2) << piped.err;
+  EXPECT_TRUE(has(piped.err, "give --yes")) << piped.err;
+
+  const ProcessResult no = runWithInput(drive.args({"load", file}), Input::Terminal, "n\n");
+  EXPECT_EQ(no.exitCode, 1) << no.err;
+  EXPECT_TRUE(has(no.err, "Overwrite the motor parameters of the QM11")) << no.err;
+  EXPECT_TRUE(has(no.err, "not loaded")) << no.err;
+  EXPECT_FALSE(has(drive.heard(), "\nF0")) << drive.heard();
+
+  const ProcessResult yes = runWithInput(drive.args({"load", file}), Input::Terminal, "y\n");
+  EXPECT_EQ(yes.exitCode, 0) << yes.err;
+  EXPECT_TRUE(has(drive.heard(), "\nF0")) << drive.heard();
+  std::remove(file.c_str());
+}
+
+TEST(CliFiles, ForeignFilesAndRefusedValuesAreNamed) {
+  Drive drive("QM11");
+  const std::string file = temporaryPath("own.Q11");
+  ASSERT_EQ(drive.cli({"save", file}).exitCode, 0);
+  std::string bytes = readText(file);
+
+  // Another model's file, a damaged one, a value outside a list's range.
+  std::string other = bytes;
+  other.replace(4, 4, "QM12");
+  const std::string otherFile = temporaryPath("other.Q12");
+  writeText(otherFile, other);
+  const std::string shortFile = temporaryPath("short.Q11");
+  writeText(shortFile, bytes.substr(0, 500));
+  std::string refused = bytes;
+  refused.replace(184 + 7 * 25, 5, "00009");  // g25 has three items
+  const std::string refusedFile = temporaryPath("refused.Q11");
+  writeText(refusedFile, refused);
+
+  const ProcessResult wrongModel = drive.cli({"load", otherFile, "--yes"});
+  EXPECT_EQ(wrongModel.exitCode, 2);
+  EXPECT_TRUE(has(wrongModel.err, "is a QM12 file; the drive on COM1")) << wrongModel.err;
+  const ProcessResult damaged = drive.cli({"load", shortFile, "--yes"});
+  EXPECT_EQ(damaged.exitCode, 2);
+  EXPECT_TRUE(has(damaged.err, "500 bytes")) << damaged.err;
+  EXPECT_FALSE(has(drive.heard(), "\nF0")) << drive.heard();
+
+  const ProcessResult notTaken = drive.cli({"load", refusedFile, "--yes"});
+  EXPECT_EQ(notTaken.exitCode, 1) << notTaken.out << notTaken.err;
+  EXPECT_TRUE(has(notTaken.out, "H25   00009     REFUSED by the drive (?ERR)")) << notTaken.out;
+  EXPECT_TRUE(has(notTaken.err, "did not take 1 of the file's values")) << notTaken.err;
+
+  // Two files: the same, different, of other models, unreadable.
+  EXPECT_EQ(runWithInput({kCli, "diff", file, file}, Input::Pipe).exitCode, 0);
+  const ProcessResult differ = runWithInput({kCli, "diff", file, refusedFile}, Input::Pipe);
+  EXPECT_EQ(differ.exitCode, 1);
+  EXPECT_TRUE(has(differ.out, "\ng25   00000     00009     ")) << differ.out;
+  EXPECT_EQ(runWithInput({kCli, "diff", file, otherFile}, Input::Pipe).exitCode, 2);
+  EXPECT_EQ(runWithInput({kCli, "diff", file, shortFile}, Input::Pipe).exitCode, 2);
+  EXPECT_EQ(runWithInput({kCli, "show", temporaryPath("missing.Q11")}, Input::Pipe).exitCode, 2);
+  for (const std::string& f : {file, otherFile, shortFile, refusedFile}) std::remove(f.c_str());
+}
+
+TEST(CliFiles, ASimulatedDriveOfAModelWithUnreadRowsLoadsItsOwnFile) {
+  const std::string base = temporaryPath("sim14");
+  const ProcessResult saved = runWithInput({kCli, "--simulate", "QM14", "save", base}, Input::Pipe);
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const ProcessResult loaded =
+      runWithInput({kCli, "--simulate", "QM14", "load", base + ".Q14", "--yes"}, Input::Pipe);
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
+  // g14 is not a parameter a QM14 read-out asks for: its refusal is named, not counted.
+  EXPECT_TRUE(has(loaded.out, "H14   ?????     REFUSED by the drive (?ERR); not counted"))
+      << loaded.out;
+  std::remove((base + ".Q14").c_str());
+}
+
+}  // namespace
+}  // namespace kinexa::test

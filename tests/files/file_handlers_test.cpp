@@ -1,0 +1,382 @@
+// The two file buttons in the window: what a save writes, what a load sends and shows, and
+// what the operator is told when a file is refused, cannot be written or was not taken.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files/file_handlers.h"
+#include "files/files_fixture.h"
+#include "files/parameter_load.h"
+#include "params/store.h"
+
+namespace kinexa::test {
+namespace {
+
+using C = ControlId;
+
+// What the window looked like each time a load let it repaint.
+struct Repaint {
+  bool timerEnabled;
+  std::string status;
+};
+std::vector<Repaint> repaints;
+void recordRepaint(Kinexa& k) {
+  repaints.push_back({k.window.state(C::Timer1).enabled, k.window.panelText(C::StatusBar1, 0)});
+}
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+// The commands the drive heard since its log was last cleared, without the poll's reads.
+std::vector<std::string> heard(const sim::SimulatedDrive& drive) {
+  std::vector<std::string> result;
+  for (std::string text : drive.commandTexts()) {
+    // Data bytes as the test writes them: zero bytes as '0'-less dots.
+    std::replace(text.begin(), text.end(), '\0', '.');
+    result.push_back(text);
+  }
+  return result;
+}
+
+// A drive of `model` read out and at rest, its command log cleared.
+void settleAndClear(FilesFixture& f) {
+  ASSERT_TRUE(f.settle());
+  f.drive.clearLog();
+}
+
+TEST(SaveParameterFile, TheDialogIsPreparedByModelAndTheFileWritten) {
+  const struct {
+    int model;
+    const char* extension;
+    const char* filter;
+    std::size_t size;
+  } cases[] = {{1, "Q11", "Q11 (*.Q11 *.q11)", 572},
+               {6, "Q16", "Q16 (*.Q16 *.q16)", 572},
+               {8, "Q18", "Q18 (*.Q18 *.q18)", 1775}};
+  for (const auto& c : cases) {
+    FilesFixture f(c.model);
+    ASSERT_TRUE(readOut(f));
+    const std::string path = f.save("set-up");
+    ASSERT_EQ(f.dialogs.saveSpecs.size(), 1u);
+    const FileDialogSpec& spec = f.dialogs.saveSpecs[0];
+    EXPECT_EQ(spec.defaultExtension, c.extension);
+    EXPECT_EQ(spec.fileName, "");
+    EXPECT_EQ(spec.filters, (std::vector<std::string>{c.filter, "All files (*)"}));
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), expectedHeader(c.model));
+  }
+}
+
+TEST(SaveParameterFile, WithNoModelTheFileIsAllZeroAfterTheTag) {
+  FilesFixture f(1);
+  const std::string path = f.save("nothing");
+  EXPECT_EQ(f.dialogs.saveSpecs.at(0).defaultExtension, "Qxx");
+  std::vector<std::uint8_t> expected(572, 0);
+  std::copy_n("KX**", 4, expected.begin());
+  EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+  FilesFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("no-such-folder/set-up.Q11");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(has(f.message(), "Parameters NOT saved: " + path + ": ")) << f.message();
+  // The next poll ticks leave the message standing.
+  f.tickUntil([] { return false; }, 5);
+  EXPECT_TRUE(has(f.message(), "NOT saved")) << f.message();
+  // A cancelled dialog writes nothing and says nothing.
+  f.dialogs.savePath.clear();
+  f.window.setPanelText(C::StatusBar1, 1, "");
+  f.window.click(C::Button41);
+  EXPECT_EQ(f.message(), "");
+}
+
+TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
+  FilesFixture f(1);
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM11", "13");
+  putValue(bytes, FileLayout::Short, Family::E, 3, "+0004711");
+  putValue(bytes, FileLayout::Short, Family::G, 0, "00450");
+  const std::string path = f.folder + "/a.Q11";
+  writeBytes(path, bytes);
+  settleAndClear(f);
+  repaints.clear();
+  f.k.shell.refreshWindow = recordRepaint;
+  f.load(path);
+
+  const FileDialogSpec& spec = f.dialogs.openSpecs.at(0);
+  EXPECT_EQ(spec.defaultExtension, "Q11");
+  EXPECT_EQ(spec.fileName, "*.Q11");
+  EXPECT_EQ(f.dialogs.questions.at(0),
+            " Motorparameter \xFC"
+            "berschreiben ? ");
+
+  const std::vector<std::string> sent = heard(f.drive);
+  ASSERT_EQ(sent.size(), 45u);
+  EXPECT_EQ(sent[0], "F0........");
+  EXPECT_EQ(sent[3], "F3+0004711");
+  EXPECT_EQ(sent[5], "F5........");
+  EXPECT_EQ(sent[6], "H0000450");
+  EXPECT_EQ(sent[17], "H13.....");
+  EXPECT_EQ(sent[18], "H14.....");
+  EXPECT_EQ(sent[41], "H44.....");
+  EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+            (std::vector<std::string>{"T1", "L1", "X1"}));
+  // The drive took what it could: the mode and the values with digits.
+  EXPECT_EQ(f.drive.modeFlags(), 0x13);
+  EXPECT_EQ(f.drive.eParameter(3), "+0004711");
+  EXPECT_EQ(f.drive.gParameter(0), "00450");
+
+  // One repaint before each command, one with the outcome before the read-back question.
+  ASSERT_EQ(repaints.size(), 46u);
+  for (const Repaint& r : repaints) EXPECT_FALSE(r.timerEnabled);
+  EXPECT_EQ(repaints.front().status, "  Writing parameters... 1/45");
+  EXPECT_EQ(repaints[44].status, "  Writing parameters... 45/45");
+  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  EXPECT_EQ(f.statusText(), " ");
+  // The zero rows were refused, which the operator is told.
+  EXPECT_TRUE(has(f.message(), "Parameters written: 5 of 45 acknowledged, 40 refused (F0 F1 F2 F4"))
+      << f.message();
+}
+
+TEST(LoadParameterFile, ASavedSetUpGoesIntoAReplacementDrive) {
+  const std::string folder = freshFolder("replacement");
+  for (int model : {1, 2, 4, 6, 7, 8}) {
+    SCOPED_TRACE(model);
+    FilesFixture old(model);
+    // The old drive was set up: values inside every range its lists allow.
+    old.drive.setEParameter(3, 1234);
+    old.drive.setEParameter(4, 250);
+    old.drive.setGParameter(0, 777);
+    old.drive.setGParameter(13, 5);
+    if (model != 2 && model != 6 && model != 7) old.drive.setGParameter(25, 2);
+    old.drive.setModeFlags(0x05);
+    ASSERT_TRUE(old.settle());
+    const std::string path = old.save("old");
+
+    FilesFixture fresh(model);
+    ASSERT_TRUE(fresh.settle());
+    fresh.drive.clearLog();
+    fresh.load(path, {true, true});  // overwrite, then read back
+    for (int n = 0; n < kERows; ++n) {
+      if (old.drive.hasEParameter(n)) {
+        EXPECT_EQ(fresh.drive.eParameter(n), old.drive.eParameter(n)) << "e" << n;
+      }
+    }
+    for (int n = 0; n < kGRows; ++n) {
+      if (old.drive.hasGParameter(n)) {
+        EXPECT_EQ(fresh.drive.gParameter(n), old.drive.gParameter(n)) << "g" << n;
+      }
+    }
+    EXPECT_EQ(fresh.drive.modeFlags() & 0x17, 0x05);
+    EXPECT_TRUE(has(fresh.message(), "Read back: the drive holds every value of the file"))
+        << fresh.message();
+  }
+}
+
+TEST(LoadParameterFile, AFileItCannotUseChangesNothingAndSaysWhy) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"model 2 file", blankFile(FileLayout::Short, "QM12"), "is a QM12 file; the drive is a QM11"},
+      {"no header", blankFile(FileLayout::Short, "ABCD"), "is header \"KX**ABCD\""},
+      {"model 8 size", blankFile(FileLayout::Long, "QM18"),
+       "has 1775 bytes; a QM11 parameter file has 572"},
+      {"cut short", std::vector<std::uint8_t>(300, '0'), "has 300 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilesFixture f(1);
+    settleAndClear(f);
+    const auto before = f.k.params.gRows;
+    const std::string path = f.folder + "/x.Q11";
+    writeBytes(path, c.bytes);
+    f.load(path);
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_TRUE(heard(f.drive).empty());
+    EXPECT_EQ(f.k.params.gRows, before);
+    EXPECT_TRUE(has(f.message(), "  Not loaded: " + path)) << f.message();
+    EXPECT_TRUE(has(f.message(), c.message)) << f.message();
+    // A save afterwards writes the drive's own parameters, not the file's.
+    const std::vector<std::uint8_t> saved = readBytes(f.save("after.Q11"));
+    EXPECT_EQ(std::string(saved.begin() + 184, saved.begin() + 189), f.drive.gParameter(0));
+  }
+}
+
+TEST(LoadParameterFile, CancelAtTheQuestionChangesNothing) {
+  FilesFixture f(1);
+  const std::string path = f.folder + "/a.Q11";
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM11");
+  putValue(bytes, FileLayout::Short, Family::G, 0, "00999");
+  writeBytes(path, bytes);
+  settleAndClear(f);
+  const auto before = f.k.params.gRows;
+  f.load(path, {false});
+  EXPECT_EQ(f.dialogs.questions.size(), 1u);
+  EXPECT_TRUE(heard(f.drive).empty());
+  EXPECT_EQ(f.k.params.gRows, before);
+  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  // The question in English for the English operator.
+  f.k.settings.languageIndex = 1;
+  f.load(path, {false});
+  EXPECT_EQ(f.dialogs.questions.at(1), " Overwrite motor parameters ? ");
+}
+
+TEST(LoadParameterFile, WithNoModelAFileIsShownAndNothingSent) {
+  const struct {
+    const char* tag;
+    int model;
+  } cases[] = {{"QM14", 4}, {"QM12", 2}, {"XY99", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    FilesFixture f(1);
+    std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, c.tag);
+    putValue(bytes, FileLayout::Short, Family::E, 3, "+0000042");
+    putValue(bytes, FileLayout::Short, Family::G, 0, "00321");
+    const std::string path = f.folder + "/customer.Q14";
+    writeBytes(path, bytes);
+    f.load(path);
+    EXPECT_EQ(f.dialogs.openSpecs.at(0).defaultExtension, "*");
+    EXPECT_EQ(f.dialogs.openSpecs.at(0).fileName, "*.*");
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_TRUE(f.drive.commandTexts().empty());
+    EXPECT_EQ(f.k.link.modelCode, c.model);
+    EXPECT_EQ(rowText(f.k.params, Family::G, 0), "00321");
+    EXPECT_TRUE(has(f.window.state(C::Memo9).caption, "321")) << f.window.state(C::Memo9).caption;
+    EXPECT_TRUE(has(f.message(), "nothing was sent to a drive")) << f.message();
+    // The model's own controls: the digital output function only models 4, 5 and 8 have.
+    EXPECT_EQ(f.window.state(C::ComboBox25).enabled, c.model == 4);
+  }
+}
+
+TEST(LoadParameterFile, WithNoModelAModel8FileCanBeLookedAtToo) {
+  FilesFixture f(1);
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Long, "QM18");
+  putValue(bytes, FileLayout::Long, Family::G, 160, "00003");
+  const std::string path = f.folder + "/customer.Q18";
+  writeBytes(path, bytes);
+  f.load(path);
+  EXPECT_EQ(f.k.link.modelCode, 8);
+  EXPECT_EQ(rowText(f.k.params, Family::G, 160), "00003");
+  EXPECT_TRUE(f.drive.commandTexts().empty());
+}
+
+TEST(LoadParameterFile, Model8WithAForeignHeaderShowsTheFileAndSendsNothing) {
+  FilesFixture f(8);
+  settleAndClear(f);
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Long, "QM11");
+  putValue(bytes, FileLayout::Long, Family::G, 100, "04242");
+  const std::string path = f.folder + "/odd.Q18";
+  writeBytes(path, bytes);
+  f.load(path);
+  EXPECT_TRUE(f.dialogs.questions.empty());
+  EXPECT_TRUE(heard(f.drive).empty());
+  EXPECT_EQ(f.k.link.modelCode, 8);
+  EXPECT_EQ(rowText(f.k.params, Family::G, 100), "04242");
+  EXPECT_TRUE(has(f.message(), "Shown only, not written")) << f.message();
+}
+
+TEST(LoadParameterFile, TheModeTextDecidesTheModeCommands) {
+  const struct {
+    int model;
+    const char* modeText;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {1, "13", {"T1", "L1", "X1"}},
+      {1, "06", {"H44.....", "T0", "X0"}},
+      {7, "00", {"H24.....", "T0", "L0", "X0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modeText);
+    FilesFixture f(c.model);
+    const std::string path = f.folder + "/m";
+    writeBytes(path, blankFile(FileLayout::Short, expectedHeader(c.model).substr(4), c.modeText));
+    settleAndClear(f);
+    f.load(path);
+    const std::vector<std::string> sent = heard(f.drive);
+    ASSERT_GE(sent.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(sent.end() - static_cast<long>(c.tail.size()), sent.end()),
+              c.tail);
+  }
+}
+
+TEST(LoadParameterFile, Model7LeavesE5AloneAndModel6WritesRow27) {
+  FilesFixture f7(7);
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM17");
+  writeBytes(f7.folder + "/f", bytes);
+  settleAndClear(f7);
+  f7.load(f7.folder + "/f");
+  const std::vector<std::string> sent7 = heard(f7.drive);
+  EXPECT_EQ(sent7.at(4), "F4........");
+  EXPECT_EQ(sent7.at(5), "H00.....");
+
+  FilesFixture f6(6);
+  bytes = blankFile(FileLayout::Short, "QM16");
+  putValue(bytes, FileLayout::Short, Family::G, 27, "00027");
+  writeBytes(f6.folder + "/f", bytes);
+  settleAndClear(f6);
+  f6.load(f6.folder + "/f");
+  const std::vector<std::string> sent6 = heard(f6.drive);
+  EXPECT_NE(std::find(sent6.begin(), sent6.end(), "H2700027"), sent6.end());
+}
+
+TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
+  FilesFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("good.Q11");
+  std::vector<std::uint8_t> bytes = readBytes(path);
+  putValue(bytes, FileLayout::Short, Family::G, 16, "00009");  // a list of three items
+  putValue(bytes, FileLayout::Short, Family::G, 5, "00055");
+  writeBytes(path, bytes);
+  f.drive.clearLog();
+  f.load(path, {true, true});
+  EXPECT_TRUE(has(f.message(), "Read back: 1 parameters not taken by the drive: g16"))
+      << f.message();
+  ASSERT_EQ(f.dialogs.questions.size(), 3u);
+  EXPECT_EQ(f.dialogs.questions[1], readBackQuestion(0));
+  EXPECT_TRUE(has(f.dialogs.questions[2], "g16 InPosMode: Datei 00009, Antrieb 00000"))
+      << f.dialogs.questions[2];
+  // The store now holds what the drive reports.
+  EXPECT_EQ(rowText(f.k.params, Family::G, 16), "00000");
+  EXPECT_EQ(rowText(f.k.params, Family::G, 5), "00055");
+  EXPECT_EQ(f.drive.gParameter(5), "00055");
+  // The reads went out with the timer still stopped: nothing of the poll in between.
+  const std::vector<std::string> sent = heard(f.drive);
+  const auto firstRead = std::find(sent.begin(), sent.end(), "e0");
+  ASSERT_NE(firstRead, sent.end());
+  EXPECT_EQ(std::find(sent.begin(), firstRead, "z"), firstRead);
+  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+}
+
+TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {
+  FilesFixture f(1);
+  const std::string path = f.folder + "/a.Q11";
+  writeBytes(path, blankFile(FileLayout::Short, "QM11", "00"));
+  ASSERT_TRUE(f.identify());
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.exchange.exchangeOpen == 1; }));
+  f.statusTexts.clear();
+  f.load(path);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 500));
+  for (const std::string& text : f.statusTexts) EXPECT_FALSE(has(text, "Seaching")) << text;
+}
+
+TEST(LoadParameterFile, APathThatIsNoRegularFileIsRefusedAtOnce) {
+  FilesFixture f(1);
+  settleAndClear(f);
+  const std::string fifo = f.folder + "/pipe.Q11";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, f.folder, f.folder + "/missing.Q11"}) {
+    f.load(path);
+    EXPECT_TRUE(has(f.message(), "  Not loaded: " + path)) << f.message();
+    EXPECT_TRUE(heard(f.drive).empty());
+  }
+}
+
+}  // namespace
+}  // namespace kinexa::test
