@@ -21,6 +21,7 @@
 #include "platform/posix_serial.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
+#include "soak.h"
 #include "state/kinexa.h"
 
 extern char** environ;
@@ -160,11 +161,21 @@ bool benchPoll(const std::string& spec, double seconds) {
 
 }  // namespace
 
+namespace kinexa::bench {
+int recorderMain(int argc, char** argv);  // bench/recorder_bench.cpp
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "soak") == 0)
+    return kinexa::bench::soakMain(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "recorder") == 0)
+    return kinexa::bench::recorderMain(argc - 1, argv + 1);
   const std::string spec = argc > 1 ? argv[1] : "QM11@115200";
   int modelCode = 0, baudRate = 0;
   if (!sim::parseSimulateSpec(spec, modelCode, baudRate)) {
-    std::fprintf(stderr, "usage: kinexa-bench [MODEL@BAUD]\n");
+    std::fprintf(stderr,
+                 "usage: kinexa-bench [MODEL@BAUD]\n       kinexa-bench soak [--minutes N] "
+                 "[--drive MODEL@BAUD] [--seed N]\n");
     return 2;
   }
 

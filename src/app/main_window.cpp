@@ -6,12 +6,15 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "app/window_design.h"
+#include "diag/diagnosis_page.h"
+#include "files/file_handlers.h"
 #include "link/drive_link.h"
 #include "link/link_view.h"
 #include "link/requests.h"
 #include "params/write_handlers.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
+#include "record/record_pages.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -79,8 +82,6 @@ void bindShellHandlers(Kinexa& k) {
     k.settings.languageIndex = validLanguageIndex(index);
     applyLanguage(k);
   });
-  w.bind(C::CheckBox2, ControlEvent::Click,
-         [&k] { k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0; });
   w.bind(C::Button53, ControlEvent::Click, [&k] { k.window.setVisible(C::Panel1, false); });
   for (ControlId button : kPrintButtons)
     w.bind(button, ControlEvent::Click, [&k] { printWindow(k); });
@@ -94,8 +95,12 @@ void createMainWindow(Kinexa& k) {
   bindShellHandlers(k);
   bindParameterHandlers(k);
   bindOperatorHandlers(k);
+  bindParameterFileHandlers(k);
+  bindDiagnosisHandlers(k);
+  bindRecordHandlers(k);
   loadSettings(k);
   applyLanguage(k);
+  showRecordPages(k);
   w.setItemIndex(C::PageControl1, 0);
   w.setTimer(C::Timer1, true, 100);
   // All model pictures share the place of the first.

@@ -8,6 +8,9 @@
 namespace kinexa {
 struct Kinexa;
 }
+namespace CLI {
+class App;
+}
 
 namespace kinexa::cli {
 
@@ -29,9 +32,51 @@ struct MonitorOptions {
 };
 int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options);
 
+struct DiagOptions {
+  bool json = false;
+  int languageIndex = 0;  // 0 German, 1 English: the labels
+};
+// The diagnostic values as the page " Diagnose / Fehler " shows them after one read-out.
+int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options);
+
+struct FailuresOptions {
+  int languageIndex = 0;
+  std::string exportPath;  // empty: no file
+};
+// The failure memory as the page shows it, and optionally its file.
+int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options);
+
+// A raw console to the drive through the window's terminal, until Ctrl-] or the input ends.
+int runTerminal(Kinexa& k, double timeoutSeconds);
+
 // The words of the action, e.g. {"direction", "cw"} or {"target", "2500"}.
 int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words);
 // Every action of `do`, one a line, for its help.
 std::string doActionList();
+
+// The cycle program, headless: one line per change of its progress, until N cycles are done
+// or Ctrl-C; then the drive is stopped.
+struct CycleOptions {
+  std::string positions;     // "P1,...,P5" as typed; empty: the settings file's
+  std::string delays;        // "D1,...,D5" in seconds or "off"; empty: the settings file's
+  long cycles = -1;          // -1: until Ctrl-C
+  std::string settingsFile;  // read for the positions and delays, never written
+};
+void describeCycleCommand(CLI::App& app, CycleOptions& options);
+int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options);
+
+// The parameter file commands: save FILE, load FILE [--yes], show FILE [--json], diff A [B].
+struct FileOptions {
+  std::vector<std::string> files;
+  bool yes = false;
+  bool json = false;
+  std::string language = "de";
+};
+void describeFileCommands(CLI::App& app, FileOptions& options);
+bool isFileCommand(const std::string& command);
+// show and a diff of two files work without a drive.
+bool needsDrive(const std::string& command, const FileOptions& options);
+int runFileCommand(Kinexa& k, const std::string& command, double timeoutSeconds,
+                   const FileOptions& options);
 
 }  // namespace kinexa::cli

@@ -45,6 +45,10 @@ struct CommandLine {
   std::string value;
   cli::MonitorOptions monitor;
   std::vector<std::string> action;
+  cli::FileOptions files;
+  cli::DiagOptions diag;
+  cli::FailuresOptions failures;
+  cli::CycleOptions cycle;
 };
 
 void describe(CLI::App& app, CommandLine& c) {
@@ -98,6 +102,23 @@ void describe(CLI::App& app, CommandLine& c) {
   CLI::App* doCommand = app.add_subcommand("do", "send a drive command through its button");
   doCommand->add_option("ACTION", c.action, "one of the actions below")->required()->expected(1, 2);
   doCommand->footer("Actions:\n" + cli::doActionList());
+
+  cli::describeFileCommands(app, c.files);
+  cli::describeCycleCommand(app, c.cycle);
+
+  CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
+  diag->add_flag("--json", c.diag.json, "print JSON");
+  diag->add_option("--lang", c.language, "language of the labels")
+      ->check(CLI::IsMember({"de", "en"}));
+  CLI::App* failures =
+      app.add_subcommand("failures", "read the failure memory and print its ten entries");
+  failures->add_option("--lang", c.language, "language of the texts")
+      ->check(CLI::IsMember({"de", "en"}));
+  failures->add_option("--export", c.failures.exportPath, "also write the failure memory file")
+      ->type_name("FILE");
+  app.add_subcommand("terminal",
+                     "talk to the drive directly: typed bytes go out at once, its answers come "
+                     "back; Ctrl-] or the end of the input ends it");
 }
 
 }  // namespace
@@ -130,12 +151,17 @@ int main(int argc, char** argv) {
   for (const std::string& mapping : c.comMappings)
     c.options.comDevices[mapping[0] - '1'] = mapping.substr(2);
   c.params.languageIndex = c.language == "en" ? 1 : 0;
+  c.diag.languageIndex = c.params.languageIndex;
+  c.failures.languageIndex = c.params.languageIndex;
 
   cli::catchSignals();
   frontend::Session session;
   std::string error;
   if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
   Kinexa& k = *session.k;
+  // Looking at files needs no port.
+  if (cli::isFileCommand(command) && !cli::needsDrive(command, c.files))
+    return cli::runFileCommand(k, command, 0, c.files);
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
     if (describeSerialPath(mapping.substr(2), error) != 0)
@@ -144,7 +170,9 @@ int main(int argc, char** argv) {
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
   if (c.options.simulate.empty() && describeSerialPath(searched, error) != 0)
     return cli::usageError(comPortName(k.settings.comPortIndex) + " (" + searched + "): " + error);
-  // The command line works on "COM 1" and leaves the window's settings file alone.
+  // The command line works on "COM 1" and leaves the window's settings file alone; the
+  // cycle program only reads its positions and delays.
+  c.cycle.settingsFile = k.settingsPath;
   k.settingsPath.clear();
   const auto timeout = [&](double fallback) {
     return c.timeoutSeconds > 0 ? c.timeoutSeconds : fallback;
@@ -153,5 +181,10 @@ int main(int argc, char** argv) {
   if (command == "params") return cli::runParams(k, timeout(60), c.params);
   if (command == "set") return cli::runSet(k, timeout(60), c.name, c.value);
   if (command == "monitor") return cli::runMonitor(k, timeout(60), c.monitor);
+  if (cli::isFileCommand(command)) return cli::runFileCommand(k, command, timeout(60), c.files);
+  if (command == "diag") return cli::runDiag(k, timeout(60), c.diag);
+  if (command == "failures") return cli::runFailures(k, timeout(60), c.failures);
+  if (command == "terminal") return cli::runTerminal(k, timeout(60));
+  if (command == "cycle") return cli::runCycle(k, timeout(60), c.cycle);
   return cli::runDo(k, timeout(60), c.action);
 }

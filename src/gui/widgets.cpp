@@ -1,5 +1,7 @@
 #include "gui/widgets.h"
 
+#include "gui/canvas.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QVariant>
 #include <cstring>
 
 #include "gui/text_codec.h"
@@ -70,10 +74,15 @@ QString modelShownBy(const char* name) {
 }
 
 void applyLook(QWidget* widget, const Look& look) {
-  if (look.fontSize > 0 || !look.bold) {
+  if (look.fontSize > 0 || !look.bold || look.monospace) {
     QFont font = widget->font();
     if (look.fontSize > 0) font.setPixelSize(look.fontSize);
     font.setBold(look.bold);
+    if (look.monospace) {
+      font.setFamilies({"DejaVu Sans Mono", "Liberation Mono", "Courier New", "Monospace"});
+      font.setStyleHint(QFont::Monospace);
+      font.setFixedPitch(true);
+    }
     widget->setFont(font);
   }
   QPalette palette = widget->palette();
@@ -183,6 +192,27 @@ void place(QWidget* widget, ControlKind kind, const Geometry& geometry) {
   if (widget->geometry() != rect) widget->setGeometry(rect);
 }
 
+// Carries out the requests of the model that are counted, not kept (input focus, the caret
+// on the last line): each new one once. The counts seen are kept on the widget itself.
+void followRequests(const ControlState& state, QWidget* widget) {
+  static const char* const kFocusSeen = "kinexaFocusSeen";
+  static const char* const kLastLineSeen = "kinexaLastLineSeen";
+  if (widget->property(kFocusSeen).toULongLong() != state.focusRequests) {
+    widget->setProperty(kFocusSeen, QVariant::fromValue<qulonglong>(state.focusRequests));
+    if (state.focusRequests != 0) widget->setFocus(Qt::OtherFocusReason);
+  }
+  if (widget->property(kLastLineSeen).toULongLong() != state.lastLineRequests) {
+    widget->setProperty(kLastLineSeen, QVariant::fromValue<qulonglong>(state.lastLineRequests));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget); memo && state.lastLineRequests != 0) {
+      QTextCursor cursor = memo->textCursor();
+      cursor.movePosition(QTextCursor::End);
+      cursor.movePosition(QTextCursor::StartOfBlock);
+      memo->setTextCursor(cursor);
+      memo->ensureCursorVisible();
+    }
+  }
+}
+
 // A page control's tab index counts the shown pages only.
 int tabOfShownIndex(const QTabWidget* tabs, int shown) {
   for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -222,15 +252,20 @@ std::string fromDisplayText(const QString& text) {
 PictureWidget::PictureWidget(const ControlSpec& spec, QWidget* parent)
     : QWidget(parent), name_(spec.name), modelName_(modelShownBy(spec.name)) {}
 
+void PictureWidget::showCanvas(const WindowModel& window, ControlId id) {
+  window_ = &window;
+  canvasId_ = id;
+  update();
+}
+
 void PictureWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area = rect();
   if (name_ == QLatin1String("Image1")) {
-    // The diagram canvas.
+    // The diagram canvas: white until the program has drawn on it.
     painter.fillRect(area, Qt::white);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    if (window_ != nullptr) paintCanvas(painter, window_->canvas(canvasId_));
     return;
   }
   // A stylised drive: a housing with a small display, a flange and a shaft, on an 81 x 81
@@ -481,13 +516,16 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
       break;
     }
     case ControlKind::Image:
-      widget->update();
+      // Repaints only when the control changed: sync() calls here on a new revision only.
+      static_cast<PictureWidget*>(widget)->showCanvas(window, id);
       break;
     default:
       break;
   }
   // After the text, so a label grows to its new text.
   place(widget, spec.kind, state.geometry);
+  // After the text and the place, so the caret lands on the text just set.
+  followRequests(state, widget);
 }
 
 }  // namespace kinexa::gui

@@ -19,13 +19,17 @@ namespace kinexa::gui {
 class PictureWidget : public QWidget {
  public:
   PictureWidget(const ControlSpec& spec, QWidget* parent = nullptr);
+  // Paints the canvas of control `id` from now on (the diagram); repaints it.
+  void showCanvas(const WindowModel& window, ControlId id);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QString name_;
-  QString modelName_;  // the drive model a model picture shows; empty for others
+  QString modelName_;                    // the drive model a model picture shows; empty for others
+  const WindowModel* window_ = nullptr;  // the canvas's model, once shown
+  ControlId canvasId_{};
 };
 
 // A titled box of radio buttons, one per item.

@@ -232,7 +232,8 @@ void pollTick(Kinexa& k) {
     recordSample(k, live.livePosition, live.liveSpeed, live.liveCurrent, live.liveVoltage);
     drawDiagram(k);
   }
-  if (due(4) && k.cycle.cycleRunning != 0 && live.speedMode == 0) stepCycle(k);
+  // A target whose read-back never came has dropped the link: the tick ends there.
+  if (due(4) && k.cycle.cycleRunning != 0 && live.speedMode == 0 && !stepCycle(k)) return;
   if (!k.window.state(C::CheckBox1).checked) k.cycle.cycleRunning = 0;
   lockControls(k);
   chooseNextPhase(k);

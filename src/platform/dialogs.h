@@ -30,6 +30,13 @@ class Dialogs {
   virtual std::string openFileName(const FileDialogSpec& spec) = 0;
   // A message box with a warning icon, `text` and the buttons OK and Cancel; true for OK.
   virtual bool confirmWarning(const std::string& text) = 0;
+  // Saves a picture of the diagram (Image1 with its scale and time labels) as PNG at `path`.
+  // Only a front end that draws the window can; the others say why not.
+  virtual bool saveDiagramPicture(const std::string& path, std::string& error) {
+    (void)path;
+    error = "no picture without a window";
+    return false;
+  }
 };
 
 // Answers every dialog with Cancel: for front ends without a screen.

@@ -55,6 +55,7 @@ struct Look {
   bool alignRight = false;
   int maxLength = 0;       // characters an entry field takes; 0 = any
   bool multiLine = false;  // memos that show several lines
+  bool monospace = false;  // text in a fixed-pitch font (terminal fields)
 };
 
 // One row of the window design: how a control looks when the window is created.
@@ -88,7 +89,29 @@ struct ControlState {
   int interval = 0;                 // timer interval in ms
   std::vector<std::string> panels;  // status bar panel texts
   Geometry geometry;
+  // Requests a front end carries out once each: counted, so that it sees every new one.
+  std::uint64_t focusRequests = 0;     // give the control the input focus
+  std::uint64_t lastLineRequests = 0;  // caret to the start of the last line, scrolled into view
   std::uint64_t revision = 0;  // bumped on every change, so a front end copies only what changed
+};
+
+// One drawing operation on a picture's canvas. Coordinates are the picture's pixels;
+// points may lie outside it (a curve that leaves the picture).
+enum class CanvasOpKind : std::uint8_t {
+  Pen,       // pen colour `color` and width `width` for what follows
+  FillRect,  // fills (x, y) to (x2, y2), right and bottom edge excluded, with `color`
+  MoveTo,    // the pen to (x, y)
+  LineTo,    // a line from the pen to (x, y); the pen stays there
+};
+
+struct CanvasOp {
+  CanvasOpKind kind = CanvasOpKind::MoveTo;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t x2 = 0;
+  std::int32_t y2 = 0;
+  std::uint32_t color = 0;  // 0xRRGGBB
+  std::int32_t width = 1;
 };
 
 enum class ControlEvent { Click, Change, MouseDown, MouseUp };
@@ -124,6 +147,24 @@ class WindowModel {
   void setGeometry(ControlId id, const Geometry& geometry);
   void setTimer(ControlId id, bool enabled, int intervalMs);
   void setTimerInterval(ControlId id, int intervalMs);
+  // Gives the control the input focus; focused() names it until another one gets it.
+  void setFocus(ControlId id);
+  bool hasFocus(ControlId id) const { return focusRequested_ && focused_ == id; }
+  // Puts the caret of a multi-line field at the start of its last line and scrolls it into
+  // view, so that the newest text shows.
+  void showLastLine(ControlId id);
+
+  // The canvas of a picture: a display list the program rewrites and a front end paints.
+  // Each change bumps the control's revision, so a front end repaints only a changed canvas.
+  // Clearing keeps the list's capacity: redrawing a picture of the same size allocates nothing.
+  void canvasClear(ControlId id);
+  void canvasPen(ControlId id, std::uint32_t color, int width);
+  void canvasFillRect(ControlId id, int x, int y, int x2, int y2, std::uint32_t color);
+  void canvasMoveTo(ControlId id, int x, int y);
+  void canvasLineTo(ControlId id, int x, int y);
+  // Reserves room for `count` operations, so that drawing them does not allocate.
+  void canvasReserve(ControlId id, std::size_t count);
+  std::span<const CanvasOp> canvas(ControlId id) const;
 
   // Operator actions: they change the state as the widget would and call the handler.
   void click(ControlId id);
@@ -144,6 +185,7 @@ class WindowModel {
     KeyHandler key;
   };
   ControlState& mutableState(ControlId id);
+  void addCanvasOp(ControlId id, const CanvasOp& op);
   bool indexInRange(ControlId id, int index) const;
   void fire(const Handler& handler) {
     if (handler) handler();
@@ -152,7 +194,10 @@ class WindowModel {
   std::vector<ControlSpec> specs_;
   std::vector<ControlState> states_;
   std::vector<Bindings> bindings_;
+  std::vector<std::vector<CanvasOp>> canvases_;  // one display list per control (most empty)
   std::string noText_;
+  ControlId focused_{};
+  bool focusRequested_ = false;
 };
 
 }  // namespace kinexa

@@ -1,12 +1,38 @@
-// The cycle program: moves the drive between the stored positions with their dwell times.
-// The poll calls one step of it per tick while a cycle runs in positioning mode. Not
-// moving the drive yet: the program arrives with the cycle page.
+// The cycle program: moves the drive between up to five stored positions with their dwell
+// times. The poll runs one step of it per tick while a cycle runs in positioning mode; the
+// page "Zyklus" keeps the positions and delays.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace kinexa {
 
 struct Kinexa;
 
-void stepCycle(Kinexa& k);
+// Positions the eight-character target field takes: a sign and seven digits.
+constexpr std::int32_t kCyclePositionLimit = 9999999;
+
+// Shows the stored positions, repairs delay indices a settings file left out of range, sets
+// the delay lists and enables the rows that are switched on.
+void refreshCyclePage(Kinexa& k);
+// "Set" of position `n` (1 to 5): the entry field's number becomes the position; a number
+// beyond what the target field takes is refused and named in the status bar.
+void setCyclePosition(Kinexa& k, int n);
+// Delay list of position `n` (1 to 5) changed by the operator.
+void chooseCycleDelay(Kinexa& k, int n);
+
+// The entry fields' number: leading blanks skipped, an optional sign, the digits up to the
+// first other character; no digits give 0. Returns false (value untouched) for no text.
+std::int64_t parseCycleNumber(const std::string& text);
+// A position as the drive's target field takes it: a sign and seven digits ("-0012345").
+std::string cycleTargetText(std::int32_t position);
+
+// One step of the program. Returns false when the drive lost the target's read-back: the
+// link was dropped then, and the tick must end here.
+bool stepCycle(Kinexa& k);
+
+// The program's progress as Memo89 and Memo94 show it, for kinexa-cli.
+std::string cycleProgressText(const Kinexa& k);
 
 }  // namespace kinexa

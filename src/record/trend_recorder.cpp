@@ -1,9 +1,298 @@
 #include "record/trend_recorder.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "profile/drive_profile.h"
+#include "state/kinexa.h"
+
 namespace kinexa {
 
-void recordSample(Kinexa&, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+namespace {
 
-void drawDiagram(Kinexa&) {}
+using C = ControlId;
+
+constexpr int kWidth = 600;   // plotting area x = 0 to 600
+constexpr int kCentre = 200;  // speed and position about this line
+constexpr int kBottom = 400;  // current and voltage upward from this line
+constexpr int kSamplesPerSecond = 10;
+constexpr int kWindowSamples = 600;  // one 60-second window
+constexpr int kLastScrollPosition = 14;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kSilver = 0xC0C0C0;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kNavy = 0x000080;
+constexpr std::uint32_t kGreen = 0x008000;
+constexpr std::uint32_t kFuchsia = 0xFF00FF;
+
+// Pixels per rpm of each speed scale (full scale ±30 to ±210 rpm).
+constexpr std::array<float, 7> kSpeedFactors = {6.6666665f, 3.3333333f, 2.222222f, 1.666666f,
+                                                1.333333f,  1.111111f,  0.952381f};
+// Full scale of each position scale; the factor is 200 pixels over it.
+constexpr std::array<int, 11> kPositionFullScale = {150,  300,   600,   900,   1500, 3000,
+                                                    6000, 12000, 24000, 48000, 96000};
+// Not rounded to single precision: in extended precision 30.0 V gives 399.9999 pixels in the
+// normal view and 399.99999 (rounded to 400, the top) in the compressed one.
+constexpr long double kVoltageFactorNormal = 1.333333L;
+constexpr long double kVoltageFactorCompressed = 1.3333333L;
+
+constexpr std::array<C, 7> kSpeedLabels = {C::Label72, C::Label74, C::Label75, C::Label73,
+                                           C::Label76, C::Label77, C::Label78};
+constexpr std::array<C, 7> kPositionLabels = {C::Label87, C::Label88, C::Label89, C::Label90,
+                                              C::Label91, C::Label92, C::Label93};
+constexpr std::array<C, 5> kCurrentLabels = {C::Label95, C::Label96, C::Label97, C::Label98,
+                                             C::Label99};
+constexpr std::array<C, 6> kTimeLabels = {C::Label80, C::Label81, C::Label82,
+                                          C::Label83, C::Label84, C::Label85};
+constexpr std::array<int, 7> kSpeedFullScale = {30, 60, 90, 120, 150, 180, 210};
+constexpr std::array<int, 4> kCurrentFullScale = {2000, 4000, 8000, 16000};
+
+// Grid, four curves of 600 segments and their pens: what one drawing puts on the canvas.
+constexpr std::size_t kCanvasOps = 2 + 13 * 2 + 7 * 2 + 2 + 4 * (2 + kWidth) + 8;
+
+float positionFactor(int range) {
+  return static_cast<float>(200.0 / kPositionFullScale[static_cast<std::size_t>(range)]);
+}
+
+// The pixels of a sample: the product in extended precision, rounded to single precision and
+// truncated toward zero. A product beyond any picture is held far outside it.
+int pixels(std::int32_t sample, long double factor) {
+  const float product = static_cast<float>(static_cast<long double>(sample) * factor);
+  return static_cast<int>(std::clamp(product, -1.0e9f, 1.0e9f));
+}
+
+// Writes a scale's labels: full scale, two thirds, one third, 0 and the same negated.
+template <std::size_t N>
+void writeSignedLabels(Kinexa& k, const std::array<C, N>& labels, int fullScale) {
+  const int values[7] = {fullScale,      fullScale * 2 / 3,  fullScale / 3, 0,
+                         -fullScale / 3, -fullScale * 2 / 3, -fullScale};
+  for (std::size_t i = 0; i < N; ++i) {
+    char text[16];
+    if (values[i] == 0) {
+      std::snprintf(text, sizeof text, "0");
+    } else {
+      std::snprintf(text, sizeof text, "%+d", values[i]);
+    }
+    k.window.setCaption(labels[i], text);
+  }
+}
+
+void writeSpeedLabels(Kinexa& k) {
+  writeSignedLabels(k, kSpeedLabels,
+                    kSpeedFullScale[static_cast<std::size_t>(k.recorder.speedRange)]);
+}
+void writePositionLabels(Kinexa& k) {
+  writeSignedLabels(k, kPositionLabels,
+                    kPositionFullScale[static_cast<std::size_t>(k.recorder.positionRange)]);
+}
+void writeCurrentLabels(Kinexa& k) {
+  const int full = kCurrentFullScale[static_cast<std::size_t>(k.recorder.currentRange)];
+  for (std::size_t i = 0; i < kCurrentLabels.size(); ++i)
+    k.window.setCaption(kCurrentLabels[i], std::to_string(full - full / 4 * static_cast<int>(i)));
+}
+
+void writeTimeLabels(Kinexa& k, int first, int step) {
+  for (std::size_t i = 0; i < kTimeLabels.size(); ++i) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d s", first + step * static_cast<int>(i));
+    k.window.setCaption(kTimeLabels[i], text);
+  }
+}
+
+// White background and the silver grid.
+void drawGrid(Kinexa& k) {
+  WindowModel& w = k.window;
+  w.canvasClear(C::Image1);
+  w.canvasReserve(C::Image1, kCanvasOps);
+  w.canvasPen(C::Image1, kWhite, 1);
+  w.canvasFillRect(C::Image1, 0, 0, kWidth, kWidth, kWhite);
+  w.canvasPen(C::Image1, kSilver, 1);
+  for (int i = 0; i <= 12; ++i) {
+    const int y = static_cast<int>(static_cast<float>(i * 33.3333333));
+    w.canvasMoveTo(C::Image1, 0, y);
+    w.canvasLineTo(C::Image1, kWidth, y);
+  }
+  for (int x = 0; x <= kWidth; x += 100) {
+    w.canvasMoveTo(C::Image1, x, 0);
+    w.canvasLineTo(C::Image1, x, kBottom);
+  }
+}
+
+// Keeps the ranges within their tables, whatever a caller left in them.
+void keepRangesValid(TrendRecorder& r) {
+  r.speedRange = std::clamp(r.speedRange, 0, 6);
+  r.positionRange = std::clamp(r.positionRange, 0, 10);
+  r.currentRange = std::clamp(r.currentRange, 0, 3);
+}
+
+}  // namespace
+
+void recordSample(Kinexa& k, std::int32_t position, std::int32_t speed, std::int32_t current,
+                  std::int32_t voltage) {
+  TrendRecorder& r = k.recorder;
+  const int n = std::clamp(r.recorderSampleCount, 0, kRecorderMaxSamples);
+  const auto at = [n](auto& array) { return array.begin() + n; };
+  const auto end = [](auto& array) { return array.begin() + kRecorderLastEntry + 1; };
+  r.speed[static_cast<std::size_t>(n)] = speed;
+  r.current[static_cast<std::size_t>(n)] = current;
+  // Position and voltage run on flat to the end of the store.
+  std::fill(at(r.position), end(r.position), position);
+  std::fill(at(r.voltage), end(r.voltage), voltage);
+  if (n < kRecorderMaxSamples) {
+    r.recorderSampleCount = n + 1;
+    return;
+  }
+  // Full: every array moves down by one; the newest sample stays in the last entry as well.
+  for (auto* array : {&r.position, &r.speed, &r.current, &r.voltage})
+    std::copy(array->begin() + 1, end(*array), array->begin());
+}
+
+void drawDiagram(Kinexa& k) {
+  TrendRecorder& r = k.recorder;
+  WindowModel& w = k.window;
+  keepRangesValid(r);
+  const int count = std::clamp(r.recorderSampleCount, 0, kRecorderMaxSamples);
+  const bool compressed = k.settings.diagramCompressed > 0;
+  int start = 0;
+  int step = 1;
+  if (compressed) {
+    step = count / kWindowSamples + 1;
+    writeTimeLabels(k, 10 * step, 10 * step);
+  } else {
+    const int p = std::clamp(w.state(C::ScrollBar1).position, 0, kLastScrollPosition);
+    start = kWindowSamples * p;
+    writeTimeLabels(k, 60 * p + 10, 10);
+  }
+  drawGrid(k);
+  if (count == 0) return;
+
+  const auto entry = [&](int x) {
+    return static_cast<std::size_t>(std::min(start + x * step, kRecorderLastEntry));
+  };
+  // One curve: 600 segments from its start point; `stepUp` sees each point's pixels and may
+  // change the factor for the points that follow.
+  const auto curve = [&](const auto& samples, std::uint32_t colour, int base, long double factor,
+                         auto stepUp) {
+    w.canvasPen(C::Image1, colour, 1);
+    w.canvasMoveTo(C::Image1, 0, base);
+    for (int x = 0; x < kWidth; ++x) {
+      const int d = pixels(samples[entry(x)], factor);
+      w.canvasLineTo(C::Image1, x, base - d);
+      stepUp(d, factor);
+    }
+  };
+
+  curve(r.speed, kRed, kCentre, kSpeedFactors[static_cast<std::size_t>(r.speedRange)],
+        [&](int d, long double& factor) {
+          if ((d > 200 || d < -200) && r.speedRange < 6) {
+            ++r.speedRange;
+            factor = kSpeedFactors[static_cast<std::size_t>(r.speedRange)];
+            writeSpeedLabels(k);
+          }
+        });
+  curve(r.position, kNavy, kCentre, positionFactor(r.positionRange),
+        [&](int d, long double& factor) {
+          if ((d > 200 || d < -200) && r.positionRange < 10) {
+            ++r.positionRange;
+            factor = positionFactor(r.positionRange);
+            writePositionLabels(k);
+          }
+        });
+  // A model that reports neither current nor voltage gets only speed and position.
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  if (k.link.modelCode != 0 && !hasValue(profile.current) && !hasValue(profile.voltage)) return;
+  // At the last current scale a point above the top leaves the picture: halving once more
+  // would leave the labels behind the curve.
+  curve(r.current, kGreen, kBottom, r.currentScale, [&](int d, long double& factor) {
+    if (d > 400 && r.currentRange < 3) {
+      r.currentScale /= 2;
+      ++r.currentRange;
+      factor = r.currentScale;
+      writeCurrentLabels(k);
+    }
+  });
+  curve(r.voltage, kFuchsia, kBottom, compressed ? kVoltageFactorCompressed : kVoltageFactorNormal,
+        [](int, long double&) {});
+}
+
+void clearDiagram(Kinexa& k) {
+  TrendRecorder& r = k.recorder;
+  drawGrid(k);
+  for (auto* array : {&r.position, &r.speed, &r.current, &r.voltage})
+    std::fill(array->begin(), array->begin() + kRecorderLastEntry + 1, 0);
+  r.recorderSampleCount = 0;
+  r.currentScale = 0.2f;
+  // A changed position redraws the now empty diagram through the scroll bar's handler.
+  k.window.setPosition(C::ScrollBar1, 0);
+  writeTimeLabels(k, 10, 10);
+  r.speedRange = 0;
+  r.positionRange = 0;
+  r.currentRange = 0;
+  writeSpeedLabels(k);
+  writePositionLabels(k);
+  writeCurrentLabels(k);
+}
+
+std::string recordingCsv(const Kinexa& k) {
+  const TrendRecorder& r = k.recorder;
+  const int count = std::clamp(r.recorderSampleCount, 0, kRecorderMaxSamples);
+  std::string csv;
+  csv.reserve(64 + static_cast<std::size_t>(count) * 48);
+  csv.append("sample,time_s,position,speed_rpm,current_mA,voltage_0.1V\r\n");
+  for (int i = 0; i < count; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    char line[128];
+    std::snprintf(line, sizeof line, "%d,%d.%d,%d,%d,%d,%d\r\n", i, i / kSamplesPerSecond,
+                  i % kSamplesPerSecond, static_cast<int>(r.position[n]),
+                  static_cast<int>(r.speed[n]), static_cast<int>(r.current[n]),
+                  static_cast<int>(r.voltage[n]));
+    csv.append(line);
+  }
+  return csv;
+}
+
+namespace {
+
+bool endsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
+// Status texts of the export, German and English.
+const char* text(const Kinexa& k, const char* german, const char* english) {
+  return k.settings.languageIndex == 1 ? english : german;
+}
+
+}  // namespace
+
+void exportRecording(Kinexa& k) {
+  FileDialogSpec spec;
+  spec.defaultExtension = "csv";
+  spec.fileName = "*.csv";
+  spec.filters = {"CSV (*.csv)", "PNG image (*.png)"};
+  const std::string path = k.dialogs->saveFileName(spec);
+  if (path.empty()) return;
+  std::string error;
+  bool written = false;
+  if (endsWithPng(path)) {
+    written = k.dialogs->saveDiagramPicture(path, error);
+  } else {
+    const std::string csv = recordingCsv(k);
+    written = writeFileAtomically(path, std::vector<std::uint8_t>(csv.begin(), csv.end()), error) ==
+              kFileOk;
+  }
+  std::string note(written ? text(k, "  Diagramm gespeichert: ", "  Diagram saved: ")
+                           : text(k, "  Diagramm NICHT gespeichert: ", "  Diagram NOT saved: "));
+  note.append(path);
+  if (!written) note.append(" (").append(error).append(")");
+  k.window.setPanelText(C::StatusBar1, 1, note);
+}
 
 }  // namespace kinexa

@@ -79,7 +79,13 @@ struct LinkState {
   int terminalMode = 0;    // 0 off, 1 on, above 1 ticks before the terminal takes over
   int delayTicks = 0;      // remaining delay of the cycle program
   int diagRow = 0;         // diagnosis read counter
+  // What the drive sent since the terminal was started, as Memo92 shows it: never more
+  // than kTerminalTextLimit characters (the oldest text gives way to the newest).
+  std::string terminalText;
 };
+
+constexpr int kTerminalTextLimit = 4999;  // a 5000-byte text buffer and its zero
+constexpr int kTerminalChunkSize = 102;   // bytes taken from the port at a time
 
 // ---- the drive's parameters ----
 
@@ -138,6 +144,26 @@ struct CycleProgram {
   int cycleRunning = 0;
   int cycleStep = 0;
   int cycleCount = 0;
+  int settleCalls = 0;  // steps since the last target was sent
+};
+
+// ---- the trend recorder ----
+
+constexpr int kRecorderArraySize = 9500;
+constexpr int kRecorderLastEntry = 8999;  // entries 0 to 8,999 are used
+constexpr int kRecorderMaxSamples = 8999;
+
+// Four preallocated sample arrays, so that recording a sample never allocates.
+struct TrendRecorder {
+  std::array<std::int32_t, kRecorderArraySize> position{};  // drive position units
+  std::array<std::int32_t, kRecorderArraySize> speed{};     // rpm
+  std::array<std::int32_t, kRecorderArraySize> current{};   // mA
+  std::array<std::int32_t, kRecorderArraySize> voltage{};   // 0.1 V
+  std::int32_t recorderSampleCount = 0;
+  int speedRange = 0;         // row of the speed scale, 0 to 6
+  int positionRange = 0;      // row of the position scale, 0 to 10
+  int currentRange = 0;       // row of the current labels, 0 to 3
+  float currentScale = 0.2f;  // pixels per mA
 };
 
 // ---- diagnosis ----

@@ -1,0 +1,240 @@
+// kinexa-cli cycle: the window's cycle program without the window. The positions and delays
+// come from the command line or the window's settings file (read, never written); the
+// program starts as "Start" with "Ein / Aus" ticked starts it, and one line is printed per
+// change of its progress.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <sstream>
+
+#include "app/settings.h"
+#include "cli/commands.h"
+#include "cli/runner.h"
+#include "platform/files.h"
+#include "record/cycle_program.h"
+#include "state/kinexa.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+using C = ControlId;
+
+constexpr int kPositions = 5;
+
+std::vector<std::string> splitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  if (!text.empty() && text.back() == ',') parts.push_back("");
+  return parts;
+}
+
+// A whole number that the target field takes, else a reason.
+std::string parsePosition(const std::string& text, std::int32_t& position) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0')
+    return std::string("a position is a whole number, not \"").append(text).append("\"");
+  if (value < -kCyclePositionLimit || value > kCyclePositionLimit)
+    return std::string("position ").append(text).append(" is outside -9999999 to 9999999");
+  position = static_cast<std::int32_t>(value);
+  return {};
+}
+
+// A delay as its list names it ("10", "10s", "10 s"; "off" for delays 3 to 5): the list
+// index, or a reason.
+std::string parseDelay(const std::string& typed, int n, std::int32_t& index) {
+  std::string text;
+  for (char c : typed)
+    if (c != ' ') text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!text.empty() && text.back() == 's') text.pop_back();
+  static const char* const kSeconds[] = {"1", "5", "10", "20", "30", "60"};
+  for (int i = 0; i < 6; ++i)
+    if (text == kSeconds[i]) {
+      index = n <= 2 ? i : i + 1;
+      return {};
+    }
+  if (n > 2 && text == "off") {
+    index = 0;
+    return {};
+  }
+  return std::string("delay ")
+      .append(std::to_string(n))
+      .append(" is one of 1, 5, 10, 20, 30, 60 seconds")
+      .append(n > 2 ? " or off" : "")
+      .append(", not \"")
+      .append(typed)
+      .append("\"");
+}
+
+// Takes the cycle values of the settings file; no file or one that cannot be read leaves
+// the defaults.
+void readCycleSettings(Kinexa& k, const std::string& path) {
+  if (path.empty()) return;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (readFileStart(path, kSettingsSize, bytes, error) != kFileOk) return;
+  AppSettings read = k.settings;
+  decodeSettings(bytes.data(), bytes.size(), read);
+  k.settings.cyclePositions = read.cyclePositions;
+  k.settings.cycleDelayIndices = read.cycleDelayIndices;
+}
+
+// One line per change of the program's state: target sent, in position, seconds left.
+class ProgressPrinter {
+ public:
+  explicit ProgressPrinter(Kinexa& k) : k_(k) {}
+  void show() {
+    const int step = k_.cycle.cycleStep;
+    const std::string& progress = k_.window.state(C::Memo89).caption;
+    if (step == step_ && progress == progress_) return;
+    const int n = (step % 15) / 3 + 1;
+    if (step != step_ && step % 3 == 1) {
+      std::printf("cycle %d  position %d: target %s sent, the drive holds %s\n",
+                  k_.cycle.cycleCount, n,
+                  cycleTargetText(k_.settings.cyclePositions[n - 1]).c_str(),
+                  k_.window.state(C::Memo2).caption.substr(0, 8).c_str());
+    } else if (step != step_ && step % 3 == 2) {
+      std::printf("cycle %d  position %d: in position at %d\n", k_.cycle.cycleCount, n,
+                  static_cast<int>(k_.live.livePosition));
+    } else if (step % 3 == 2 && progress != progress_) {
+      std::printf("cycle %d  position %d: delay%s left\n", k_.cycle.cycleCount, n,
+                  progress.substr(4).c_str());
+    }
+    step_ = step;
+    progress_ = progress;
+  }
+
+ private:
+  Kinexa& k_;
+  int step_ = 0;
+  std::string progress_;
+};
+
+// Stops the drive through the window's "Stop" and waits until the link has sent it.
+bool stopDrive(Runner& runner) {
+  Kinexa& k = runner.k();
+  k.window.click(C::Button4);
+  return runner.tickUntil([&k] { return k.link.pendingRequest == kNoRequest; }, 2);
+}
+
+}  // namespace
+
+void describeCycleCommand(CLI::App& app, CycleOptions& options) {
+  CLI::App* cycle = app.add_subcommand(
+      "cycle", "run the cycle program: move between the stored positions with their delays");
+  cycle
+      ->add_option("--positions", options.positions,
+                   "positions 1 to N (up to 5), whole numbers from -9999999 to 9999999; "
+                   "default: the window's settings")
+      ->type_name("P1,...");
+  cycle
+      ->add_option("--delays", options.delays,
+                   "delays 1 to N in seconds (1, 5, 10, 20, 30, 60; delays 3 to 5 also off, "
+                   "which ends the cycle before that position); default: the window's settings")
+      ->type_name("D1,...");
+  cycle->add_option("--cycles", options.cycles, "stop the drive after N cycles (default: Ctrl-C)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+}
+
+int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
+  createMainWindow(k);
+  readCycleSettings(k, options.settingsFile);
+  AppSettings& s = k.settings;
+  // Everything typed is checked before the drive is looked for.
+  std::vector<std::string> positions = splitCommas(options.positions);
+  if (positions.size() > kPositions) return usageError("--positions: at most 5 positions");
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::string reason = parsePosition(positions[i], s.cyclePositions[i]);
+    if (!reason.empty()) return usageError(std::string("--positions: ").append(reason));
+  }
+  const std::vector<std::string> delays = splitCommas(options.delays);
+  if (delays.size() > kPositions) return usageError("--delays: at most 5 delays");
+  for (std::size_t i = 0; i < delays.size(); ++i) {
+    const std::string reason =
+        parseDelay(delays[i], static_cast<int>(i) + 1, s.cycleDelayIndices[i]);
+    if (!reason.empty()) return usageError(std::string("--delays: ").append(reason));
+  }
+  // Positions beyond those given run only when their delays are named too.
+  if (!positions.empty())
+    for (std::size_t i = std::max<std::size_t>(positions.size(), 2); i < kPositions; ++i)
+      if (i >= delays.size()) s.cycleDelayIndices[i] = 0;
+  refreshCyclePage(k);
+
+  Runner runner(k);
+  // The first poll shows the drive's mode in the mode group, which sends it back once; a
+  // mode change ends a cycle, so the program starts after that.
+  const auto settled = [&k] {
+    return k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest &&
+           k.window.state(C::RadioGroup1).itemIndex >= 0;
+  };
+  if (!runner.readOut(timeoutSeconds) || !runner.tickUntil(settled, timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  if (k.live.speedMode != 0) {
+    std::fprintf(stderr,
+                 "kinexa-cli: the drive is in speed mode; the cycle program runs in positioning "
+                 "mode (kinexa-cli do mode position)\n");
+    closeMainWindow(k);
+    return kExitFailed;
+  }
+  k.window.setChecked(C::CheckBox1, true);
+  k.window.click(C::Button3);
+  // Position n runs when its delay is on (delays 1 and 2 always are).
+  constexpr C kDelayLists[] = {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23,
+                               C::ComboBox24};
+  std::printf("cycle program:");
+  for (int n = 1; n <= kPositions; ++n) {
+    const ControlState& list = k.window.state(kDelayLists[n - 1]);
+    if (n > 2 && list.itemIndex == 0) break;
+    std::printf(" %d (%s)", s.cyclePositions[n - 1], list.caption.c_str());
+  }
+  std::printf("\n");
+  flushOutput();
+
+  ProgressPrinter printer(k);
+  int status = kExitOk;
+  bool started = false;
+  while (true) {
+    const int losses = runner.losses();
+    if (!runner.tick()) {
+      if (runner.losses() != losses) {
+        // The search that follows a lost link has ended the program; nothing more is sent.
+        std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+        closeMainWindow(k);
+        return kExitFailed;
+      }
+      break;  // Ctrl-C
+    }
+    printer.show();
+    if (!flushOutput()) break;
+    if (k.cycle.cycleStep != 0) started = true;
+    if (k.cycle.cycleRunning == 0) {
+      std::fprintf(stderr, "kinexa-cli: the drive ended the cycle program (status word %04X)\n",
+                   static_cast<unsigned>(k.live.statusWord & 0xFFFF));
+      status = kExitFailed;
+      break;
+    }
+    // Back at the first target after the last delay: the cycle is complete.
+    if (options.cycles > 0 && started && k.cycle.cycleStep == 0 &&
+        k.cycle.cycleCount >= options.cycles)
+      break;
+  }
+  const bool wasInterrupted = interrupted != 0;
+  interrupted = 0;  // the stop must still go out
+  const bool stopped = stopDrive(runner);
+  std::printf("%d cycle%s started; drive %s\n", k.cycle.cycleCount,
+              k.cycle.cycleCount == 1 ? "" : "s", stopped ? "stopped" : "NOT stopped");
+  flushOutput();
+  closeMainWindow(k);
+  if (!stopped) {
+    std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+    return kExitFailed;
+  }
+  return wasInterrupted ? kExitInterrupted : status;
+}
+
+}  // namespace kinexa::cli

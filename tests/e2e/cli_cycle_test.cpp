@@ -1,0 +1,110 @@
+// kinexa-cli cycle against the simulated drive on a pty: the targets the drive heard, the
+// progress lines, the stop at the end, typed values refused, and a drive that falls silent.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e/process.h"
+
+namespace kinexa::test {
+namespace {
+
+const std::string kCli = KINEXA_CLI_PATH;
+const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
+
+struct PtyDrive {
+  explicit PtyDrive(std::vector<std::string> args)
+      : log(temporaryPath(
+            std::string("cycle-drive-").append(std::to_string(++count)).append(".log"))),
+        process([&] {
+          std::remove(log.c_str());
+          args.insert(args.begin(), kDriveSim);
+          args.insert(args.end(), {"--log", log});
+          return args;
+        }()) {
+    path = process.firstLine();
+  }
+  ~PtyDrive() { std::remove(log.c_str()); }
+  ProcessResult cli(std::vector<std::string> args, double limitSeconds = 60) {
+    args.insert(args.begin(), {kCli, "--com", std::string("1=").append(path)});
+    return runProcess(args, limitSeconds);
+  }
+  std::vector<std::string> heard() const {
+    std::ifstream in(log);
+    std::string line;
+    std::vector<std::string> commands;
+    while (std::getline(in, line)) {
+      const std::size_t rx = line.find(" rx ");
+      if (rx != std::string::npos) commands.push_back(line.substr(rx + 4));
+    }
+    return commands;
+  }
+  static inline int count = 0;
+  std::string log;
+  BackgroundProcess process;
+  std::string path;
+};
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+TEST(CliCycle, OneCycleMovesToEachPositionAndStopsTheDrive) {
+  PtyDrive drive({"QM11"});
+  ASSERT_FALSE(drive.path.empty());
+  const ProcessResult r =
+      drive.cli({"cycle", "--positions", "100,-250", "--delays", "1,1", "--cycles", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "cycle program: 100 (1 s) -250 (1 s)\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "position 1: target +0000100 sent, the drive holds +0000100")) << r.out;
+  EXPECT_TRUE(has(r.out, "position 2: target -0000250 sent")) << r.out;
+  EXPECT_TRUE(has(r.out, "position 2: in position at -250")) << r.out;
+  EXPECT_TRUE(has(r.out, "delay 0 s left")) << r.out;
+  EXPECT_TRUE(has(r.out, "1 cycle started; drive stopped")) << r.out;
+  const std::vector<std::string> heard = drive.heard();
+  // From the first target on (the read-out reads e0 before): targets, read-backs, starts
+  // and the stop.
+  std::vector<std::string> moves;
+  bool cycling = false;
+  for (const std::string& c : heard) {
+    cycling = cycling || c.rfind("F0", 0) == 0;
+    if (cycling && (c.rfind("F0", 0) == 0 || c == "m" || c == "o" || c == "e0")) moves.push_back(c);
+  }
+  EXPECT_EQ(moves,
+            (std::vector<std::string>{"F0+0000100", "e0", "m", "F0-0000250", "e0", "m", "o"}));
+}
+
+TEST(CliCycle, TypedPositionsAndDelaysAreCheckedBeforeTheDriveIsAsked) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--positions", "12345678"}, "position 12345678 is outside -9999999 to 9999999"},
+      {{"--positions", "1,2,abc"}, "a position is a whole number, not \"abc\""},
+      {{"--positions", "1,2,3,4,5,6"}, "at most 5 positions"},
+      {{"--delays", "10,off"}, "delay 2 is one of 1, 5, 10, 20, 30, 60 seconds, not \"off\""},
+      {{"--delays", "10,10,7"}, "delay 3 is one of 1, 5, 10, 20, 30, 60 seconds or off"},
+  };
+  PtyDrive drive({"QM11"});
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"cycle"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = drive.cli(args, 20);
+    EXPECT_EQ(r.exitCode, 2) << c.reason;
+    EXPECT_TRUE(has(r.err, c.reason)) << r.err;
+  }
+  EXPECT_TRUE(drive.heard().empty());
+}
+
+TEST(CliCycle, ADriveThatFallsSilentEndsTheCycleAsALostLink) {
+  PtyDrive drive({"QM11", "--fault", "silent-after=220"});
+  const ProcessResult r = drive.cli({"cycle", "--delays", "1,1", "--timeout", "20"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "was lost")) << r.err;
+  EXPECT_TRUE(has(r.out, "target +0000100 sent")) << r.out;
+  EXPECT_FALSE(has(r.out, "drive stopped")) << r.out;
+}
+
+}  // namespace
+}  // namespace kinexa::test
