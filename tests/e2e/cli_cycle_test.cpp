@@ -10,40 +10,13 @@
 namespace kinexa::test {
 namespace {
 
-const std::string kCli = KINEXA_CLI_PATH;
-const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
-
-struct PtyDrive {
-  explicit PtyDrive(std::vector<std::string> args)
-      : log(temporaryPath(
-            std::string("cycle-drive-").append(std::to_string(++count)).append(".log"))),
-        process([&] {
-          std::remove(log.c_str());
-          args.insert(args.begin(), kDriveSim);
-          args.insert(args.end(), {"--log", log});
-          return args;
-        }()) {
-    path = process.firstLine();
+// A simulated drive on a pty, its side of the conversation logged.
+struct PtyDrive : LoggedDrive {
+  using LoggedDrive::LoggedDrive;
+  ProcessResult cli(std::vector<std::string> args, double limitSeconds = 60) const {
+    return runProcess(cliArgs(std::move(args)), limitSeconds);
   }
-  ~PtyDrive() { std::remove(log.c_str()); }
-  ProcessResult cli(std::vector<std::string> args, double limitSeconds = 60) {
-    args.insert(args.begin(), {kCli, "--com", std::string("1=").append(path)});
-    return runProcess(args, limitSeconds);
-  }
-  std::vector<std::string> heard() const {
-    std::ifstream in(log);
-    std::string line;
-    std::vector<std::string> commands;
-    while (std::getline(in, line)) {
-      const std::size_t rx = line.find(" rx ");
-      if (rx != std::string::npos) commands.push_back(line.substr(rx + 4));
-    }
-    return commands;
-  }
-  static inline int count = 0;
-  std::string log;
-  BackgroundProcess process;
-  std::string path;
+  std::vector<std::string> heard() const { return commands(); }
 };
 
 bool has(const std::string& text, const std::string& piece) {

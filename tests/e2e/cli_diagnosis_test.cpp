@@ -23,37 +23,12 @@ extern char** environ;
 namespace kinexa::test {
 namespace {
 
-const std::string kCli = KINEXA_CLI_PATH;
-const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
-
 // A simulated drive on a pty, its side of the conversation logged.
-struct Drive {
-  explicit Drive(const std::string& model)
-      : log(temporaryPath("diag-drive-" + std::to_string(++count) + ".log")), process([&] {
-          std::remove(log.c_str());
-          return std::vector<std::string>{kDriveSim, model, "--log", log};
-        }()) {
-    path = process.firstLine();
-  }
-  ~Drive() { std::remove(log.c_str()); }
+struct Drive : LoggedDrive {
+  using LoggedDrive::LoggedDrive;
   std::vector<std::string> cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), {kCli, "--com", "1=" + path});
-    return args;
+    return cliArgs(std::move(args));
   }
-  // The commands the drive heard, one a line.
-  std::string heard() const {
-    std::ifstream in(log);
-    std::string line, commands;
-    while (std::getline(in, line)) {
-      const std::size_t rx = line.find(" rx ");
-      if (rx != std::string::npos) commands += line.substr(rx + 4) + "\n";
-    }
-    return commands;
-  }
-  static inline int count = 0;
-  std::string log;
-  BackgroundProcess process;
-  std::string path;
 };
 
 bool has(const std::string& text, const std::string& piece) {
@@ -121,7 +96,7 @@ ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
 }
 
 TEST(CliDiagnosis, DiagPrintsTheValuesTheModelReads) {
-  Drive drive("QM18");
+  Drive drive({"QM18"});
   const ProcessResult r = runProcess(drive.cli({"diag", "--json", "--lang", "en"}), 90);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json document = nlohmann::json::parse(r.out);
@@ -145,7 +120,7 @@ TEST(CliDiagnosis, DiagPrintsTheValuesTheModelReads) {
   EXPECT_TRUE(has(heard, "b008\n")) << heard;
   EXPECT_FALSE(has(heard, "b003\n")) << heard;
 
-  Drive model1("QM11");
+  Drive model1({"QM11"});
   const ProcessResult text = runProcess(model1.cli({"diag"}), 90);
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_TRUE(has(text.out, "Motorstrom               120 mA\n")) << text.out;
@@ -153,7 +128,7 @@ TEST(CliDiagnosis, DiagPrintsTheValuesTheModelReads) {
 }
 
 TEST(CliDiagnosis, FailuresPrintsTheEntriesAndExportsTheFile) {
-  Drive drive("QM11");
+  Drive drive({"QM11"});
   const std::string file = temporaryPath("failures.txt");
   std::remove(file.c_str());
   const ProcessResult r = runProcess(drive.cli({"failures", "--lang", "en", "--export", file}), 90);
@@ -181,7 +156,7 @@ TEST(CliDiagnosis, FailuresPrintsTheEntriesAndExportsTheFile) {
 }
 
 TEST(CliDiagnosis, TerminalFedFromAPipe) {
-  Drive drive("QM11");
+  Drive drive({"QM11"});
   int input[2];
   ASSERT_EQ(pipe(input), 0);
   ASSERT_EQ(write(input[1], "a0\r", 3), 3);
@@ -201,7 +176,7 @@ TEST(CliDiagnosis, TerminalFedFromAPipe) {
 }
 
 TEST(CliDiagnosis, TerminalPutsARawConsoleBackOnASignal) {
-  Drive drive("QM11");
+  Drive drive({"QM11"});
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   termios cooked{};

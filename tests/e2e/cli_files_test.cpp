@@ -18,7 +18,6 @@ namespace kinexa::test {
 namespace {
 
 const std::string kCli = KINEXA_CLI_PATH;
-const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
 
 bool has(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
@@ -95,38 +94,19 @@ ProcessResult runWithInput(const std::vector<std::string>& argv, Input input,
 }
 
 // A simulated drive on a pty, its side of the conversation logged.
-struct Drive {
-  explicit Drive(const std::string& model)
-      : log(temporaryPath("files-drive-" + std::to_string(++count) + ".log")),
-        process({kDriveSim, model, "--log", log}) {
-    path = process.firstLine();
-  }
-  ~Drive() { std::remove(log.c_str()); }
+struct Drive : LoggedDrive {
+  using LoggedDrive::LoggedDrive;
   std::vector<std::string> args(std::vector<std::string> rest) const {
-    rest.insert(rest.begin(), {kCli, "--com", "1=" + path, "--timeout", "40"});
-    return rest;
+    rest.insert(rest.begin(), {"--timeout", "40"});
+    return cliArgs(std::move(rest));
   }
   ProcessResult cli(std::vector<std::string> rest) const {
     return runWithInput(args(std::move(rest)), Input::Pipe);
   }
-  // The commands the drive heard, one a line.
-  std::string heard() const {
-    std::ifstream in(log);
-    std::string line, commands = "\n";
-    while (std::getline(in, line)) {
-      const std::size_t rx = line.find(" rx ");
-      if (rx != std::string::npos) commands += line.substr(rx + 4) + "\n";
-    }
-    return commands;
-  }
-  static inline int count = 0;
-  std::string log;
-  BackgroundProcess process;
-  std::string path;
 };
 
 TEST(CliFiles, SaveShowDiffAndLoadBringADriveBackToItsSetUp) {
-  Drive drive("QM11@19200");
+  Drive drive({"QM11@19200"});
   const std::string base = temporaryPath("backup");
   const ProcessResult saved = drive.cli({"save", base});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -165,7 +145,7 @@ TEST(CliFiles, SaveShowDiffAndLoadBringADriveBackToItsSetUp) {
 }
 
 TEST(CliFiles, LoadAsksOnATerminalAndRefusesWhereNoOneCanAnswer) {
-  Drive drive("QM11");
+  Drive drive({"QM11"});
   const std::string file = temporaryPath("ask.Q11");
   ASSERT_EQ(drive.cli({"save", file}).exitCode, 0);
 
@@ -186,7 +166,7 @@ TEST(CliFiles, LoadAsksOnATerminalAndRefusesWhereNoOneCanAnswer) {
 }
 
 TEST(CliFiles, ForeignFilesAndRefusedValuesAreNamed) {
-  Drive drive("QM11");
+  Drive drive({"QM11"});
   const std::string file = temporaryPath("own.Q11");
   ASSERT_EQ(drive.cli({"save", file}).exitCode, 0);
   std::string bytes = readText(file);

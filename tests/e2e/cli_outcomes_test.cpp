@@ -17,38 +17,13 @@ namespace kinexa::test {
 namespace {
 
 const std::string kCli = KINEXA_CLI_PATH;
-const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
 
 // A simulated drive on a pty, its side of the conversation logged.
-struct Drive {
-  explicit Drive(std::vector<std::string> args)
-      : log(temporaryPath("drive-" + std::to_string(++count) + ".log")), process([&] {
-          std::remove(log.c_str());
-          args.insert(args.begin(), kDriveSim);
-          args.insert(args.end(), {"--log", log});
-          return args;
-        }()) {
-    path = process.firstLine();
+struct Drive : LoggedDrive {
+  using LoggedDrive::LoggedDrive;
+  ProcessResult cli(std::vector<std::string> args, RunOptions options = {}) const {
+    return runProcess(cliArgs(std::move(args)), options);
   }
-  ~Drive() { std::remove(log.c_str()); }
-  ProcessResult cli(std::vector<std::string> args, RunOptions options = {}) {
-    args.insert(args.begin(), {kCli, "--com", "1=" + path});
-    return runProcess(args, options);
-  }
-  // The commands the drive heard, one a line.
-  std::string heard() const {
-    std::ifstream in(log);
-    std::string line, commands;
-    while (std::getline(in, line)) {
-      const std::size_t rx = line.find(" rx ");
-      if (rx != std::string::npos) commands += line.substr(rx + 4) + "\n";
-    }
-    return commands;
-  }
-  static inline int count = 0;
-  std::string log;
-  BackgroundProcess process;
-  std::string path;
 };
 
 bool has(const std::string& text, const std::string& piece) {

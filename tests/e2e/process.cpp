@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 extern char** environ;
 
@@ -143,6 +145,54 @@ std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir != nullptr ? dir : "/tmp") + "/kinexa-" + std::to_string(getpid()) + "-" +
          name;
+}
+
+namespace {
+
+std::string nextDriveLog() {
+  static int count = 0;
+  std::string path = temporaryPath("drive-" + std::to_string(++count) + ".log");
+  std::remove(path.c_str());
+  return path;
+}
+
+std::vector<std::string> driveArgv(std::vector<std::string> simArgs, const std::string& log) {
+  simArgs.insert(simArgs.begin(), KINEXA_DRIVE_SIM_PATH);
+  simArgs.insert(simArgs.end(), {"--log", log});
+  return simArgs;
+}
+
+}  // namespace
+
+LoggedDrive::LoggedDrive(std::vector<std::string> simArgs)
+    : log(nextDriveLog()), process(driveArgv(std::move(simArgs), log)) {
+  path = process.firstLine();
+}
+
+LoggedDrive::~LoggedDrive() {
+  std::remove(log.c_str());
+}
+
+std::vector<std::string> LoggedDrive::cliArgs(std::vector<std::string> args) const {
+  args.insert(args.begin(), {KINEXA_CLI_PATH, "--com", "1=" + path});
+  return args;
+}
+
+std::vector<std::string> LoggedDrive::commands() const {
+  std::ifstream in(log);
+  std::string line;
+  std::vector<std::string> commands;
+  while (std::getline(in, line)) {
+    const std::size_t rx = line.find(" rx ");
+    if (rx != std::string::npos) commands.push_back(line.substr(rx + 4));
+  }
+  return commands;
+}
+
+std::string LoggedDrive::heard() const {
+  std::string text = "\n";
+  for (const std::string& command : commands()) text.append(command).append("\n");
+  return text;
 }
 
 }  // namespace kinexa::test

@@ -47,4 +47,25 @@ class BackgroundProcess {
 // A fresh temporary file name under the test's temporary folder.
 std::string temporaryPath(const std::string& name);
 
+// kinexa-drive-sim on a pseudo-terminal, its side of the conversation logged.
+struct LoggedDrive {
+  // The drive and its options, e.g. {"QM11@19200", "--fault", "garbage"}.
+  explicit LoggedDrive(std::vector<std::string> simArgs);
+  ~LoggedDrive();
+  LoggedDrive(const LoggedDrive&) = delete;
+  LoggedDrive& operator=(const LoggedDrive&) = delete;
+
+  // kinexa-cli's arguments with this drive as COM 1, then `args`.
+  std::vector<std::string> cliArgs(std::vector<std::string> args) const;
+  // The commands the drive heard, in order.
+  std::vector<std::string> commands() const;
+  // The same as one text, each command on a line of its own ("\nF0\nH0300050\n"), so that a
+  // search for "\nF0\n" finds that command and no longer one.
+  std::string heard() const;
+
+  std::string log;
+  BackgroundProcess process;
+  std::string path;  // the pty the drive answers on; empty when it did not start
+};
+
 }  // namespace kinexa::test
