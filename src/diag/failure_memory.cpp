@@ -70,18 +70,6 @@ std::string letterLines(const Kinexa& k) {
   return text;
 }
 
-// The identification rows at the head of the file: those the drives of the first generation
-// report, four for the models that report fewer.
-int exportHeaderRows(int modelCode) {
-  return modelCode == 2 || modelCode == 6 ? 4 : 7;
-}
-
-// Which text of a code the file carries: the file of the first generation's drives knows
-// their codes only; the later models' files carry what the window shows.
-bool exportKnowsEveryCode(int modelCode) {
-  return modelCode == 6 || modelCode == 8;
-}
-
 }  // namespace
 
 int failureCode(const Kinexa& k, int entry) {
@@ -118,11 +106,11 @@ bool letterFailureForm(const Kinexa& k) {
 }
 
 std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
-  const int model = k.link.modelCode;
   const int language = k.settings.languageIndex;
-  const int identityRows = lastIdentityRow(driveProfile(model)) + 1;
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const int identityRows = lastIdentityRow(profile) + 1;
   std::string text;
-  for (int row = 0; row < exportHeaderRows(model); ++row) {
+  for (int row = 0; row < profile.failureExportHeaderRows; ++row) {
     // A row the model does not report (or a zero byte in one) is written as blanks: the
     // file stays text, and no row of a drive read before stands in this drive's file.
     for (int i = 0; i < 9; ++i) {
@@ -137,7 +125,7 @@ std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
     text.append(entryStart(n, language));
     if (letters) {
       text.append(failureLetterText(failureLetter(k, n), language));
-    } else if (exportKnowsEveryCode(model)) {
+    } else if (profile.failureExportKnowsEveryCode) {
       text.append(failureCodeText(failureCode(k, n), language));
     } else {
       text.append(exportedFailureCodeText(failureCode(k, n), language));

@@ -150,6 +150,8 @@ constexpr DriveProfile standardProfile() {
       .diagnosisTickLimit = kTickLimit,
       .failureForm = FailureForm::Codes,
       .afterFailureMemoryClear = P::ReadDiagnostics,
+      .failureExportHeaderRows = 7,
+      .failureExportKnowsEveryCode = false,
       .fileExtension = "Qxx",
       .fileLayout = FileLayout::Short,
       .fileEWrites = kFileE0to5,
@@ -199,6 +201,7 @@ constexpr DriveProfile qm12() {
   p.diagnosticReads = {};
   p.failureForm = FailureForm::Letters;
   p.afterFailureMemoryClear = P::ReadFailureLetters;
+  p.failureExportHeaderRows = 4;
   p.fileExtension = "Q12";
   p.fileEWrites = kFileE0to4;
   p.fileGWrites = kFileGQM12;
@@ -265,6 +268,8 @@ constexpr DriveProfile qm16() {
   p.diagnosticReads = kDiagnosticsQM16;
   p.failureForm = FailureForm::CodesBehindTavonBus;
   p.afterFailureMemoryClear = P::Poll;
+  p.failureExportHeaderRows = 4;
+  p.failureExportKnowsEveryCode = true;
   p.fileExtension = "Q16";
   p.fileEWrites = kFileE0to4;
   p.fileGWrites = kFileGQM16;
@@ -329,6 +334,7 @@ constexpr DriveProfile qm18() {
   p.diagnosticReads = kDiagnosticsQM18;
   p.diagnosisTickLimit = kTickLimitQM18;
   p.afterFailureMemoryClear = P::Poll;
+  p.failureExportKnowsEveryCode = true;
   p.fileExtension = "Q18";
   p.fileLayout = FileLayout::Long;
   p.fileEWrites = kFileEQM18;

@@ -107,6 +107,10 @@ struct DriveProfile {
   int diagnosisTickLimit;
   FailureForm failureForm;
   LinkPhase afterFailureMemoryClear;  // where the link goes once the clear is acknowledged
+  // The failure-memory file: identification rows at its head, and whether it names every
+  // code the window knows or only the codes of the first drive generation.
+  int failureExportHeaderRows;
+  bool failureExportKnowsEveryCode;
 
   // ---- parameter files ----
   const char* fileExtension;
