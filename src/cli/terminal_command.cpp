@@ -5,10 +5,10 @@
 
 #include "app/window_design.h"
 #include "cli/commands.h"
-#include "cli/raw_console.h"
 #include "cli/runner.h"
 #include "diag/diagnosis_reads.h"
 #include "diag/terminal.h"
+#include "platform/console.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 

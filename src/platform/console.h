@@ -1,10 +1,36 @@
-// The terminal a command-line program runs at: whether an operator can be asked there.
+// The terminal a command-line program runs at: whether an operator can be asked there, and
+// its keys one by one for the raw console to the drive.
 #pragma once
+
+#include <cstddef>
 
 namespace kinexa {
 
 // True when standard input is a terminal (a question can be answered), false for a pipe, a
 // file or nothing at all.
 bool standardInputIsTerminal();
+
+// Standard input in raw mode while it is a terminal (each key at once, no echo, no line
+// editing), put back as it was on every way out.
+class RawConsole {
+ public:
+  // Puts standard input in raw mode when it is a terminal; Ctrl-C still interrupts.
+  RawConsole();
+  // Puts the terminal back as it was.
+  ~RawConsole();
+  RawConsole(const RawConsole&) = delete;
+  RawConsole& operator=(const RawConsole&) = delete;
+
+  bool isTerminal() const { return raw_; }
+  // Waits up to `timeoutMs` for input: true when some is there (or its end).
+  bool waitForInput(int timeoutMs) const;
+  // Reads what is there, without waiting: the count of bytes, 0 at the end of the input, -1
+  // when nothing is there now.
+  long read(char* buffer, std::size_t size) const;
+
+ private:
+  bool raw_ = false;
+  unsigned char saved_[256] = {};  // the terminal's settings before (struct termios)
+};
 
 }  // namespace kinexa
