@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kinexa_version.h"
 #include "sim/drive_sim_options.h"
 #include "sim/pty_host.h"
 #include "sim/simulated_drive.h"
@@ -22,10 +23,20 @@ void onStopSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kinexa::sim::driveSimUsage().c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("kinexa-drive-sim " KINEXA_VERSION);
+      return 0;
+    }
+  }
   kinexa::sim::DriveSimOptions options;
   std::string error;
-  if (!kinexa::sim::parseDriveSimArguments(std::vector<std::string>(argv + 1, argv + argc), options,
-                                           error)) {
+  if (!kinexa::sim::parseDriveSimArguments(args, options, error)) {
     std::fprintf(stderr, "kinexa-drive-sim: %s\n%s", error.c_str(),
                  kinexa::sim::driveSimUsage().c_str());
     return 2;

@@ -15,6 +15,7 @@
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 #include "record/record_pages.h"
+#include "report/report_export.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -98,6 +99,7 @@ void createMainWindow(Kinexa& k) {
   bindParameterFileHandlers(k);
   bindDiagnosisHandlers(k);
   bindRecordHandlers(k);
+  bindReportHandlers(k);
   loadSettings(k);
   applyLanguage(k);
   showRecordPages(k);

@@ -53,7 +53,7 @@ constexpr Caption kSettingsTexts[] = {
     {C::Label1, T::Label1},     {C::Label2, T::Label2},     {C::Button35, T::Button35},
     {C::Button36, T::Button36}, {C::Button37, T::Button37}, {C::Button38, T::Button38},
     {C::Button39, T::Button39}, {C::Button40, T::Button40}, {C::Button41, T::Button41},
-    {C::Button42, T::Button42},
+    {C::Button42, T::Button42}, {C::Button88, T::Button88},
 };
 
 constexpr Caption kParameterLabels[] = {

@@ -79,4 +79,25 @@ bool needsDrive(const std::string& command, const FileOptions& options);
 int runFileCommand(Kinexa& k, const std::string& command, double timeoutSeconds,
                    const FileOptions& options);
 
+// ports [--json]: the serial ports behind COM 1 to COM 9 and those no COM N offers, with what
+// the system tells of each. Needs no drive.
+struct PortsOptions {
+  bool json = false;
+  bool simulatedCom1 = false;  // set from --simulate: COM 1 is a simulated drive
+};
+void describePortsCommand(CLI::App& app, PortsOptions& options);
+int runPorts(const Kinexa& k, const PortsOptions& options);
+
+// report FILE [--compare FILE] [--lang de|en]: the service report as one HTML file.
+struct ReportCommandOptions {
+  std::string path;
+  std::string comparePath;  // empty: no comparison
+  std::string language = "de";
+};
+void describeReportCommand(CLI::App& app, ReportCommandOptions& options);
+int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options);
+
+// Puts each command's exit statuses under its --help, after its own footer.
+void addExitStatusFooters(CLI::App& app);
+
 }  // namespace kinexa::cli

@@ -11,7 +11,8 @@
 #include "cli/runner.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
-#include "platform/posix_serial.h"
+#include "kinexa_version.h"
+#include "platform/system_serial.h"
 #include "protocol/serial_port.h"
 
 namespace {
@@ -49,6 +50,8 @@ struct CommandLine {
   cli::DiagOptions diag;
   cli::FailuresOptions failures;
   cli::CycleOptions cycle;
+  cli::PortsOptions ports;
+  cli::ReportCommandOptions report;
 };
 
 void describe(CLI::App& app, CommandLine& c) {
@@ -105,6 +108,8 @@ void describe(CLI::App& app, CommandLine& c) {
 
   cli::describeFileCommands(app, c.files);
   cli::describeCycleCommand(app, c.cycle);
+  cli::describePortsCommand(app, c.ports);
+  cli::describeReportCommand(app, c.report);
 
   CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
   diag->add_flag("--json", c.diag.json, "print JSON");
@@ -119,6 +124,7 @@ void describe(CLI::App& app, CommandLine& c) {
   app.add_subcommand("terminal",
                      "talk to the drive directly: typed bytes go out at once, its answers come "
                      "back; Ctrl-] or the end of the input ends it");
+  cli::addExitStatusFooters(app);
 }
 
 }  // namespace
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
     return cli::usageError(reason);
   }
   if (c.version) {
-    std::puts("kinexa-cli 1.18");
+    std::puts("kinexa-cli " KINEXA_VERSION);
     return cli::kExitOk;
   }
   const std::vector<CLI::App*> chosen = app.get_subcommands();
@@ -159,6 +165,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
   Kinexa& k = *session.k;
+  // Listing the ports needs no drive, and a port that cannot be opened is what it reports.
+  if (command == "ports") {
+    c.ports.simulatedCom1 = !c.options.simulate.empty();
+    return cli::runPorts(k, c.ports);
+  }
   // Looking at files needs no port.
   if (cli::isFileCommand(command) && !cli::needsDrive(command, c.files))
     return cli::runFileCommand(k, command, 0, c.files);
@@ -186,5 +197,6 @@ int main(int argc, char** argv) {
   if (command == "failures") return cli::runFailures(k, timeout(60), c.failures);
   if (command == "terminal") return cli::runTerminal(k, timeout(60));
   if (command == "cycle") return cli::runCycle(k, timeout(60), c.cycle);
+  if (command == "report") return cli::runReport(k, timeout(60), c.report);
   return cli::runDo(k, timeout(60), c.action);
 }

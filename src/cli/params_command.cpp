@@ -6,34 +6,12 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "link/drive_link.h"
-#include "params/catalogue.h"
+#include "params/parameter_list.h"
 #include "profile/drive_profile.h"
 
 namespace kinexa::cli {
 
 namespace {
-
-struct ParameterLine {
-  std::string name;   // "e3", "g09" as the drive numbers it for this model
-  std::string value;  // the raw value text the drive reported
-  std::string label;
-};
-
-// Every parameter the model reads, in read order (numbers rise through each family).
-std::vector<ParameterLine> readParameters(const Kinexa& k, int languageIndex) {
-  std::vector<ParameterLine> lines;
-  const int model = k.link.modelCode;
-  for (Family family : {Family::E, Family::G}) {
-    const int rows = family == Family::E ? kERows : kGRows;
-    for (int number = 0; number < rows; ++number) {
-      if (findCatalogueEntry(family, number, model) == nullptr) continue;
-      lines.push_back({parameterCommand(model, family == Family::E ? 'e' : 'g', number),
-                       rowText(k.params, family, number),
-                       parameterLabel(family, number, model, languageIndex)});
-    }
-  }
-  return lines;
-}
 
 // The read-out as one JSON document, keys in the order shown; texts go in as UTF-8, and the
 // library escapes control characters.
@@ -57,7 +35,7 @@ int runParams(Kinexa& k, double timeoutSeconds, const ParamsOptions& options) {
   closeMainWindow(k);
   if (!done) return runner.failureStatus(timeoutSeconds);
 
-  const std::vector<ParameterLine> lines = readParameters(k, options.languageIndex);
+  const std::vector<ParameterLine> lines = driveParameterLines(k, options.languageIndex);
   if (options.json) {
     // toUtf8 leaves no invalid UTF-8 for dump() to throw on; "replace" guards the rest, and
     // the catch keeps whatever the library might still throw at this edge.

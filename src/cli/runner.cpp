@@ -4,6 +4,7 @@
 
 #include "app/window_design.h"
 #include "cli/text.h"
+#include "platform/console.h"
 #include "protocol/serial_port.h"
 
 namespace kinexa::cli {
@@ -23,11 +24,8 @@ std::string portText(const Kinexa& k) {
 }  // namespace
 
 void catchSignals() {
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  // The terminal closed: close the port and end as on Ctrl-C; under nohup it stays ignored.
-  if (std::signal(SIGHUP, onSignal) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  // Ctrl-C, a kill or a closed terminal: the commands close the port and end.
+  catchStopRequests(onSignal);
 }
 
 int usageError(const std::string& reason) {

@@ -18,10 +18,11 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoDrive = 3;
 constexpr int kExitInterrupted = 130;
 
-// Set by SIGINT, SIGTERM and SIGHUP; every wait of the command line ends on it.
+// Set on a stop request (Ctrl-C, a kill, a closed terminal or console window); every wait of
+// the command line ends on it.
 extern volatile std::sig_atomic_t interrupted;
-// Catches SIGINT, SIGTERM and SIGHUP; a closed output shows as a failed write (EPIPE), not as
-// SIGPIPE, so that the commands can close the port on their way out.
+// Catches the stop requests (catchStopRequests()); a closed output shows as a failed write
+// (EPIPE), not as SIGPIPE, so that the commands can close the port on their way out.
 void catchSignals();
 
 // Says what was wrong with the command line, in the one style of every usage error, and

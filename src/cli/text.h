@@ -1,14 +1,11 @@
 // The tool keeps texts as Windows-1252 bytes; a terminal wants UTF-8.
 #pragma once
 
-#include <string>
+#include "state/windows1252.h"
 
 namespace kinexa::cli {
 
-// For a terminal: control bytes (but TAB) and undefined bytes become '?'.
-std::string toTerminal(const std::string& windows1252);
-// Every byte as the character it stands for, control bytes included, so that the result is
-// always valid UTF-8; the five undefined bytes become U+FFFD.
-std::string toUtf8(const std::string& windows1252);
+using kinexa::toTerminal;
+using kinexa::toUtf8;
 
 }  // namespace kinexa::cli

@@ -2,13 +2,19 @@
 
 #include "app/settings.h"
 #include "app/window_design.h"
+#include "frontend/port_report.h"
 #include "platform/serial_ports.h"
 
 namespace kinexa::frontend {
 
 bool openSession(const Options& options, Session& session, std::string& error) {
+  return openSession(options, session, error, realSystemTree());
+}
+
+bool openSession(const Options& options, Session& session, std::string& error,
+                 const SystemTree& system) {
   std::array<std::string, kComPortCount> comDevices{};
-  const std::vector<std::string> found = listSerialDevices();
+  const std::vector<std::string> found = listSerialDevices(system);
   for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
   for (std::size_t i = 0; i < comDevices.size(); ++i)
     if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
@@ -41,6 +47,9 @@ bool openSession(const Options& options, Session& session, std::string& error) {
   session.window = std::make_unique<WindowModel>(windowDesign());
   session.k = std::make_unique<Kinexa>(*device, session.clock, *session.window);
   session.k->port.comDevices = comDevices;
+  // Read once here: the tooltip shows them on every poll tick.
+  session.k->port.comDescriptions =
+      comPortDescriptions(system, comDevices, !options.simulate.empty());
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return true;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/logging_serial.h"
 #include "platform/posix_serial.h"
+#include "platform/system_tree.h"
 #include "platform/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
@@ -30,6 +31,8 @@ struct Session {
 // Builds the session from the options; false with the reason in `error` when an option
 // cannot be followed (a bad --simulate, a log file that cannot be written).
 bool openSession(const Options& options, Session& session, std::string& error);
-
+// The same, with the ports found and described in `system` instead of the running machine.
+bool openSession(const Options& options, Session& session, std::string& error,
+                 const SystemTree& system);
 
 }  // namespace kinexa::frontend

@@ -1,5 +1,6 @@
 // kinexa: the desktop program, Qt 6 Widgets over the tool's core.
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/text_codec.h"
+#include "kinexa_version.h"
 #include "state/kinexa.h"
 
 namespace {
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (options.version) {
-    std::puts("kinexa 1.18");
+    std::puts("kinexa " KINEXA_VERSION);
     return kExitOk;
   }
   // Qt would abort without a display; say what to do instead.
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
   // whatever the desktop's language ("23.5", never "23,5"), as in kinexa-cli.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setStyle("Fusion");
+  QApplication::setApplicationVersion(KINEXA_VERSION);
+  // The installed icon and desktop entry, so the task bar shows the menu's icon.
+  QApplication::setDesktopFileName("kinexa");
+  QApplication::setWindowIcon(QIcon::fromTheme("kinexa"));
   gui::MainWindow window(k);
   gui::QtDialogs dialogs(&window);
   k.dialogs = &dialogs;

@@ -77,6 +77,8 @@ std::string comPortsText(const Kinexa& k) {
     const std::string& path = k.port.comDevices[i];
     if (!text.empty()) text += '\n';
     text += "COM " + std::to_string(i + 1) + " = " + (path.empty() ? "(no device)" : path);
+    if (!path.empty() && !k.port.comDescriptions[i].empty())
+      text += "  (" + k.port.comDescriptions[i] + ")";
   }
   if (k.port.lastOpenResult != 0)
     text += "\n\ncannot open " + k.port.lastOpenPath + ": " + k.port.lastOpenError;

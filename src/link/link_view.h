@@ -20,8 +20,9 @@ void showIdentityLine(Kinexa& k);
 // Why the port of the search could not be opened, e.g. "  cannot open /dev/ttyUSB0:
 // permission denied: ...; still searching"; empty while the last open succeeded.
 std::string openFailureText(const Kinexa& k);
-// The device behind each "COM N", one line each ("COM 1 = /dev/ttyUSB0"), and below them the
-// reason the chosen port could not be opened, if it could not.
+// The device behind each "COM N", one line each ("COM 1 = /dev/ttyUSB0", then its stable name
+// and adapter where known), and below them the reason the chosen port could not be opened,
+// if it could not.
 std::string comPortsText(const Kinexa& k);
 // Shows the outcome of the last open: a failure in status panel 1 (the search goes on in
 // panel 0) and in the port list's tooltip; a later open that succeeds takes it away again.

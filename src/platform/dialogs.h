@@ -2,7 +2,9 @@
 // kinexa-cli and the tests answer them from a script.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kinexa {
@@ -15,6 +17,26 @@ struct FileDialogSpec {
   std::string fileName;
   // The file types offered, each "Description (*.ext)", the first chosen at start.
   std::vector<std::string> filters;
+};
+
+// A picture as pen lines and texts, in pixels from its top left corner: drawn by the core (the
+// service report's diagram), painted by a front end.
+struct PictureLine {
+  std::uint32_t colour = 0;  // 0xRRGGBB
+  int width = 1;
+  std::vector<std::pair<int, int>> points;  // x, y
+};
+struct PictureText {
+  int x = 0;
+  int y = 0;         // the baseline
+  std::string text;  // Windows-1252
+  int anchor = 0;    // where x is: 0 the start, 1 the middle, 2 the end of the text
+};
+struct DiagramPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<PictureLine> lines;
+  std::vector<PictureText> texts;
 };
 
 class Dialogs {
@@ -37,7 +59,20 @@ class Dialogs {
     error = "no picture without a window";
     return false;
   }
+  // Lays out `html` (UTF-8; an <img> named kReportPictureName shows `picture`) on A4 pages and
+  // puts the PDF document in `pdf`. Only a front end with a layout engine can.
+  virtual bool renderPdf(const std::string& html, const DiagramPicture& picture,
+                         std::vector<std::uint8_t>& pdf, std::string& error) {
+    (void)html;
+    (void)picture;
+    (void)pdf;
+    error = "no PDF without a window";
+    return false;
+  }
 };
+
+// The name the report's HTML for renderPdf gives its diagram picture.
+inline constexpr const char* kReportPictureName = "kinexa-report-diagram";
 
 // Answers every dialog with Cancel: for front ends without a screen.
 class NoDialogs final : public Dialogs {

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -95,6 +96,10 @@ int pollTimeoutMs(std::int64_t remainingUs) {
 constexpr short kVanished = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
+
+std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock) {
+  return std::make_unique<PosixSerialDevice>(clock);
+}
 
 int supportedBaudRate(int requested) {
   for (const BaudCode& entry : kBaudCodes) {

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "platform/system_serial.h"
 
 namespace kinexa {
 
@@ -67,13 +68,7 @@ int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& 
 // instead, in words for the log and the status text.
 std::string speedMismatch(const termios& applied, int baudRate);
 
-// Whether `path` can be a serial device, told without opening it: 0 for a tty, or for a path
-// that names nothing yet (an adapter not plugged in); otherwise -EISDIR ("is a directory") or
-// -ENOTTY ("not a serial device": a regular file, a FIFO, /dev/null) with the reason in
-// `error`. A character device the kernel files under another class than tty is refused.
-int describeSerialPath(const std::string& path, std::string& error);
-
-// Why opening `path` failed with `errnoValue`, in words an operator can act on.
-std::string openErrorText(int errnoValue, const std::string& path);
+// describeSerialPath() (system_serial.h) refuses, besides, a character device the kernel files
+// under another class than tty.
 
 }  // namespace kinexa

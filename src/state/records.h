@@ -44,6 +44,8 @@ struct SerialPort {
   LineSettings lineSettings;
   // The device path behind each "COM N" name; an empty entry cannot be opened.
   std::array<std::string, kComPortCount> comDevices;
+  // What is known of each device (stable name, adapter), gathered once at start; may be empty.
+  std::array<std::string, kComPortCount> comDescriptions;
   // The last failed open, so a front end can tell the operator why once.
   std::string lastOpenPath;
   std::string lastOpenError;

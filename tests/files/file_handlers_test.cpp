@@ -369,9 +369,14 @@ TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {
 TEST(LoadParameterFile, APathThatIsNoRegularFileIsRefusedAtOnce) {
   FilesFixture f(1);
   settleAndClear(f);
-  const std::string fifo = f.folder + "/pipe.Q11";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, f.folder, f.folder + "/missing.Q11"}) {
+  // A FIFO; Windows has none, and its NUL device stands in.
+#ifdef _WIN32
+  const std::string special = "NUL";
+#else
+  const std::string special = f.folder + "/pipe.Q11";
+  ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+#endif
+  for (const std::string& path : {special, f.folder, f.folder + "/missing.Q11"}) {
     f.load(path);
     EXPECT_TRUE(has(f.message(), "  Not loaded: " + path)) << f.message();
     EXPECT_TRUE(heard(f.drive).empty());

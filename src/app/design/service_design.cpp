@@ -283,6 +283,8 @@ const ControlSpec kServicePages[] = {
     button(ID(Button38), C::TabSheet6, "Displayparameter in den Grundzustand", settingsButton(3)),
     button(ID(Button39), C::TabSheet6, "Antrieb kalibrieren", settingsButton(5)),
     button(ID(Button40), C::TabSheet6, "Softwarereset / Warmstart", settingsButton(6)),
+    // Apart from the drive commands: the report of the visit.
+    button(ID(Button88), C::TabSheet6, "Servicebericht", settingsButton(8)),
 };
 
 #undef ID

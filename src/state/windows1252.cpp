@@ -1,8 +1,8 @@
-#include "cli/text.h"
+#include "state/windows1252.h"
 
 #include <cstdint>
 
-namespace kinexa::cli {
+namespace kinexa {
 
 namespace {
 
@@ -50,4 +50,36 @@ std::string toTerminal(const std::string& windows1252) {
   return out;
 }
 
-}  // namespace kinexa::cli
+std::string fromUtf8(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    std::uint32_t cp = lead;
+    bool valid = lead < 0x80 || (length > 1 && lead < 0xF5 && i + length <= utf8.size());
+    if (valid && length > 1) {
+      cp = lead & (0x7F >> length);
+      for (std::size_t n = 1; n < length && valid; ++n) {
+        const auto next = static_cast<unsigned char>(utf8[i + n]);
+        valid = (next & 0xC0) == 0x80;
+        cp = (cp << 6) | (next & 0x3F);
+      }
+    }
+    if (!valid) {  // a byte of another encoding: kept as it is
+      out += utf8[i++];
+      continue;
+    }
+    i += length;
+    char byte = '?';
+    if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) {
+      byte = static_cast<char>(cp);
+    } else {
+      for (std::uint32_t b = 0; b < 32; ++b)
+        if (kHighControls[b] == cp && cp != 0) byte = static_cast<char>(0x80 + b);
+    }
+    out += byte;
+  }
+  return out;
+}
+
+}  // namespace kinexa

@@ -1,0 +1,60 @@
+# The Windows build (mingw-w64, see cmake/mingw-w64-x86_64.cmake): the core, the simulated
+# drive, kinexa-cli.exe and the core's tests. What only a POSIX system has stays out: the Qt
+# window (a native one follows), the pty host of the simulated drive and kinexa-drive-sim,
+# the benchmarks and fuzz targets, and the tests that need a pty or a POSIX call.
+
+set(KINEXA_GUI OFF CACHE BOOL "" FORCE)
+set(KINEXA_BENCH OFF CACHE BOOL "" FORCE)
+set(KINEXA_FUZZ OFF CACHE BOOL "" FORCE)
+set(KINEXA_SANITIZE OFF CACHE BOOL "" FORCE)
+
+# The POSIX pieces of src/platform/ and sim/; their *_win32.cpp counterparts take their place.
+set(KINEXA_OTHER_SYSTEM_SOURCES
+    ".*/src/platform/(clock|console|files|local_time|posix_serial|serial_ports|system_tree|port_table|user_folders)\\.cpp$|.*/sim/pty_host\\.cpp$")
+
+# Test files that drive a pty, fork, or check POSIX file modes and locks. The Win32 serial
+# device is tested end to end under wine instead (scripts/test-windows).
+set(KINEXA_POSIX_ONLY_TESTS
+    ".*/tests/platform/(posix_serial|files|logging_serial|port_listing)_test\\.cpp$|.*/tests/sim/pty_host_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
+
+# Windows 7 and later; no min/max macros in the way of std::min.
+add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+
+# CLI11 and nlohmann/json are header-only, but /usr/include also holds glibc's headers, which
+# must never shadow mingw's: a folder of links to just those two takes its place.
+set(KINEXA_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${KINEXA_HOST_HEADERS})
+foreach(library CLI nlohmann)
+  if(NOT EXISTS /usr/include/${library})
+    message(FATAL_ERROR "/usr/include/${library} is missing: run scripts/setup")
+  endif()
+  file(CREATE_LINK /usr/include/${library} ${KINEXA_HOST_HEADERS}/${library} SYMBOLIC)
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KINEXA_HOST_HEADERS})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KINEXA_HOST_HEADERS})
+
+# GoogleTest from Debian's sources, built with this compiler (it names its targets GTest::...).
+if(KINEXA_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# One test program per folder of tests/, as on Linux, less the POSIX-only files and the
+# end-to-end tests on a pty. ctest starts it under wine (CMAKE_CROSSCOMPILING_EMULATOR).
+function(kinexa_add_windows_test name sources)
+  list(FILTER sources EXCLUDE REGEX "${KINEXA_POSIX_ONLY_TESTS}")
+  if(name STREQUAL "e2e" OR NOT sources)
+    return()
+  endif()
+  set(target kinexa_${name}_tests)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE kinexa_frontend GTest::gtest_main
+                        nlohmann_json::nlohmann_json)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+endfunction()

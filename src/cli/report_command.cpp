@@ -1,0 +1,100 @@
+// The service report from the command line: the drive read out, one diagnosis round with its
+// failure memory, and the report written as one HTML file.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/texts.h"
+#include "cli/commands.h"
+#include "cli/runner.h"
+#include "diag/diagnosis_reads.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "profile/drive_profile.h"
+#include "protocol/serial_port.h"
+#include "report/report_export.h"
+#include "report/service_report.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+constexpr double kDiagnosisWaitSeconds = 10;
+
+// Shows the diagnosis page and runs the ticks until its values and the failure memory were
+// read once; false when that did not happen (a moving drive is not diagnosed).
+bool runDiagnosisRound(Kinexa& k, Runner& runner) {
+  k.window.click(ControlId::Button53);  // past the start panel, as an operator would be
+  k.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
+  bool failureRead = false;
+  return runner.tickUntil(
+      [&] {
+        const LinkPhase phase = k.link.linkPhase;
+        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
+          failureRead = true;
+        return failureRead && phase == LinkPhase::Poll;
+      },
+      kDiagnosisWaitSeconds);
+}
+
+}  // namespace
+
+void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
+  CLI::App* report = app.add_subcommand(
+      "report",
+      "read out the drive, its diagnostic values and failure memory, and write the service "
+      "report as one HTML file");
+  report->add_option("FILE", options.path, "the HTML file to write")->required()->expected(1);
+  report
+      ->add_option("--compare", options.comparePath,
+                   "also list the parameters whose values differ from this parameter file")
+      ->type_name("FILE");
+  report->add_option("--lang", options.language, "language of the report")
+      ->check(CLI::IsMember({"de", "en"}));
+}
+
+int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options) {
+  // Refused before the drive is asked: the report would never be written.
+  std::string error;
+  if (checkRegularOrAbsent(options.path, error) == kFileFailed)
+    return usageError(options.path + ": " + error);
+  if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
+    return usageError(std::string("--compare ") + options.comparePath + ": " + error);
+
+  createMainWindow(k);
+  k.settings.languageIndex = options.language == "en" ? 1 : 0;
+  applyLanguage(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  const bool diagnosed = runDiagnosisRound(k, runner);
+  closeMainWindow(k);
+  if (interrupted != 0) return kExitInterrupted;
+  if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);
+  if (!diagnosed)
+    std::fprintf(stderr,
+                 "kinexa-cli: the diagnostic values and the failure memory were not read (the "
+                 "drive moves?); the report shows what was read before\n");
+
+  ReportOptions contents;
+  contents.createdAt = localDateTimeText();
+  contents.comparePath = options.comparePath;
+  const ServiceReport report = buildServiceReport(k, contents);
+  if (writeServiceReportHtml(report, options.path, error) != 0) {
+    std::fprintf(stderr, "kinexa-cli: the service report was not written to %s: %s\n",
+                 options.path.c_str(), error.c_str());
+    return kExitFailed;
+  }
+  const int port = k.settings.comPortIndex;
+  std::printf("service report of the %s on %s (%s) written to %s\n", modelName(k.link.modelCode),
+              comPortName(port).c_str(), k.port.comDevices[port].c_str(), options.path.c_str());
+  if (report.compare == CompareOutcome::OtherModel) {
+    std::fprintf(stderr, "kinexa-cli: %s is a parameter file of another model: not compared\n",
+                 options.comparePath.c_str());
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace kinexa::cli

@@ -1,0 +1,69 @@
+#include <windows.h>
+
+#include "platform/clock.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace kinexa {
+
+namespace {
+
+std::int64_t counterFrequency() {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);  // fixed at boot, never zero since Windows XP
+  return frequency.QuadPart;
+}
+
+// Sleeps about `us` microseconds in the system. A high-resolution waitable timer keeps the
+// tick schedule to well under a millisecond; where the system has none, a plain timer (at the
+// system's timer resolution) takes its place.
+void sleepForUs(std::int64_t us) {
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                        TIMER_ALL_ACCESS);
+  if (timer == nullptr) timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  if (timer == nullptr) {
+    Sleep(static_cast<DWORD>((us + 999) / 1000));
+    return;
+  }
+  LARGE_INTEGER due{};
+  due.QuadPart = -us * 10;  // relative, in 100 ns units
+  if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(timer, INFINITE);
+  } else {
+    Sleep(static_cast<DWORD>((us + 999) / 1000));
+  }
+  CloseHandle(timer);
+}
+
+}  // namespace
+
+std::int64_t RealClock::nowUs() {
+  static const std::int64_t frequency = counterFrequency();
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  return counter.QuadPart / frequency * 1000000 +
+         counter.QuadPart % frequency * 1000000 / frequency;
+}
+
+std::int64_t RealClock::nowMs() {
+  return nowUs() / 1000;
+}
+
+void RealClock::sleepMs(std::int64_t ms) {
+  if (ms > 0) sleepUntilUs(nowUs() + ms * 1000);
+}
+
+void RealClock::sleepUntilUs(std::int64_t us) {
+  // A day at most per wait, so that the timer's due time cannot overflow.
+  constexpr std::int64_t kLongestWaitUs = std::int64_t{86400} * 1000000;
+  for (;;) {
+    const std::int64_t remainingUs = us - nowUs();
+    if (remainingUs <= 0) return;
+    sleepForUs(remainingUs < kLongestWaitUs ? remainingUs : kLongestWaitUs);
+  }
+}
+
+}  // namespace kinexa

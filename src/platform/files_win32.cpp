@@ -1,0 +1,285 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstring>
+#include <random>
+
+#include "platform/files.h"
+#include "platform/win32_text.h"
+
+namespace kinexa {
+
+namespace {
+
+constexpr int kNameTries = 100;
+constexpr std::size_t kRandomChars = 6;
+constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string failure(const std::string& path, const std::string& reason) {
+  return path + ": " + reason;
+}
+
+std::string systemFailure(const std::string& path, DWORD code) {
+  return failure(path, win32ErrorText(code));
+}
+
+bool isAbsentError(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+// The folder part of `path` ("." when it has none) and its last component; both separators.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    folder.assign(1, '.');
+    name = path;
+  } else {
+    folder = path.substr(0, slash == 0 ? 1 : slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+// CON, NUL, COM1, LPT1 and their kin name devices in every folder, with any extension.
+bool isDeviceName(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
+  std::string folder, name;
+  splitPath(path, folder, name);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (_stricmp(name.c_str(), device) == 0) return true;
+  }
+  return name.size() == 4 &&
+         (_strnicmp(name.c_str(), "COM", 3) == 0 || _strnicmp(name.c_str(), "LPT", 3) == 0) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
+std::string randomChars() {
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameChars - 2);
+  std::string chars;
+  for (std::size_t i = 0; i < kRandomChars; ++i) chars += kNameChars[pick(random)];
+  return chars;
+}
+
+// Whether `entry` is a temporary file name of a save of `name`: ".NAME.XXXXXX.tmp".
+bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = '.' + name + '.';
+  const std::string suffix = ".tmp";
+  if (entry.size() != prefix.size() + kRandomChars + suffix.size()) return false;
+  if (_strnicmp(entry.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
+  if (entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
+    if (entry[i] == '\0' || std::strchr(kNameChars, entry[i]) == nullptr) return false;
+  }
+  return true;
+}
+
+std::string narrow(const wchar_t* wide) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string text(static_cast<std::size_t>(length - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// A save holds its temporary file open without sharing from creation to its last write, so
+// the system refuses to delete it; one that can be deleted is what a killed save left behind.
+void removeLeftovers(const std::string& folder, const std::string& name) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(toWide(folder + "\\.*.tmp").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::string found = narrow(entry.cFileName);
+    if (isTemporaryNameOf(found, name)) DeleteFileW(toWide(folder + '\\' + found).c_str());
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+}
+
+// Creates a temporary file of its own for a save of `name` in `folder`, not shared.
+HANDLE createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
+                       std::string& error) {
+  for (int i = 0; i < kNameTries; ++i) {
+    temporary = folder + "\\." + name + '.' + randomChars() + ".tmp";
+    const HANDLE file = CreateFileW(toWide(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+    error = failure(folder, "cannot create a temporary file: " + win32ErrorText(code));
+    return INVALID_HANDLE_VALUE;
+  }
+  error = failure(folder, "cannot create a temporary file: no free name");
+  return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, const std::vector<std::uint8_t>& bytes, DWORD& code) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &put, nullptr)) {
+      code = GetLastError();
+      return false;
+    }
+    if (put == 0) {
+      code = ERROR_WRITE_FAULT;
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+// Opens `path` for `access` with `disposition` and refuses what is not a regular file: a
+// device is refused by its name before any open, a directory by its attributes.
+HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition, std::string& error) {
+  if (isDeviceName(path)) {
+    error = failure(path, "is a character device, not a regular file");
+    return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE file = CreateFileW(toWide(path).c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      error = failure(path, "is a directory, not a regular file");
+    } else {
+      error = systemFailure(path, code);
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error = failure(path, "is not a regular file");
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
+int checkRegularOrAbsent(const std::string& path, std::string& error) {
+  if (isDeviceName(path)) {
+    error = failure(path, "is a character device, not a regular file");
+    return kFileFailed;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &info)) {
+    const DWORD code = GetLastError();
+    if (isAbsentError(code)) return kFileAbsent;
+    error = systemFailure(path, code);
+    return kFileFailed;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = failure(path, "is a directory, not a regular file");
+    return kFileFailed;
+  }
+  return kFileOk;
+}
+
+int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  std::string& error) {
+  bytes.clear();
+  const int check = checkRegularOrAbsent(path, error);
+  if (check != kFileOk) return check;
+  const HANDLE file = openRegular(path, GENERIC_READ, OPEN_EXISTING, error);
+  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  bytes.resize(maxBytes);
+  std::size_t done = 0;
+  while (done < maxBytes) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(maxBytes - done, 1 << 20));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) {
+      error = systemFailure(path, GetLastError());
+      CloseHandle(file);
+      bytes.clear();
+      return kFileFailed;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  CloseHandle(file);
+  bytes.resize(done);
+  return kFileOk;
+}
+
+int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                        std::string& error) {
+  std::string folder, name;
+  splitPath(path, folder, name);
+  if (name.empty()) {
+    error = failure(path, "names no file");
+    return kFileFailed;
+  }
+  if (isDeviceName(path)) {
+    error = failure(path, "is a character device, not a regular file");
+    return kFileFailed;
+  }
+  const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (!isAbsentError(code)) {
+      error = systemFailure(path, code);
+      return kFileFailed;
+    }
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = failure(path, "is a directory, not a regular file");
+    return kFileFailed;
+  } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    // Only what could be written in place is replaced: a read-only file stays as it is.
+    error = failure(path, "is kept unchanged: Permission denied");
+    return kFileFailed;
+  }
+
+  removeLeftovers(folder, name);
+  std::string temporary;
+  const HANDLE file = createTemporary(folder, name, temporary, error);
+  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  DWORD code = 0;
+  const bool written = writeAll(file, bytes, code) && (FlushFileBuffers(file) || [&] {
+                         code = GetLastError();
+                         return false;
+                       }());
+  CloseHandle(file);
+  if (!written) {
+    error = systemFailure(temporary, code);
+    DeleteFileW(toWide(temporary).c_str());
+    return kFileFailed;
+  }
+  // Write-through: the call returns once the rename is on the disk.
+  if (!MoveFileExW(toWide(temporary).c_str(), toWide(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = systemFailure(path, GetLastError());
+    DeleteFileW(toWide(temporary).c_str());
+    return kFileFailed;
+  }
+  return kFileOk;
+}
+
+int openAppendLog(const std::string& path, std::FILE*& file, std::string& error) {
+  file = nullptr;
+  if (checkRegularOrAbsent(path, error) == kFileFailed) return kFileFailed;
+  const HANDLE handle = openRegular(path, FILE_APPEND_DATA, OPEN_ALWAYS, error);
+  if (handle == INVALID_HANDLE_VALUE) return kFileFailed;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);
+  if (fd < 0) {
+    error = failure(path, "cannot open the log");
+    CloseHandle(handle);
+    return kFileFailed;
+  }
+  file = _fdopen(fd, "ab");
+  if (file == nullptr) {
+    error = failure(path, std::strerror(errno));
+    _close(fd);
+    return kFileFailed;
+  }
+  return kFileOk;
+}
+
+}  // namespace kinexa

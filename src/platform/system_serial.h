@@ -1,0 +1,26 @@
+// The serial device of the system the tool runs on (termios on POSIX, the comm API on
+// Windows) and the checks made on a port's path before it is opened. Front ends reach the
+// system's device through these only, so they build unchanged on every system.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+
+namespace kinexa {
+
+// A closed device of this system; `clock` measures the deadlines of its waits.
+std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock);
+
+// Whether `path` can be a serial device, told without opening it: 0 for a serial device, or
+// for a path that names nothing yet (an adapter not plugged in); otherwise -EISDIR ("is a
+// directory") or -ENOTTY ("not a serial device": a regular file, a FIFO, /dev/null) with the
+// reason in `error`.
+int describeSerialPath(const std::string& path, std::string& error);
+
+// Why opening `path` failed with `errnoValue`, in words an operator can act on.
+std::string openErrorText(int errnoValue, const std::string& path);
+
+}  // namespace kinexa

@@ -1,0 +1,14 @@
+#include "platform/user_folders.h"
+
+#include <cstdlib>
+
+namespace kinexa {
+
+std::string userConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : ".") + "/.config";
+}
+
+}  // namespace kinexa

@@ -1,0 +1,12 @@
+// Where the user's files of the tool live on this system.
+#pragma once
+
+#include <string>
+
+namespace kinexa {
+
+// The folder for the user's settings of every program: $XDG_CONFIG_HOME when it is an
+// absolute path, else ~/.config (POSIX); %APPDATA% (Windows). "." when the system names none.
+std::string userConfigFolder();
+
+}  // namespace kinexa

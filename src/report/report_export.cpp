@@ -1,0 +1,78 @@
+#include "report/report_export.h"
+
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "report/report_diagram.h"
+#include "report/report_html.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+using C = ControlId;
+
+bool endsWith(const std::string& path, const char* tail) {
+  const std::string_view end(tail);
+  if (path.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - end.size() + i])) != end[i])
+      return false;
+  return true;
+}
+
+}  // namespace
+
+int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
+                           std::string& error) {
+  const std::string html = reportHtml(report, HtmlFlavour::File);
+  return writeFileAtomically(path, std::vector<std::uint8_t>(html.begin(), html.end()), error) ==
+                 kFileOk
+             ? 0
+             : -1;
+}
+
+int writeServiceReportPdf(Kinexa& k, const ServiceReport& report, const std::string& path,
+                          std::string& error) {
+  // Refused before the layout: the work would be lost.
+  if (checkRegularOrAbsent(path, error) == kFileFailed) return -1;
+  std::vector<std::uint8_t> pdf;
+  if (!k.dialogs->renderPdf(reportHtml(report, HtmlFlavour::PdfLayout), reportDiagram(report), pdf,
+                            error))
+    return -1;
+  return writeFileAtomically(path, pdf, error) == kFileOk ? 0 : -1;
+}
+
+void exportServiceReport(Kinexa& k) {
+  FileDialogSpec spec;
+  spec.defaultExtension = "pdf";
+  spec.fileName = "*.pdf";
+  spec.filters = {"PDF (*.pdf)", "HTML (*.html *.htm)"};
+  const std::string path = k.dialogs->saveFileName(spec);
+  if (path.empty()) return;
+  ReportOptions options;
+  options.createdAt = localDateTimeText();
+  const ServiceReport report = buildServiceReport(k, options);
+  std::string error;
+  const bool html = endsWith(path, ".html") || endsWith(path, ".htm");
+  const int result = html ? writeServiceReportHtml(report, path, error)
+                          : writeServiceReportPdf(k, report, path, error);
+  const bool english = k.settings.languageIndex == 1;
+  std::string note =
+      result == 0
+          ? (english ? "  Service report written: " : "  Servicebericht gespeichert: ")
+          : (english ? "  Service report NOT written: " : "  Servicebericht NICHT gespeichert: ");
+  note.append(path);
+  if (result != 0) note.append(" (").append(error).append(")");
+  k.window.setPanelText(C::StatusBar1, 1, note);
+}
+
+void bindReportHandlers(Kinexa& k) {
+  k.window.bind(C::Button88, ControlEvent::Click, [&k] { exportServiceReport(k); });
+}
+
+}  // namespace kinexa

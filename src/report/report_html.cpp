@@ -1,0 +1,156 @@
+#include "report/report_html.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/dialogs.h"
+#include "report/report_diagram.h"
+#include "state/windows1252.h"
+
+namespace kinexa {
+
+namespace {
+
+using K = ReportSectionKind;
+
+// A4 with small margins and a small font: the sections of a model with its full parameter
+// set fit on two or three pages.
+constexpr const char* kStyle = R"(@page { size: A4; margin: 12mm 12mm 14mm 12mm; }
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 8.5pt; color: #000;
+  margin: 8mm auto; max-width: 186mm; }
+h1 { font-size: 14pt; margin: 0 0 6pt 0; }
+h2 { font-size: 10pt; margin: 10pt 0 3pt 0; padding-bottom: 1pt; border-bottom: 1px solid #777;
+  page-break-after: avoid; break-after: avoid; }
+table { border-collapse: collapse; width: 100%; page-break-inside: avoid; break-inside: avoid; }
+th, td { text-align: left; vertical-align: top; }
+th { background: #e8e8e8; }
+td.key { font-family: "DejaVu Sans Mono", monospace; white-space: pre; }
+td.gap { width: 10pt; }
+tr.even td { background: #f4f4f4; }
+p.note { margin: 3pt 0; font-style: italic; }
+svg { width: 100%; height: auto; font-size: 11px; }
+@media print { body { margin: 0; max-width: none; } div.section { page-break-inside: avoid; } }
+)";
+
+std::string cell(const std::string& windows1252) {
+  return escapeHtml(toUtf8(windows1252));
+}
+
+void appendHeadings(std::string& html, const ReportSection& s, int repeat) {
+  if (s.columns.empty()) return;
+  html += "<tr>";
+  for (int r = 0; r < repeat; ++r) {
+    if (r > 0) html += "<th class=\"gap\"></th>";
+    for (const std::string& column : s.columns)
+      html.append("<th>").append(cell(column)).append("</th>");
+  }
+  html += "</tr>\n";
+}
+
+void appendCells(std::string& html, const std::vector<std::string>& row, std::size_t columns) {
+  for (std::size_t c = 0; c < columns; ++c) {
+    html += c == 0 ? "<td class=\"key\">" : "<td>";
+    html += c < row.size() ? cell(row[c]) : "";
+    html += "</td>";
+  }
+}
+
+// One row of the table each; the parameters in two halves side by side, read downward.
+void appendTable(std::string& html, const ReportSection& s) {
+  if (s.rows.empty()) return;
+  std::size_t columns = s.columns.size();
+  for (const auto& row : s.rows) columns = std::max(columns, row.size());
+  const bool twoColumns = s.kind == K::Parameters;
+  // The cells' padding as an attribute: Qt's rich text (the PDF) takes it only from there.
+  html += "<table cellspacing=\"0\" cellpadding=\"2\">\n";
+  appendHeadings(html, s, twoColumns ? 2 : 1);
+  const std::size_t lines = twoColumns ? (s.rows.size() + 1) / 2 : s.rows.size();
+  for (std::size_t i = 0; i < lines; ++i) {
+    html += i % 2 == 1 ? "<tr class=\"even\">" : "<tr>";
+    appendCells(html, s.rows[i], columns);
+    if (twoColumns) {
+      html += "<td class=\"gap\"></td>";
+      appendCells(html, i + lines < s.rows.size() ? s.rows[i + lines] : std::vector<std::string>{},
+                  columns);
+    }
+    html += "</tr>\n";
+  }
+  html += "</table>\n";
+}
+
+void appendDiagram(std::string& html, const ServiceReport& report, HtmlFlavour flavour) {
+  const DiagramPicture picture = reportDiagram(report);
+  if (picture.width == 0) return;
+  if (flavour == HtmlFlavour::File) {
+    html += pictureSvg(picture);
+    return;
+  }
+  // A little narrower than the page's text width.
+  constexpr int kPdfWidth = 560;
+  char img[160];
+  std::snprintf(img, sizeof img, "<p><img src=\"%s\" width=\"%d\" height=\"%d\"></p>\n",
+                kReportPictureName, kPdfWidth, picture.height * kPdfWidth / picture.width);
+  html += img;
+}
+
+}  // namespace
+
+std::string escapeHtml(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour) {
+  std::string html = "<!DOCTYPE html>\n<html lang=\"";
+  html += report.languageIndex == 1 ? "en" : "de";
+  html.append("\">\n<head>\n<meta charset=\"utf-8\">\n<title>").append(cell(report.title));
+  const ReportSection* overview = findSection(report, K::Overview);
+  // The title names the drive and the date: the file's name in a browser's tab or list.
+  if (overview != nullptr && overview->rows.size() > 3)
+    html.append(" ")
+        .append(cell(overview->rows[3][1]))
+        .append(" ")
+        .append(cell(overview->rows[0][1]));
+  html += "</title>\n<style>\n";
+  html += kStyle;
+  html.append("</style>\n</head>\n<body>\n<h1>").append(cell(report.title)).append("</h1>\n");
+  for (const ReportSection& s : report.sections) {
+    // Qt's layout keeps no heading with what follows: the diagram starts a page of its own.
+    const bool pageOfItsOwn = flavour != HtmlFlavour::File && s.kind == K::Recording &&
+                              !report.recording.position.empty();
+    html.append(pageOfItsOwn ? "<div class=\"section\">\n<h2 style=\"page-break-before: always\">"
+                             : "<div class=\"section\">\n<h2>")
+        .append(cell(s.title))
+        .append("</h2>\n");
+    appendTable(html, s);
+    if (s.kind == K::Recording) appendDiagram(html, report, flavour);
+    if (!s.note.empty()) html.append("<p class=\"note\">").append(cell(s.note)).append("</p>\n");
+    html += "</div>\n";
+  }
+  html += "</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace kinexa

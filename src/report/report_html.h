@@ -1,0 +1,21 @@
+// The service report as one self-contained HTML document: styles inline, the diagram as
+// inline SVG, no outside resources.
+#pragma once
+
+#include <string>
+
+#include "report/service_report.h"
+
+namespace kinexa {
+
+enum class HtmlFlavour {
+  File,       // for browsers and printing: the diagram as inline SVG
+  PdfLayout,  // for the window's PDF: the diagram as <img> of kReportPictureName
+};
+
+// The document, UTF-8.
+std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour = HtmlFlavour::File);
+// UTF-8 text with & < > " ' written as entities.
+std::string escapeHtml(const std::string& utf8);
+
+}  // namespace kinexa

@@ -1,0 +1,71 @@
+// kinexa-cli report: the service report of a simulated drive on a pty as one HTML file, and
+// the paths and files it refuses before the drive is asked.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/process.h"
+
+namespace kinexa::test {
+namespace {
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(CliReport, WritesTheReportAndRefusesWhatCannotBeUsed) {
+  LoggedDrive drive({"QM11"});
+  const std::string file = temporaryPath("report.html");
+  std::remove(file.c_str());
+  const ProcessResult r = runProcess(drive.cliArgs({"report", file, "--lang", "en"}), 90);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(
+      r.out, "service report of the QM11 on COM1 (" + drive.path + ") written to " + file + "\n"))
+      << r.out;
+  const std::string html = readFile(file);
+  EXPECT_EQ(html.substr(0, 16), "<!DOCTYPE html>\n");
+  EXPECT_TRUE(has(html, "<html lang=\"en\">"));
+  EXPECT_TRUE(has(html, "<td class=\"key\">Error  1:  0bh    Contouring error</td>")) << html;
+  EXPECT_TRUE(has(html, "<td class=\"key\">Motor current</td><td>120 mA</td>")) << html;
+  // One diagnosis round with the failure memory was read.
+  EXPECT_TRUE(has(drive.heard(), "\nj00\n")) << drive.heard();
+  std::remove(file.c_str());
+
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const std::string fifo = temporaryPath("report.fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string garbage = temporaryPath("garbage.Q11");
+  std::ofstream(garbage) << "no parameters";
+  const Refusal refusals[] = {
+      {{"report", fifo}, "not a regular file"},
+      {{"report", file, "--compare", temporaryPath("missing.Q11")}, "no such file"},
+      {{"report", file, "--compare", garbage}, "no parameter file"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const std::size_t heardBefore = drive.commands().size();
+    const ProcessResult refused = runProcess(drive.cliArgs(refusal.args), 30);
+    EXPECT_EQ(refused.exitCode, 2) << refusal.reason << ": " << refused.err;
+    EXPECT_TRUE(has(refused.err, refusal.reason)) << refused.err;
+    EXPECT_EQ(drive.commands().size(), heardBefore) << refusal.reason;
+  }
+  EXPECT_FALSE(has(readFile(file), "<html")) << "nothing written for a refused command";
+  std::remove(fifo.c_str());
+  std::remove(garbage.c_str());
+}
+
+}  // namespace
+}  // namespace kinexa::test

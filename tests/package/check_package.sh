@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree, checks its file list and dependencies,
+# installs it into a scratch root with dpkg and runs the installed programs from there.
+# Usage: check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack -G DEB failed"
+fi
+debs=("$work"/out/*.deb)
+((${#debs[@]} == 1)) || fail "expected one package, found: ${debs[*]}"
+deb=${debs[0]}
+[[ $(basename "$deb") == kinexa_${version}_*.deb ]] || fail "package name $(basename "$deb")"
+
+# What a packager and the desktop expect, and nothing of the build (tests, libraries).
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
+cat >"$work/expected" <<LIST
+/usr/bin/kinexa
+/usr/bin/kinexa-cli
+/usr/bin/kinexa-drive-sim
+/usr/share/applications/kinexa.desktop
+/usr/share/bash-completion/completions/kinexa-cli
+/usr/share/doc/kinexa/README.md
+/usr/share/icons/hicolor/scalable/apps/kinexa.svg
+/usr/share/man/man1/kinexa-cli.1.gz
+/usr/share/man/man1/kinexa-drive-sim.1.gz
+/usr/share/man/man1/kinexa.1.gz
+LIST
+sort -o "$work/expected" "$work/expected"
+if ! diff -u "$work/expected" "$work/files"; then
+  fail "the package's file list differs (- expected, + packaged)"
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+# The package names alone, one a line, without their versions.
+names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+  qt6-qpa-plugins; do
+  grep -Fxq "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+done
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version $(dpkg-deb -f "$deb" Version)"
+
+# A dpkg database of its own, so no root rights are needed and the system is not touched.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --admindir="$root/var/lib/dpkg" --log=/dev/null --force-not-root \
+  --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  {
+    cat "$work/dpkg.log" >&2
+    fail "dpkg -i into the scratch root failed"
+  }
+dpkg --root="$root" --admindir="$root/var/lib/dpkg" -s kinexa | grep -q '^Status: install ok installed' ||
+  fail "dpkg does not list kinexa as installed in the scratch root"
+
+[[ $("$root/usr/bin/kinexa-cli" --version) == "kinexa-cli $version" ]] ||
+  fail "installed kinexa-cli --version: $("$root/usr/bin/kinexa-cli" --version)"
+[[ $("$root/usr/bin/kinexa-drive-sim" --version) == "kinexa-drive-sim $version" ]] ||
+  fail "installed kinexa-drive-sim --version"
+"$root/usr/bin/kinexa-cli" --simulate QM11 identify >"$work/identify" 2>/dev/null ||
+  fail "installed kinexa-cli --simulate QM11 identify"
+grep -q QM11 "$work/identify" || fail "identify printed: $(cat "$work/identify")"
+
+# The menu entry starts the installed window program by name.
+entry=$root/usr/share/applications/kinexa.desktop
+grep -qx 'Exec=kinexa' "$entry" || fail "desktop entry's Exec"
+grep -qx 'Icon=kinexa' "$entry" || fail "desktop entry's Icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate"
+fi
+for page in kinexa kinexa-cli kinexa-drive-sim; do
+  warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1 || true)
+  [[ -z $warnings ]] || fail "manual page $page: $warnings"
+done
+echo "ok: $(basename "$deb")"
