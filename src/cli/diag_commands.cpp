@@ -140,7 +140,7 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
     // Refused before the drive is asked: the file would never be written.
     std::string error;
     if (checkRegularOrAbsent(options.exportPath, error) == kFileFailed)
-      return usageError("--export " + options.exportPath + ": " + error);
+      return usageError("--export " + error);
   }
   createMainWindow(k);
   k.settings.languageIndex = options.languageIndex;

@@ -56,7 +56,7 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   // Refused before the drive is asked: the report would never be written.
   std::string error;
   if (checkRegularOrAbsent(options.path, error) == kFileFailed)
-    return usageError(options.path + ": " + error);
+    return usageError(error);
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
     return usageError(std::string("--compare ") + options.comparePath + ": " + error);
 
