@@ -38,12 +38,12 @@ set(KINEXA_PACKAGE_CONTACT "Kinexa developers <kinexa-dev@example.org>"
     CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KINEXA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service and set-up tool for serial positioning drives")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Finds a positioning drive on a serial line at whatever baud rate it uses, identifies it, "
-    "reads, changes, saves and restores its parameters, watches and moves it, records trend "
-    "curves, reads its failure memory and writes a service report. Includes the desktop "
-    "program kinexa, the command-line tool kinexa-cli and the simulated drive "
-    "kinexa-drive-sim.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Finds a positioning drive on a serial line at whatever baud rate it uses, identifies it, "
+       "reads, changes, saves and restores its parameters, watches and moves it, records trend "
+       "curves, reads its failure memory and writes a service report. Includes the desktop "
+       "program kinexa, the command-line tool kinexa-cli and the simulated drive "
+       "kinexa-drive-sim.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kinexa)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -50,6 +50,8 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6prin
   grep -Fxq "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version $(dpkg-deb -f "$deb" Version)"
+# One paragraph of prose: a CMake list would show up with its semicolons.
+[[ $(dpkg-deb -f "$deb" Description) != *';'* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
 
 # A dpkg database of its own, so no root rights are needed and the system is not touched.
 root=$work/root
