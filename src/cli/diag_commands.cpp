@@ -69,18 +69,8 @@ std::string trimmed(const std::string& text) {
 bool readDiagnosisPage(Kinexa& k, Runner& runner, double timeoutSeconds) {
   const std::int64_t startUs = k.clock.nowUs();
   if (!runner.readOut(timeoutSeconds)) return false;
-  k.window.click(C::Button53);  // past the start panel, as an operator would be
-  k.window.choose(C::PageControl1, kDiagnosisPageIndex);
   const double left = timeoutSeconds - static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
-  bool failureRead = false;
-  return runner.tickUntil(
-      [&] {
-        const LinkPhase phase = k.link.linkPhase;
-        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
-          failureRead = true;
-        return failureRead && phase == LinkPhase::Poll;
-      },
-      left > 0 ? left : 0);
+  return runner.diagnosisRound(left > 0 ? left : 0);
 }
 
 int readFailed(Kinexa& k, Runner& runner, double timeoutSeconds) {

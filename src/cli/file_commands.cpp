@@ -14,6 +14,7 @@
 #include "files/parameter_load.h"
 #include "link/drive_link.h"
 #include "params/catalogue.h"
+#include "params/parameter_list.h"
 #include "params/store.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,8 +24,6 @@
 namespace kinexa::cli {
 
 namespace {
-
-constexpr double kDiagnosisWaitSeconds = 10;
 
 int languageOf(const FileOptions& options) {
   return options.language == "en" ? 1 : 0;
@@ -68,31 +67,6 @@ int modelOfFile(const std::string& path, const ParameterFile& file) {
   std::fprintf(stderr, "kinexa-cli: %s names no drive model (header \"%s\")\n", path.c_str(),
                shown(fileHeader(file)).c_str());
   return 0;
-}
-
-struct ParameterLine {
-  std::string name;
-  std::string value;
-  std::string label;
-  Family family;
-  int number;
-};
-
-// Every parameter the model reads, in the order `params` prints them, with the value text
-// `valueOf` gives.
-template <typename ValueOf>
-std::vector<ParameterLine> parameterLines(int model, int languageIndex, ValueOf valueOf) {
-  std::vector<ParameterLine> lines;
-  for (Family family : {Family::E, Family::G}) {
-    const int rows = family == Family::E ? kERows : kGRows;
-    for (int number = 0; number < rows; ++number) {
-      if (findCatalogueEntry(family, number, model) == nullptr) continue;
-      lines.push_back({parameterCommand(model, family == Family::E ? 'e' : 'g', number),
-                       valueOf(family, number),
-                       parameterLabel(family, number, model, languageIndex), family, number});
-    }
-  }
-  return lines;
 }
 
 // "name   value" of each diagnostic value the model keeps a row of.
@@ -142,17 +116,7 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   }
   // The diagnostic values are read while the diagnosis page is shown and the drive rests,
   // in one round that ends with the failure memory: the file keeps them as the window's does.
-  k.window.click(ControlId::Button53);
-  k.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
-  bool failureRead = false;
-  const bool diagnosed = runner.tickUntil(
-      [&] {
-        const LinkPhase phase = k.link.linkPhase;
-        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
-          failureRead = true;
-        return failureRead && phase == LinkPhase::Poll;
-      },
-      kDiagnosisWaitSeconds);
+  const bool diagnosed = runner.diagnosisRound(kDiagnosisRoundSeconds);
   closeMainWindow(k);
   if (interrupted != 0) return kExitInterrupted;
   if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);

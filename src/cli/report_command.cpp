@@ -16,28 +16,6 @@
 
 namespace kinexa::cli {
 
-namespace {
-
-constexpr double kDiagnosisWaitSeconds = 10;
-
-// Shows the diagnosis page and runs the ticks until its values and the failure memory were
-// read once; false when that did not happen (a moving drive is not diagnosed).
-bool runDiagnosisRound(Kinexa& k, Runner& runner) {
-  k.window.click(ControlId::Button53);  // past the start panel, as an operator would be
-  k.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
-  bool failureRead = false;
-  return runner.tickUntil(
-      [&] {
-        const LinkPhase phase = k.link.linkPhase;
-        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
-          failureRead = true;
-        return failureRead && phase == LinkPhase::Poll;
-      },
-      kDiagnosisWaitSeconds);
-}
-
-}  // namespace
-
 void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
   CLI::App* report = app.add_subcommand(
       "report",
@@ -55,8 +33,7 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options) {
   // Refused before the drive is asked: the report would never be written.
   std::string error;
-  if (checkRegularOrAbsent(options.path, error) == kFileFailed)
-    return usageError(error);
+  if (checkRegularOrAbsent(options.path, error) == kFileFailed) return usageError(error);
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
     return usageError(std::string("--compare ") + options.comparePath + ": " + error);
 
@@ -68,7 +45,7 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  const bool diagnosed = runDiagnosisRound(k, runner);
+  const bool diagnosed = runner.diagnosisRound(kDiagnosisRoundSeconds);
   closeMainWindow(k);
   if (interrupted != 0) return kExitInterrupted;
   if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);

@@ -4,6 +4,7 @@
 
 #include "app/window_design.h"
 #include "cli/text.h"
+#include "diag/diagnosis_reads.h"
 #include "platform/console.h"
 #include "protocol/serial_port.h"
 
@@ -89,6 +90,20 @@ bool Runner::tickUntil(const std::function<bool()>& done, double timeoutSeconds)
 bool Runner::identify(double timeoutSeconds) {
   return tickUntil(
       [this] { return k_.link.modelCode != 0 && k_.link.linkPhase >= LinkPhase::ReadE; },
+      timeoutSeconds);
+}
+
+bool Runner::diagnosisRound(double timeoutSeconds) {
+  k_.window.click(ControlId::Button53);
+  k_.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
+  bool failureRead = false;
+  return tickUntil(
+      [&] {
+        const LinkPhase phase = k_.link.linkPhase;
+        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
+          failureRead = true;
+        return failureRead && phase == LinkPhase::Poll;
+      },
       timeoutSeconds);
 }
 

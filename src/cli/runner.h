@@ -18,6 +18,9 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoDrive = 3;
 constexpr int kExitInterrupted = 130;
 
+// How long a diagnosis round after the read-out may take (`save`, `report`).
+constexpr double kDiagnosisRoundSeconds = 10;
+
 // Set on a stop request (Ctrl-C, a kill, a closed terminal or console window); every wait of
 // the command line ends on it.
 extern volatile std::sig_atomic_t interrupted;
@@ -45,6 +48,10 @@ class Runner {
   // time or the link was lost; failureStatus() then says why.
   bool readOut(double timeoutSeconds);
   bool identify(double timeoutSeconds);
+  // Shows the diagnosis page, as an operator past the start panel would, and runs the ticks
+  // until its diagnostic values and the failure memory were read once; false when that did
+  // not happen within `timeoutSeconds` (a moving drive is not diagnosed).
+  bool diagnosisRound(double timeoutSeconds);
   // Says on stderr why the wait ended and returns the exit status: Ctrl-C, a lost link
   // (exit 1), a drive that answered but did not finish in time (exit 1), or no drive that
   // ever answered (exit 3).
