@@ -29,7 +29,8 @@ td.gap { width: 10pt; }
 tr.even td { background: #f4f4f4; }
 p.note { margin: 3pt 0; font-style: italic; }
 svg { width: 100%; height: auto; font-size: 11px; }
-@media print { body { margin: 0; max-width: none; } div.section { page-break-inside: avoid; } }
+@media print { body { margin: 0; max-width: none; } div.section { page-break-inside: avoid; }
+  div.long, table.long { page-break-inside: auto; break-inside: auto; } }
 )";
 
 std::string cell(const std::string& windows1252) {
@@ -62,7 +63,9 @@ void appendTable(std::string& html, const ReportSection& s) {
   for (const auto& row : s.rows) columns = std::max(columns, row.size());
   const bool twoColumns = s.kind == K::Parameters;
   // The cells' padding as an attribute: Qt's rich text (the PDF) takes it only from there.
-  html += "<table cellspacing=\"0\" cellpadding=\"2\">\n";
+  // The parameter table runs on over a page break; the short ones stay in one piece.
+  html += twoColumns ? "<table class=\"long\" cellspacing=\"0\" cellpadding=\"2\">\n"
+                     : "<table cellspacing=\"0\" cellpadding=\"2\">\n";
   appendHeadings(html, s, twoColumns ? 2 : 1);
   const std::size_t lines = twoColumns ? (s.rows.size() + 1) / 2 : s.rows.size();
   for (std::size_t i = 0; i < lines; ++i) {
@@ -140,8 +143,9 @@ std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour) {
     // Qt's layout keeps no heading with what follows: the diagram starts a page of its own.
     const bool pageOfItsOwn = flavour != HtmlFlavour::File && s.kind == K::Recording &&
                               !report.recording.position.empty();
-    html.append(pageOfItsOwn ? "<div class=\"section\">\n<h2 style=\"page-break-before: always\">"
-                             : "<div class=\"section\">\n<h2>")
+    html.append(s.kind == K::Parameters ? "<div class=\"section long\">\n"
+                                        : "<div class=\"section\">\n")
+        .append(pageOfItsOwn ? "<h2 style=\"page-break-before: always\">" : "<h2>")
         .append(cell(s.title))
         .append("</h2>\n");
     appendTable(html, s);
