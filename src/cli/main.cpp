@@ -79,6 +79,8 @@ void describe(CLI::App& app, CommandLine& c) {
       "Every command first finds the drive on COM 1 (9600 to 115200 baud).\n"
       "Exit status: 0 done, 1 refused or lost, 2 bad usage, 3 no drive answered in time.");
 
+  // What a technician runs first: which port is the drive's.
+  cli::describePortsCommand(app, c.ports);
   app.add_subcommand("identify", "find the drive, print its identity line and model name");
 
   CLI::App* params = app.add_subcommand("params", "read out every parameter the drive has");
@@ -108,7 +110,6 @@ void describe(CLI::App& app, CommandLine& c) {
 
   cli::describeFileCommands(app, c.files);
   cli::describeCycleCommand(app, c.cycle);
-  cli::describePortsCommand(app, c.ports);
   cli::describeReportCommand(app, c.report);
 
   CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
