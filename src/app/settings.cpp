@@ -1,11 +1,11 @@
 #include "app/settings.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "app/window_design.h"
 #include "platform/files.h"
+#include "platform/user_folders.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -82,15 +82,7 @@ void decodeSettings(const std::uint8_t* bytes, std::size_t size, AppSettings& s)
 }
 
 std::string defaultSettingsPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : ".") + "/.config";
-  }
-  return base + "/kinexa/vtkx.ini";
+  return userConfigFolder() + "/kinexa/vtkx.ini";
 }
 
 int validComPortIndex(std::int32_t index) {

@@ -3,7 +3,8 @@
 #include "app/settings.h"
 #include "app/window_design.h"
 #include "frontend/port_report.h"
-#include "platform/serial_ports.h"
+#include "platform/port_table.h"
+#include "platform/system_serial.h"
 
 namespace kinexa::frontend {
 
@@ -14,13 +15,13 @@ bool openSession(const Options& options, Session& session, std::string& error) {
 bool openSession(const Options& options, Session& session, std::string& error,
                  const SystemTree& system) {
   std::array<std::string, kComPortCount> comDevices{};
-  const std::vector<std::string> found = listSerialDevices(system);
+  const std::vector<std::string> found = defaultComDevices(system);
   for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
   for (std::size_t i = 0; i < comDevices.size(); ++i)
     if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
 
-  session.posixDevice = std::make_unique<PosixSerialDevice>(session.clock);
-  SerialDevice* device = session.posixDevice.get();
+  session.systemDevice = makeSystemSerialDevice(session.clock);
+  SerialDevice* device = session.systemDevice.get();
   if (!options.simulate.empty()) {
     sim::DriveChoice choice;
     if (!sim::parseSimulateSpec(options.simulate, choice)) {

@@ -9,7 +9,7 @@
 #include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/logging_serial.h"
-#include "platform/posix_serial.h"
+#include "platform/serial_device.h"
 #include "platform/system_tree.h"
 #include "platform/window_model.h"
 #include "sim/sim_serial_device.h"
@@ -20,7 +20,7 @@ namespace kinexa::frontend {
 
 struct Session {
   RealClock clock;
-  std::unique_ptr<PosixSerialDevice> posixDevice;
+  std::unique_ptr<SerialDevice> systemDevice;  // the real port: termios or the comm API
   std::unique_ptr<sim::SimulatedDrive> drive;
   std::unique_ptr<sim::SimSerialDevice> simDevice;
   std::unique_ptr<LoggingSerialDevice> logger;
