@@ -23,7 +23,6 @@ constexpr int kSamplesPerSecond = 10;
 
 constexpr std::uint32_t kFrame = 0x808080;
 constexpr std::uint32_t kGrid = 0xD8D8D8;
-constexpr std::uint32_t kText = 0x000000;
 
 struct Curve {
   const std::vector<std::int32_t>* samples;
