@@ -139,6 +139,12 @@ bool readLiveDiagnostics(Kinexa& k) {
 }
 
 void diagnosisStep(Kinexa& k) {
+  // A terminal starting: the read-out ends with the exchange in hand, so that the poll hands
+  // the stop over at once and the terminal never takes over a diagnosis read.
+  if (k.link.terminalMode > 1 && k.exchange.exchangeOpen == 0) {
+    k.link.linkPhase = LinkPhase::Poll;
+    return;
+  }
   switch (k.link.linkPhase) {
     case LinkPhase::ReadDiagnostics:
     case LinkPhase::ReadDiagnosticsModel8:

@@ -6,6 +6,7 @@
 #include "protocol/exchange.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -33,7 +34,7 @@ void startTerminal(Kinexa& k) {
   WindowModel& w = k.window;
   k.link.terminalMode = kTerminalStartTicks;
   k.link.terminalText.clear();
-  k.link.pendingRequest = LinkPhase::Stop;  // the drive must rest while the link is away
+  leaveRequest(k, LinkPhase::Stop);  // the drive must rest while the link is away
   k.cycle.cycleRunning = 0;
 
   const Geometry area = w.state(C::Memo91).geometry;

@@ -15,6 +15,7 @@
 #include "protocol/exchange.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -47,7 +48,7 @@ void startSearch(Kinexa& k) {
   showStatusText(k, "  Seaching... 9600 Baud");
   openDriveLink(k, kSearchBaudRates[0]);
   showPortState(k);
-  k.link.pendingRequest = kNoRequest;
+  discardRequests(k.link);
   k.exchange.ticksWaited = 0;
   k.link.linkPhase = LinkPhase::Probe9600;
   endExchange(k);

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include "diag/bilingual_text.h"
 #include "link/drive_link.h"
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -97,72 +99,164 @@ void showPortState(Kinexa& k) {
 
 namespace {
 
-constexpr const char* kWaitsText = " waits for its turn";
+// How long a message of the link stays in status panel 1 before the identity line is back.
+constexpr std::int64_t kMessageShownUs = 6'000'000;
+
+using RequestText = BilingualText<40>;
 
 struct RequestName {
   LinkPhase request;
-  const char* name;
+  RequestText name;
 };
 
 constexpr RequestName kRequestNames[] = {
-    {LinkPhase::SendSetPoint, "Set-point"},
-    {LinkPhase::Start, "Start"},
-    {LinkPhase::Stop, "Stop"},
-    {LinkPhase::FastStop, "Fast Stop"},
-    {LinkPhase::DirectionPositive, "Direction i"},
-    {LinkPhase::DirectionNegative, "Direction e"},
-    {LinkPhase::PositioningMode, "Positioning mode"},
-    {LinkPhase::SpeedMode, "Speed mode"},
-    {LinkPhase::PositionDirect, "Direct positioning"},
-    {LinkPhase::PositionLoopPositive, "Loop positive"},
-    {LinkPhase::PositionLoopNegative, "Loop negative"},
-    {LinkPhase::ReleaseMotor, "Release motor"},
-    {LinkPhase::ResetFailure, "Reset failure"},
-    {LinkPhase::ClearFailureMemory, "Clear failure memory"},
-    {LinkPhase::ResetAllParameters, "Reset all parameters"},
-    {LinkPhase::ResetStandardParameters, "Reset standard parameters"},
-    {LinkPhase::ResetControllerParameters, "Reset controller parameters"},
-    {LinkPhase::ResetDisplayParameters, "Reset display parameters"},
-    {LinkPhase::Calibrate, "Calibrate"},
-    {LinkPhase::SoftwareReset, "Software reset"},
-    {LinkPhase::SendEWrite, "Parameter write"},
-    {LinkPhase::SendGWrite, "Parameter write"},
+    {LinkPhase::SendSetPoint, {"Sollwert", "Set-point"}},
+    {LinkPhase::Start, {"Start", "Start"}},
+    {LinkPhase::Stop, {"Stopp", "Stop"}},
+    {LinkPhase::FastStop, {"Schnellstopp", "Fast Stop"}},
+    {LinkPhase::DirectionPositive, {"Drehrichtung i", "Direction i"}},
+    {LinkPhase::DirectionNegative, {"Drehrichtung e", "Direction e"}},
+    {LinkPhase::PositioningMode, {"Positioniermodus", "Positioning mode"}},
+    {LinkPhase::SpeedMode, {"Drehzahlmodus", "Speed mode"}},
+    {LinkPhase::PositionDirect, {"Direkt", "Direct positioning"}},
+    {LinkPhase::PositionLoopPositive, {"Schleife positiv", "Loop positive"}},
+    {LinkPhase::PositionLoopNegative, {"Schleife negativ", "Loop negative"}},
+    {LinkPhase::ReleaseMotor, {"M. freischalten", "Release motor"}},
+    {LinkPhase::ResetFailure,
+     {"St\xF6rung zur\xFC"
+      "cksetzen",
+      "Reset failure"}},
+    {LinkPhase::ClearFailureMemory, {"St\xF6rungsspeicher l\xF6schen", "Clear failure memory"}},
+    {LinkPhase::ResetAllParameters,
+     {"Alle Parameter zur\xFC"
+      "cksetzen",
+      "Reset all parameters"}},
+    {LinkPhase::ResetStandardParameters,
+     {"Standardparameter zur\xFC"
+      "cksetzen",
+      "Reset standard parameters"}},
+    {LinkPhase::ResetControllerParameters,
+     {"Reglerparameter zur\xFC"
+      "cksetzen",
+      "Reset controller parameters"}},
+    {LinkPhase::ResetDisplayParameters,
+     {"Displayparameter zur\xFC"
+      "cksetzen",
+      "Reset display parameters"}},
+    {LinkPhase::Calibrate, {"Antrieb kalibrieren", "Calibrate"}},
+    {LinkPhase::SoftwareReset, {"Softwarereset", "Software reset"}},
+    {LinkPhase::SendEWrite, {"Parameter schreiben", "Parameter write"}},
+    {LinkPhase::SendGWrite, {"Parameter schreiben", "Parameter write"}},
 };
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+constexpr RequestText kAnyRequest = {"Auftrag", "Request"};
+
+// The texts of the notes: the request's name stands at "%1", another's at "%2", a count or a
+// value at "%3", the drive's reply at "%4".
+constexpr BilingualText<70> kWaitsNote = {"  %1 wartet, bis es an der Reihe ist",
+                                          "  %1 waits for its turn"};
+constexpr BilingualText<70> kDroppedNote = {"  %1 verworfen: %2 geht vor",
+                                            "  %1 dropped: %2 goes first"};
+constexpr BilingualText<70> kDroppedAfterRefusalNote = {"  %1 verworfen: %2 wurde abgelehnt",
+                                                        "  %1 dropped: %2 was refused"};
+constexpr BilingualText<70> kQueueFullNote = {"  %1 abgelehnt: es warten schon %3 Auftr\xE4ge",
+                                              "  %1 refused: %3 requests wait already"};
+constexpr BilingualText<70> kRefusedNote = {"  %1 %3 vom Antrieb abgelehnt: %4",
+                                            "  %1 %3 refused by the drive: %4"};
+constexpr BilingualText<30> kAlsoDropped = {"; %2 verworfen", "; %2 dropped"};
+
+void replaceAll(std::string& text, const std::string& marker, const std::string& by) {
+  for (std::size_t at = text.find(marker); at != std::string::npos;
+       at = text.find(marker, at + by.size()))
+    text.replace(at, marker.size(), by);
+}
+
+std::string noteText(const Kinexa& k, const BilingualText<70>& note, LinkPhase request,
+                     LinkPhase other = kNoRequest, const std::string& value = {},
+                     const std::string& reply = {}) {
+  const int language = k.settings.languageIndex;
+  std::string text(note.view(language));
+  replaceAll(text, "%1", requestName(request, language));
+  replaceAll(text, "%2", requestName(other, language));
+  replaceAll(text, "%3", value);
+  replaceAll(text, "%4", reply);
+  return text;
+}
+
+void showNote(Kinexa& k, const std::string& text, LinkPhase noted) {
+  k.window.setPanelText(C::StatusBar1, 1, text);
+  k.link.notedRequest = noted;
+  k.link.noteUntilUs = noted == kNoRequest ? k.clock.nowUs() + kMessageShownUs : 0;
 }
 
 }  // namespace
 
-const char* requestName(LinkPhase request) {
+std::string requestName(LinkPhase request, int languageIndex) {
   for (const RequestName& entry : kRequestNames)
-    if (entry.request == request) return entry.name;
-  return "Request";
+    if (entry.request == request) return std::string(entry.name.view(languageIndex));
+  return std::string(kAnyRequest.view(languageIndex));
 }
 
-std::string requestNoteText(LinkPhase request, LinkPhase replaced) {
-  std::string text = std::string("  ") + requestName(request) + kWaitsText;
-  if (replaced != kNoRequest && replaced != request)
-    text += std::string(", in place of ") + requestName(replaced);
-  return text;
+std::string requestNoteText(const Kinexa& k, LinkPhase request) {
+  return noteText(k, kWaitsNote, request);
 }
 
-void showRequestTaken(Kinexa& k, LinkPhase request, LinkPhase replaced) {
-  k.window.setPanelText(C::StatusBar1, 1, requestNoteText(request, replaced));
+std::string replyText(std::string_view reply) {
+  std::string text;
+  for (char c : reply) {
+    if (c == '\r' || c == '\n' || c == '\0') continue;
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return text.empty() ? std::string("-") : text;
+}
+
+std::string requestNoteText(const Kinexa& k, const RequestNote& note) {
+  switch (note.kind) {
+    case RequestNoteKind::None:
+      return {};
+    case RequestNoteKind::Waits:
+      return noteText(k, kWaitsNote, note.request);
+    case RequestNoteKind::Dropped:
+      return noteText(k, kDroppedNote, note.request, note.other);
+    case RequestNoteKind::DroppedAfterRefusal:
+      return noteText(k, kDroppedAfterRefusalNote, note.request, note.other);
+    case RequestNoteKind::QueueFull:
+      return noteText(k, kQueueFullNote, note.request, kNoRequest,
+                      std::to_string(kWaitingRequestLimit));
+    case RequestNoteKind::Refused: {
+      std::string text =
+          noteText(k, kRefusedNote, note.request, kNoRequest, note.command, replyText(note.reply));
+      if (note.other != kNoRequest) {
+        std::string also(kAlsoDropped.view(k.settings.languageIndex));
+        replaceAll(also, "%2", requestName(note.other, k.settings.languageIndex));
+        text += also;
+      }
+      return text;
+    }
+  }
+  return {};
 }
 
 void showRequestNote(Kinexa& k) {
-  const std::string& shown = k.window.panelText(C::StatusBar1, 1);
-  const LinkPhase waiting = k.link.pendingRequest;
-  // A parameter write is left by the parameter pages' own handlers: noted here.
-  const bool write = waiting == LinkPhase::SendEWrite || waiting == LinkPhase::SendGWrite;
-  if (write && !startsWith(shown, requestNoteText(waiting))) {
-    k.window.setPanelText(C::StatusBar1, 1, requestNoteText(waiting));
+  LinkState& link = k.link;
+  if (link.unshownNote.kind != RequestNoteKind::None) {
+    const RequestNote& note = link.unshownNote;
+    const bool waiting = note.kind == RequestNoteKind::Waits;
+    showNote(k, requestNoteText(k, note), waiting ? note.request : kNoRequest);
+    link.unshownNote = {};
     return;
   }
-  if (shown.find(kWaitsText) == std::string::npos) return;  // no note shown
-  if (waiting != kNoRequest && startsWith(shown, requestNoteText(waiting))) return;  // still waits
+  if (link.noteUntilUs != 0) {
+    if (k.clock.nowUs() < link.noteUntilUs) return;  // a message still being read
+    link.noteUntilUs = 0;
+  } else if (link.notedRequest == kNoRequest || requestWaits(link, link.notedRequest)) {
+    return;  // nothing noted, or the noted request still waits
+  }
+  link.notedRequest = kNoRequest;
+  // The next request that waits is noted in its place; with none, the identity line is back.
+  if (link.pendingRequest != kNoRequest)
+    return showNote(k, noteText(k, kWaitsNote, link.pendingRequest), link.pendingRequest);
   showIdentityLine(k);
 }
 

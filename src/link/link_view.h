@@ -5,9 +5,11 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "state/control_ids.h"
 #include "state/link_phase.h"
+#include "state/records.h"
 
 namespace kinexa {
 
@@ -28,16 +30,19 @@ std::string comPortsText(const Kinexa& k);
 // panel 0) and in the port list's tooltip; a later open that succeeds takes it away again.
 void showPortState(Kinexa& k);
 
-// What an operator's request is called in the status bar ("Start", "Set-point", ...).
-const char* requestName(LinkPhase request);
+// What an operator's request is called in the status bar ("Start", "Sollwert", ...).
+std::string requestName(LinkPhase request, int languageIndex);
 // "  Start waits for its turn": the note that an operator's request was taken and waits
-// until the link hands it over; `replaced` names a request that waited before and will not
-// go out now (kNoRequest: none).
-std::string requestNoteText(LinkPhase request, LinkPhase replaced = kNoRequest);
-// Shows the note of a request just taken in status panel 1.
-void showRequestTaken(Kinexa& k, LinkPhase request, LinkPhase replaced);
-// Notes a waiting parameter write, and takes a note away once its request went out (or the
-// link dropped it), showing the identity line again. Runs after every tick.
+// until the link hands it over, in the operator's language.
+std::string requestNoteText(const Kinexa& k, LinkPhase request);
+// The text of a note on a request, in the operator's language: "  Start waits for its turn",
+// "  Start dropped: Stop goes first", "  Set-point f0+5000000 refused by the drive: ?ERR".
+std::string requestNoteText(const Kinexa& k, const RequestNote& note);
+// A reply as a note shows it: printable, without its line end; "-" for none.
+std::string replyText(std::string_view reply);
+// Shows a new note on a request in status panel 1: a waiting note stays while its request
+// waits, the others stay a few seconds. Then it takes the note away, showing the next waiting
+// request's note or the identity line. Runs after every tick and every request left.
 void showRequestNote(Kinexa& k);
 
 // The live position with the decimals the drive's parameters ask for, e.g. " +12.34  ".

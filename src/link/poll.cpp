@@ -221,7 +221,13 @@ void pollTick(Kinexa& k) {
 
   if (rotating) sendJogBytes(k, true);
   if (due(4) && !readStatus(k)) return dropLink(k);
-  if (k.link.pendingRequest == kNoRequest && due(0) && !readModeFlags(k)) return dropLink(k);
+  if (k.link.pendingRequest == kNoRequest && due(0)) {
+    // The groups' handlers send the drive's mode back as it is shown.
+    k.link.showingDriveMode = true;
+    const bool read = readModeFlags(k);
+    k.link.showingDriveMode = false;
+    if (!read) return dropLink(k);
+  }
   if (due(1) && !readSpeed(k)) return dropLink(k);
   if (due(2) && !readCurrent(k)) return dropLink(k);
   if (due(3) && !readVoltage(k)) return dropLink(k);

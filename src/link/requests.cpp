@@ -7,8 +7,10 @@
 #include "params/store.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -74,32 +76,41 @@ LinkPhase phaseAfter(LinkPhase request, int modelCode) {
   }
 }
 
+// A reply that is not the drive's acknowledgement is named in the status bar.
+void checkAcknowledgement(Kinexa& k, LinkPhase request, const std::string& command) {
+  const std::string_view reply(k.exchange.replyBuffer.data(), 2);
+  if (!isAcknowledgement(reply)) noteRefusal(k, request, command, reply);
+}
+
 void sendSetPoint(Kinexa& k) {
   // The request is taken over when its command goes out; one left while the drive
   // answers waits for the next hand-over.
-  if (k.exchange.exchangeOpen == 0 && k.link.pendingRequest == P::SendSetPoint)
-    k.link.pendingRequest = kNoRequest;
-  if (exchangeStep(k, commandText(k), 2, kRequestTickLimit) == kPollComplete)
-    k.link.linkPhase = P::ReadSetPoint;
+  if (k.exchange.exchangeOpen == 0 && !takeOverRequest(k)) return;
+  if (exchangeStep(k, commandText(k), 2, kRequestTickLimit) != kPollComplete) return;
+  checkAcknowledgement(k, P::SendSetPoint, commandText(k));
+  k.link.linkPhase = P::ReadSetPoint;
 }
 
 void sendDriveCommand(Kinexa& k) {
   LinkState& link = k.link;
   if (k.exchange.exchangeOpen == 0) {
-    // A drive command left after the hand-over goes out in place of the one handed over.
+    // A stop left after the hand-over goes out in place of the request handed over, which
+    // waits behind it (or was dropped, if it was a start).
     if (isDriveCommandRequest(link.pendingRequest)) link.linkPhase = link.pendingRequest;
-    if (link.pendingRequest == link.linkPhase) link.pendingRequest = kNoRequest;
+    if (link.pendingRequest == link.linkPhase) clearPendingRequest(link);
   }
   const LinkPhase request = link.linkPhase;
   const DriveCommand* command = findDriveCommand(request);
   if (command == nullptr) return dropLink(k);
   if (exchangeStep(k, command->command, command->replyLength, kRequestTickLimit) != kPollComplete)
     return;
+  if (command->replyLength > 0) checkAcknowledgement(k, request, command->command);
   link.linkPhase = phaseAfter(request, link.modelCode);
-  // Some drives need their fault reset after a stop; it goes out after the next poll tick.
+  // Some drives need their fault reset after a stop; it goes out after the next poll tick,
+  // before whatever else waits.
   if ((request == P::Stop || request == P::FastStop) &&
       driveProfile(link.modelCode).resetFailureAfterStop) {
-    link.pendingRequest = P::ResetFailure;
+    leaveRequestFirst(link, P::ResetFailure);
     purgeReceive(k.port);
   }
 }
@@ -114,12 +125,10 @@ void readSetPoint(Kinexa& k) {
   k.link.linkPhase = P::Poll;
 }
 
-// Leaves the request for the link; the status bar says that it was taken (and which request
-// it replaces) until the link hands it over.
+// Leaves the request for the link; the status bar says what became of it at once.
 void request(Kinexa& k, LinkPhase phase) {
-  const LinkPhase replaced = k.link.pendingRequest;
-  k.link.pendingRequest = phase;
-  showRequestTaken(k, phase, replaced);
+  leaveRequest(k, phase);
+  showRequestNote(k);
 }
 
 // "Set" of the new set-point: the number in Memo52 (0 when there is none), signed.

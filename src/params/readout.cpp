@@ -6,7 +6,9 @@
 #include "params/store.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -81,8 +83,12 @@ bool sendWrite(Kinexa& k) {
   showStatusText(k, kReadingText);
   // The request is taken over when its command goes out. A change the operator makes
   // while the answer is awaited leaves a new request that the poll serves afterwards.
-  if (k.exchange.exchangeOpen == 0) k.link.pendingRequest = kNoRequest;
-  return exchangeStep(k, commandText(k), kSetReplyLength, kReadTickLimit) == kPollComplete;
+  if (k.exchange.exchangeOpen == 0 && !takeOverRequest(k)) return false;
+  if (exchangeStep(k, commandText(k), kSetReplyLength, kReadTickLimit) != kPollComplete)
+    return false;
+  const std::string_view reply(k.exchange.replyBuffer.data(), kSetReplyLength);
+  if (!isAcknowledgement(reply)) noteRefusal(k, k.link.linkPhase, commandText(k), reply);
+  return true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "params/store.h"
 #include "protocol/exchange.h"
 #include "state/kinexa.h"
+#include "state/request_queue.h"
 
 namespace kinexa {
 
@@ -224,7 +225,7 @@ void sendParameter(Kinexa& k, const WriteHandler& h) {
   const std::string prefix =
       parameterCommand(digitsModel(h.digits, model), eFamily ? 'f' : 'h', number);
   buildSetCommand(k, prefix, eFamily, eFamily ? kEWidth : kGWidth, handlerValue(k, h));
-  k.link.pendingRequest = eFamily ? kRequestWriteE : kRequestWriteG;
+  leaveRequest(k, eFamily ? kRequestWriteE : kRequestWriteG);
   writeValueText(k, family, number, static_cast<int>(prefix.size()));
   if (eFamily) {
     showEParameters(k);

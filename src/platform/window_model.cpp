@@ -98,8 +98,40 @@ void WindowModel::setVisible(ControlId id, bool visible) {
   if (state(id).visible != visible) mutableState(id).visible = visible;
 }
 
+// A page control's index counts the tabs shown, as the window library of the design numbers
+// them: hiding or showing other tabs renumbers the page on show, which stays the same page.
 void WindowModel::setTabVisible(ControlId id, bool visible) {
-  if (state(id).tabVisible != visible) mutableState(id).tabVisible = visible;
+  if (state(id).tabVisible == visible) return;
+  const ControlId pages = spec(id).parent;
+  const bool onPageControl =
+      spec(id).kind == ControlKind::TabSheet && spec(pages).kind == ControlKind::PageControl;
+  const int active = onPageControl ? sheetOfShownIndex(pages, state(pages).itemIndex) : -1;
+  mutableState(id).tabVisible = visible;
+  if (active < 0 || !tabShown(specs_[active].id)) return;
+  const int index = shownIndexOfSheet(pages, active);
+  if (state(pages).itemIndex != index) mutableState(pages).itemIndex = index;
+}
+
+bool WindowModel::tabShown(ControlId sheet) const {
+  return state(sheet).tabVisible && state(sheet).visible;
+}
+
+int WindowModel::sheetOfShownIndex(ControlId pages, int shown) const {
+  for (std::size_t i = 0; i < specs_.size() && shown >= 0; ++i) {
+    const ControlSpec& s = specs_[i];
+    if (s.kind != ControlKind::TabSheet || s.parent != pages || !tabShown(s.id)) continue;
+    if (shown-- == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int WindowModel::shownIndexOfSheet(ControlId pages, int sheet) const {
+  int shown = 0;
+  for (int i = 0; i < sheet; ++i) {
+    const ControlSpec& s = specs_[i];
+    if (s.kind == ControlKind::TabSheet && s.parent == pages && tabShown(s.id)) ++shown;
+  }
+  return shown;
 }
 
 void WindowModel::setItems(ControlId id, std::vector<std::string> items) {

@@ -135,6 +135,8 @@ class WindowModel {
   void setCaption(ControlId id, const std::string& text);
   void setEnabled(ControlId id, bool enabled);
   void setVisible(ControlId id, bool visible);
+  // Hiding or showing a tab keeps the page on show and renumbers the page control's index,
+  // which counts the tabs shown.
   void setTabVisible(ControlId id, bool visible);
   void setItems(ControlId id, std::vector<std::string> items);
   void setItemIndex(ControlId id, int index);
@@ -187,6 +189,10 @@ class WindowModel {
   ControlState& mutableState(ControlId id);
   void addCanvasOp(ControlId id, const CanvasOp& op);
   bool indexInRange(ControlId id, int index) const;
+  // Tab sheets of a page control, counted as the tabs shown: index in the design table.
+  bool tabShown(ControlId sheet) const;
+  int sheetOfShownIndex(ControlId pages, int shown) const;
+  int shownIndexOfSheet(ControlId pages, int sheet) const;
   void fire(const Handler& handler) {
     if (handler) handler();
   }

@@ -71,10 +71,52 @@ constexpr int kFastIntervalMs = 20;     // Timer1 during identification and read
 constexpr int kIdentityRows = 9;
 constexpr int kIdentityRowSize = 11;  // 10 reply bytes and a zero
 
+// A request that waits for the link, with the set command it sends (set-point and parameter
+// writes; empty for drive commands).
+struct WaitingRequest {
+  LinkPhase request = kNoRequest;
+  std::array<char, kCommandBufferSize> command{};
+};
+
+constexpr int kWaitingRequestLimit = 8;  // requests behind the one in pendingRequest
+
+// What became of a request, for status panel 1: noted by the request queue and the phases,
+// shown (and emptied) by the link's view at once or after the tick.
+enum class RequestNoteKind {
+  None,
+  Waits,                // `request` waits for its turn
+  Dropped,              // `request` dropped: `other` (a stop) goes first
+  DroppedAfterRefusal,  // `request` dropped: `other` was refused by the drive
+  QueueFull,            // `request` refused: too many wait
+  Refused,              // the drive refused `request` (`command`) with `reply`
+};
+
+struct RequestNote {
+  RequestNoteKind kind = RequestNoteKind::None;
+  LinkPhase request = kNoRequest;
+  LinkPhase other = kNoRequest;
+  std::string command;
+  std::string reply;
+};
+
 struct LinkState {
   LinkPhase linkPhase = LinkPhase::StartSearch;
   LinkPhase pendingRequest = kNoRequest;  // the phase that serves the operator's request
-  int modelCode = 0;                      // 1 to 8 once identified, 0 before
+  // The set command of pendingRequest; it goes into commandBuffer when the link takes it.
+  std::array<char, kCommandBufferSize> pendingCommand{};
+  // Requests left while another waits, in the order they were left. pendingRequest is empty
+  // only when none waits here either.
+  std::array<WaitingRequest, kWaitingRequestLimit> waitingRequests{};
+  int waitingCount = 0;
+  // Set while the poll shows the drive's mode: the requests the radio groups leave then send
+  // the drive's state back to it and replace each other, the last one counting.
+  bool showingDriveMode = false;
+  RequestNote unshownNote;  // the newest note not shown yet
+  // What status panel 1 shows in place of the identity line: the request a waiting note
+  // names, or a message kept until noteUntilUs (clock time); then the identity line is back.
+  LinkPhase notedRequest = kNoRequest;
+  std::int64_t noteUntilUs = 0;
+  int modelCode = 0;  // 1 to 8 once identified, 0 before
   int identityRow = 0;
   std::array<std::array<char, kIdentityRowSize>, kIdentityRows> identityBuffer{};
   std::string statusText;  // what the link tells the operator in the status line

@@ -2,6 +2,8 @@
 // sends shown with its line ends, typed bytes sent at once, and the way back.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/texts.h"
 #include "diag/diag_fixture.h"
 #include "diag/terminal.h"
@@ -88,6 +90,93 @@ TEST(Terminal, StartingLaysTheFieldsOverTheFailureMemoryAndStopsTheDrive) {
   for (C button : {C::Button33, C::Button34, C::Button43})
     EXPECT_FALSE(f.window.state(button).enabled);
   EXPECT_TRUE(f.window.state(C::Button51).enabled);
+}
+
+// While the terminal hides the other pages the diagnosis page is the only tab, index 0: the
+// countdown after the stop sends only what the poll sends (no read-out, no moving-drive extra
+// reads), the terminal takes over with no command awaiting its reply, and when it ends the
+// link goes on with the poll.
+TEST(Terminal, TheCountdownAfterTheStopSendsOnlyThePollsReads) {
+  const struct {
+    int model;
+    std::set<std::string> poll;  // what the model's poll may send; the stop's own commands
+  } cases[] = {
+      {1, {"z", "r", "q", "v", "b04", "b02", "o"}},
+      {2, {"z", "r", "q", "v", "o"}},
+      {6, {"z", "r", "q", "v", "b22", "b53", "o", "S11103"}},
+      {7, {"z", "r", "q", "v", "g22", "g19", "o"}},
+      {8, {"z", "r", "q", "v", "b004", "b002", "o"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool moving : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "model " << c.model << (moving ? " moving" : " at rest"));
+      TerminalFixture f(c.model);
+      ASSERT_TRUE(f.settle());
+      f.window.click(C::Button53);
+      if (moving) {
+        ASSERT_TRUE(f.drive.setEParameter(0, 30000));
+        f.window.click(C::Button3);
+        ASSERT_TRUE(f.tickUntil([&] {
+          return f.k.live.driveMoving == 1 && f.k.link.linkPhase == LinkPhase::Poll &&
+                 f.k.link.pendingRequest == kNoRequest;
+        }));
+      }
+      f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+      // At rest the read-out starts at once: the terminal starts in the middle of it. A
+      // moving drive's poll would disable the button: it is pressed before the next tick.
+      if (!moving) {
+        f.tickCommands();
+        f.tickCommands();
+      }
+      f.drive.clearLog();
+      f.window.click(C::Button51);
+      ASSERT_EQ(f.k.link.terminalMode, 20);
+      EXPECT_EQ(f.window.state(C::PageControl1).itemIndex, 0);  // the only tab shown
+
+      std::vector<std::string> afterStop;
+      bool stopped = false;
+      while (f.k.link.terminalMode > 1) {
+        f.drive.clearLog();
+        runNextTick(f.k, f.schedule);
+        for (const std::string& text : f.drive.commandTexts()) {
+          if (stopped) afterStop.push_back(text);
+          stopped = stopped || text == "o";
+        }
+        for (C button : {C::Button33, C::Button34, C::Button43})
+          EXPECT_FALSE(f.window.state(button).enabled);
+      }
+      EXPECT_TRUE(stopped);
+      for (const std::string& text : afterStop) EXPECT_TRUE(c.poll.count(text)) << text;
+      EXPECT_EQ(f.k.exchange.exchangeOpen, 0);
+      EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
+
+      f.window.click(C::Button51);
+      EXPECT_EQ(f.window.state(C::PageControl1).itemIndex, kDiagnosisPageIndex);
+      f.drive.clearLog();
+      runNextTick(f.k, f.schedule);
+      ASSERT_FALSE(f.drive.commandTexts().empty());
+      EXPECT_EQ(f.drive.commandTexts().front(), "z");  // the poll, not an old read-out
+    }
+  }
+}
+
+// Started while the parameters are still read out, the countdown ends before the link reaches
+// its poll: the read's reply is the link's, not the operator's. It is not shown, and when the
+// terminal ends the read-out goes on without a search.
+TEST(Terminal, AReplyDueToTheLinkAtTheTakeOverIsNotTheOperators) {
+  TerminalFixture f(1);
+  ASSERT_TRUE(f.identify());
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadG; }));
+  f.window.click(C::Button53);
+  f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+  f.window.click(C::Button51);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.terminalMode == 1; }, 40));
+  ASSERT_NE(f.k.link.linkPhase, LinkPhase::Poll);
+  for (int i = 0; i < 5; ++i) runNextTick(f.k, f.schedule);
+  EXPECT_EQ(f.caption(C::Memo92), "");
+  f.window.click(C::Button51);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
+  for (const std::string& text : f.statusTexts) EXPECT_EQ(text.find("earching"), std::string::npos);
 }
 
 TEST(Terminal, TheSecondPressEndsItAtOnceAndTheWindowIsBack) {

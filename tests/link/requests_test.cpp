@@ -146,42 +146,192 @@ TEST(Requests, TheTargetReadBackOutlastsTheReReadOfAnEParameterWrite) {
 }
 
 // On the diagnosis page a click waits for the read-out to finish: the status bar says that
-// it was taken until its command goes out, and that a later click replaced it. What goes
-// over the wire stays as it is: only the last request is sent.
+// it was taken until its command goes out, in the operator's language. A later click waits
+// behind it and both go out, in order.
 TEST(Requests, ARequestThatWaitsItsTurnIsNotedInTheStatusBar) {
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    const bool english = language == 1;
+    LinkFixture f(1);
+    ASSERT_TRUE(f.settle());
+    f.window.choose(C::ComboBox1, language);
+    f.tickCommands();
+    const std::string identity = f.identityLine();
+    f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
+
+    f.window.click(C::Button33);
+    const std::string resetWaits = english ? "  Reset failure waits for its turn"
+                                           : "  St\xF6rung zur\xFC"
+                                             "cksetzen wartet, bis es an "
+                                             "der Reihe ist";
+    EXPECT_EQ(f.identityLine(), resetWaits);
+    f.tickCommands();
+    EXPECT_EQ(f.identityLine(), resetWaits);
+    f.window.click(C::Button32);
+    EXPECT_EQ(f.identityLine(), english ? "  Release motor waits for its turn"
+                                        : "  M. freischalten wartet, bis es an der Reihe ist");
+
+    std::vector<std::string> sent;
+    ASSERT_TRUE(f.tickUntil(
+        [&] {
+          for (const std::string& text : f.drive.commandTexts()) sent.push_back(text);
+          f.drive.clearLog();
+          return f.k.link.pendingRequest == kNoRequest;
+        },
+        400));
+    EXPECT_EQ(sent.back(), "P");  // the tick that handed the request over sent it
+    const auto reset = std::find(sent.begin(), sent.end(), "S11103");
+    ASSERT_NE(reset, sent.end());
+    EXPECT_LT(reset - sent.begin(), static_cast<std::ptrdiff_t>(sent.size()) - 1);
+    f.tickCommands();
+    EXPECT_EQ(f.identityLine(), identity);
+
+    // A parameter "Set" waits in the same way.
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
+    f.window.typeText(C::Memo54, "900000");
+    f.window.click(C::Button8);
+    f.tickCommands();
+    EXPECT_EQ(f.identityLine(), english ? "  Parameter write waits for its turn"
+                                        : "  Parameter schreiben wartet, bis es an der Reihe ist");
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }, 400));
+    f.tickCommands();
+    EXPECT_EQ(f.identityLine(), identity);
+  }
+}
+
+// Runs ticks until no request waits and the last one was sent: the commands heard meanwhile.
+std::vector<std::string> ticksUntilNothingWaits(LinkFixture& f, int maxTicks) {
+  std::vector<std::string> sent;
+  for (int i = 0; i < maxTicks; ++i) {
+    const bool done = f.k.link.pendingRequest == kNoRequest && f.k.link.waitingCount == 0 &&
+                      f.k.link.linkPhase == LinkPhase::Poll;
+    f.tickCommands();
+    for (const std::string& text : f.drive.commandTexts()) sent.push_back(text);
+    if (done) break;
+  }
+  return sent;
+}
+
+// A new target typed, "Set" pressed and "Start" at once while a read-out runs: the target goes
+// out before the start, on every model; nothing is replaced.
+TEST(Requests, SetThenStartSendsTheTargetBeforeTheStart) {
+  for (int model = 1; model <= 8; ++model) {
+    SCOPED_TRACE(model);
+    LinkFixture f(model);
+    ASSERT_TRUE(f.settle());
+    f.window.click(C::Button53);
+    f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+    f.tickCommands();  // a read-out under way
+    f.drive.clearLog();
+    f.window.setCaption(C::Memo52, "2500");
+    f.window.click(C::Button2);
+    f.window.click(C::Button3);
+    const std::vector<std::string> sent = ticksUntilNothingWaits(f, 400);
+    const std::string target = model == 8 ? "f00+0002500" : "f0+0002500";
+    const auto set = std::find(sent.begin(), sent.end(), target);
+    const auto start = std::find(sent.begin(), sent.end(), "m");
+    ASSERT_NE(set, sent.end());
+    ASSERT_NE(start, sent.end());
+    EXPECT_LT(set - sent.begin(), start - sent.begin());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "m"), 1);
+    EXPECT_EQ(f.drive.eParameter(0), "+0002500");
+  }
+}
+
+// Requests wait in the order they were left; a stop goes first and drops the starts that wait,
+// saying so; too many waiting requests refuse the next one.
+TEST(Requests, WaitingRequestsKeepTheirOrderAndAStopGoesFirst) {
+  const struct {
+    const char* name;
+    std::vector<Action> clicks;
+    std::vector<std::string> sent;  // the drive commands heard, in order
+    const char* note;               // the last note in status panel 1 (English)
+  } cases[] = {
+      {"in order",
+       {setPoint("10"), choose(C::RadioGroup3, 1), setPoint("20")},
+       {"f0+0000010", "t1", "f0+0000020"},
+       "  Set-point waits for its turn"},
+      {"the same request twice waits once",
+       {click(C::Button32), click(C::Button32)},
+       {"P"},
+       "  Release motor waits for its turn"},
+      {"a stop drops the start",
+       {click(C::Button32), click(C::Button3), click(C::Button4)},
+       {"o", "P"},
+       "  Start dropped: Stop goes first"},
+      {"a fast stop replaces a stop",
+       {click(C::Button4), click(C::Button5)},
+       {"n"},
+       "  Fast Stop waits for its turn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(1);
+    f.drive.setModeFlags(0x00);
+    ASSERT_TRUE(f.settle());
+    f.window.choose(C::ComboBox1, 1);
+    f.window.choose(C::PageControl1, kDiagnosisPageIndex);
+    f.tickCommands();  // a read-out under way: everything waits
+    f.drive.clearLog();
+    for (const Action& action : c.clicks) action(f);
+    EXPECT_EQ(f.identityLine(), c.note);
+    std::vector<std::string> commands;
+    for (const std::string& text : ticksUntilNothingWaits(f, 600))
+      if (text[0] == 'f' || text == "t1" || text == "P" || text == "o" || text == "n" ||
+          text == "m")
+        commands.push_back(text);
+    EXPECT_EQ(commands, c.sent);
+  }
+
   LinkFixture f(1);
   ASSERT_TRUE(f.settle());
-  const std::string identity = f.identityLine();
+  f.window.choose(C::ComboBox1, 1);
   f.window.choose(C::PageControl1, kDiagnosisPageIndex);
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
-
-  f.window.click(C::Button33);
-  EXPECT_EQ(f.identityLine(), "  Reset failure waits for its turn");
   f.tickCommands();
-  EXPECT_EQ(f.identityLine(), "  Reset failure waits for its turn");
-  f.window.click(C::Button32);
-  EXPECT_EQ(f.identityLine(), "  Release motor waits for its turn, in place of Reset failure");
+  for (int i = 0; i <= kWaitingRequestLimit; ++i) setPoint(std::to_string(i).c_str())(f);
+  EXPECT_EQ(f.k.link.waitingCount, kWaitingRequestLimit);
+  f.window.setCaption(C::Memo52, "99");
+  f.window.click(C::Button2);
+  EXPECT_EQ(f.identityLine(), "  Set-point refused: 8 requests wait already");
+}
 
-  std::vector<std::string> sent;
-  ASSERT_TRUE(f.tickUntil(
-      [&] {
-        for (const std::string& text : f.drive.commandTexts()) sent.push_back(text);
-        f.drive.clearLog();
-        return f.k.link.pendingRequest == kNoRequest;
-      },
-      400));
-  EXPECT_EQ(sent.back(), "P");  // the tick that handed the request over sent it
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), "S11103"), 0);
-  EXPECT_EQ(f.identityLine(), identity);
+// A write or request the drive refuses is named in the status bar, with the command and the
+// drive's reply, in the operator's language; a start waiting behind a refused target is
+// dropped, so that the drive never runs to the old one.
+TEST(Requests, ARefusalIsSaidAndTheStartBehindARefusedTargetIsDropped) {
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    LinkFixture f(1);
+    ASSERT_TRUE(f.settle());
+    f.window.choose(C::ComboBox1, language);
+    f.tickCommands();
+    f.window.setCaption(C::Memo52, "5000000");  // beyond the drive's limits
+    f.window.click(C::Button2);
+    f.window.click(C::Button3);
+    f.drive.clearLog();
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 20));
+    EXPECT_EQ(f.identityLine(),
+              language == 1 ? "  Set-point f0+5000000 refused by the drive: ?E; Start dropped"
+                            : "  Sollwert f0+5000000 vom Antrieb abgelehnt: ?E; Start verworfen");
+    for (int i = 0; i < 10; ++i) f.tickCommands();
+    const std::vector<std::string> heard = f.drive.commandTexts();
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "m"), heard.end());
 
-  // A parameter "Set" waits in the same way, noted from the next tick on.
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadDiagnostics; }, 20));
-  f.window.typeText(C::Memo54, "900000");
-  f.window.click(C::Button8);
+    // The note gives way to the identity line after a few seconds.
+    ASSERT_TRUE(
+        f.tickUntil([&] { return f.identityLine().find("f0+") == std::string::npos; }, 200));
+  }
+
+  // A drive command refused: named too.
+  LinkFixture f(1);
+  ASSERT_TRUE(f.settle());
+  f.window.choose(C::ComboBox1, 1);
+  f.drive.setFault(sim::Fault::ErrorReplyFor, 0, "S11104");
+  f.window.click(C::Button39);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }, 20));
   f.tickCommands();
-  EXPECT_EQ(f.identityLine(), "  Parameter write waits for its turn");
-  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }, 400));
-  EXPECT_EQ(f.identityLine(), identity);
+  EXPECT_EQ(f.identityLine(), "  Calibrate S11104 refused by the drive: ?E");
 }
 
 TEST(Requests, StartRunsTheCycleProgramInPositioningModeOnly) {

@@ -8,6 +8,7 @@
 
 #include "params/catalogue.h"
 #include "params/params_fixture.h"
+#include "state/request_queue.h"
 
 namespace kinexa::test {
 namespace {
@@ -223,7 +224,7 @@ void leaveWrite(LinkFixture& f, Family family, int number, std::int32_t value) {
   const std::string prefix = parameterCommand(f.k.link.modelCode, e ? 'f' : 'h', number);
   buildSetCommand(f.k, prefix, e, e ? 8 : 5, value);
   writeValueText(f.k, family, number, static_cast<int>(prefix.size()));
-  f.k.link.pendingRequest = e ? LinkPhase::SendEWrite : LinkPhase::SendGWrite;
+  leaveRequest(f.k, e ? LinkPhase::SendEWrite : LinkPhase::SendGWrite);
 }
 
 struct WriteCase {

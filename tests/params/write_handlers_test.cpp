@@ -221,13 +221,17 @@ TEST(WriteHandlers, AListWithoutASelectionSendsNothing) {
   }
 }
 
-TEST(WriteHandlers, TheLastChangeBeforeTheWriteWins) {
+// A second change waits behind the first with its own command; neither replaces the other.
+TEST(WriteHandlers, TwoChangesBeforeTheWriteWaitInOrder) {
   LinkFixture f(1);
   f.k.link.modelCode = 1;
   perform(f.window, set(C::Memo54, "5", C::Button8));
   perform(f.window, set(C::Memo64, "77", C::Button18));
-  EXPECT_EQ(commandText(f.k), "h0000077");
-  EXPECT_EQ(f.k.link.pendingRequest, LinkPhase::SendGWrite);
+  EXPECT_EQ(f.k.link.pendingRequest, LinkPhase::SendEWrite);
+  EXPECT_EQ(std::string(f.k.link.pendingCommand.data()), "f1+0000005");
+  ASSERT_EQ(f.k.link.waitingCount, 1);
+  EXPECT_EQ(f.k.link.waitingRequests[0].request, LinkPhase::SendGWrite);
+  EXPECT_EQ(std::string(f.k.link.waitingRequests[0].command.data()), "h0000077");
   // Both rows show their typed values until their family is read again.
   EXPECT_EQ(f.window.state(C::Memo4).caption, "+0000005");
   EXPECT_EQ(f.window.state(C::Memo9).caption, "00077");
@@ -278,20 +282,19 @@ TEST(WriteHandlers, AChangeReachesTheDriveAndTheReReadShowsIt) {
   }
 }
 
-TEST(WriteHandlers, OnlyTheLastOfTwoChangesIsSentAndTheReReadRestoresTheOther) {
+TEST(WriteHandlers, BothOfTwoChangesAreSentInOrder) {
   LinkFixture f(1);
   ASSERT_TRUE(f.identify());
   ASSERT_TRUE(settle(f));
-  const std::string limit1 = f.drive.eParameter(1);
   f.drive.clearLog();
   perform(f.window, set(C::Memo54, "5", C::Button8));
   perform(f.window, set(C::Memo55, "7", C::Button9));
   EXPECT_EQ(f.window.state(C::Memo4).caption, "+0000005");
   ASSERT_TRUE(f.tickUntil([&] { return f.k.link.pendingRequest == kNoRequest; }));
   ASSERT_TRUE(settle(f));
-  EXPECT_EQ(writesHeard(f), std::vector<std::string>{"f2+0000007"});
-  EXPECT_EQ(f.drive.eParameter(1), limit1);
-  EXPECT_EQ(f.window.state(C::Memo4).caption, limit1);
+  EXPECT_EQ(writesHeard(f), (std::vector<std::string>{"f1+0000005", "f2+0000007"}));
+  EXPECT_EQ(f.drive.eParameter(1), "+0000005");
+  EXPECT_EQ(f.window.state(C::Memo4).caption, "+0000005");
   EXPECT_EQ(f.window.state(C::Memo5).caption, "+0000007");
 }
 
