@@ -43,7 +43,8 @@ constexpr CommandExits kCommandExits[] = {
      "0 no values differ, 1 some differ, 2 files of other models or unreadable, 3 no "
      "drive answered (A against the drive), 130 interrupted."},
     {"cycle",
-     "0 after N cycles, 1 speed mode, a fault or link lost, 2 a position or delay "
+     "0 after N cycles, 1 speed mode, a fault, a target not taken or not reached in time, "
+     "or link lost, 2 a position or delay "
      "that does not fit (nothing sent), 3 no drive answered, 130 Ctrl-C (the drive "
      "is stopped first)."},
     {"diag", "0 read, 1 link lost, 2 bad usage, 3 no drive answered, 130 interrupted."},
