@@ -8,7 +8,8 @@
 // that the checks past the size test are reached); the rest is the file.
 //
 // Checked besides the sanitizers: a file of neither size is never applied (the parameter
-// tables stay as they were).
+// tables stay as they were); every write the drive hears carries a value of its field (or a
+// row nothing filled), and the mode commands go out only for a mode text of two hex digits.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -115,6 +116,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!layoutSize && (before.eRows != k.params.eRows || before.gRows != k.params.gRows)) {
     std::fprintf(stderr, "a file of %zu bytes reached the parameter tables\n", file.size());
     std::abort();
+  }
+  const std::string modeText =
+      layoutSize ? std::string(file.end() - 3, file.end() - 1) : std::string();
+  for (const std::string& text : drive.commandTexts()) {
+    const char letter = text.empty() ? '\0' : text[0];
+    if (letter == 'F' || letter == 'H') {
+      const bool e = letter == 'F';
+      const std::size_t size = e ? kEValueSize : kGValueSize;
+      const std::string data = text.size() > size ? text.substr(text.size() - size) : text;
+      if (!isRowValue(e ? Family::E : Family::G, data) && !isUnfilledRow(data)) {
+        std::fprintf(stderr, "a write with no value went out: %s\n", text.c_str());
+        std::abort();
+      }
+    }
+    if ((letter == 'T' || letter == 'L' || letter == 'X') && !isModeText(modeText)) {
+      std::fprintf(stderr, "a mode command went out for a damaged mode text: %s\n", text.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
