@@ -322,8 +322,7 @@ int runShow(Kinexa& k, const FileOptions& options) {
     std::string label = toTerminal(line.label);
     const std::string mark = markOf(line);
     if (!mark.empty()) label.append(label.empty() ? "" : " ").append(mark);
-    std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
-                label.c_str());
+    std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(), label.c_str());
   }
   for (const BadFileRow& row : unlisted)
     std::printf("%-5s %-9s %s\n", badRowName(model, row).c_str(),
