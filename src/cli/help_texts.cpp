@@ -36,7 +36,8 @@ constexpr CommandExits kCommandExits[] = {
      "drive answered, 130 interrupted."},
     {"load",
      "0 every value taken, 1 the drive refused or did not answer a value, or the link "
-     "was lost, 2 a file of another model or size, unreadable, or no terminal to ask "
+     "was lost, 2 a file of another model or size, a row that holds no value, "
+     "unreadable, or no terminal to ask "
      "and no --yes (nothing sent), 3 no drive answered, 130 interrupted."},
     {"show", "0 shown, 2 unreadable or not a parameter file."},
     {"diff",
