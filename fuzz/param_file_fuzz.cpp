@@ -3,6 +3,9 @@
 // model (the size and header checks, the confirmation, the writes and the mode commands, the
 // read-back offer).
 //
+// The port is open to a simulated drive of the model (as after an identification), so that
+// what a load sends reaches the drive's log.
+//
 // The first input byte chooses the connected model (0 to 8), the operator's language, the
 // answers to the two questions and whether the file is cut or padded to a layout's size (so
 // that the checks past the size test are reached); the rest is the file.
@@ -27,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/window_model.h"
+#include "protocol/serial_port.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
@@ -107,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   createMainWindow(k);
   k.settings.languageIndex = (choice >> 4) & 1;
   k.link.modelCode = model;
+  // The port open at the drive's rate, as after an identification: what a load sends reaches
+  // the drive and its log.
+  k.port.comDevices[0] = "sim";
+  if (model != 0) openDriveLink(k, drive.baudRate());
   const ParameterStore before = k.params;
 
   loadParameterFile(k);
