@@ -3,12 +3,16 @@
 // model (the size and header checks, the confirmation, the writes and the mode commands, the
 // read-back offer).
 //
+// The port is open to a simulated drive of the model (as after an identification), so that
+// what a load sends reaches the drive's log.
+//
 // The first input byte chooses the connected model (0 to 8), the operator's language, the
 // answers to the two questions and whether the file is cut or padded to a layout's size (so
 // that the checks past the size test are reached); the rest is the file.
 //
 // Checked besides the sanitizers: a file of neither size is never applied (the parameter
-// tables stay as they were).
+// tables stay as they were); every write the drive hears carries a value of its field (or a
+// row nothing filled), and the mode commands go out only for a mode text of two hex digits.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/window_model.h"
+#include "protocol/serial_port.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
@@ -106,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   createMainWindow(k);
   k.settings.languageIndex = (choice >> 4) & 1;
   k.link.modelCode = model;
+  // The port open at the drive's rate, as after an identification: what a load sends reaches
+  // the drive and its log.
+  k.port.comDevices[0] = "sim";
+  if (model != 0) openDriveLink(k, drive.baudRate());
   const ParameterStore before = k.params;
 
   loadParameterFile(k);
@@ -115,6 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!layoutSize && (before.eRows != k.params.eRows || before.gRows != k.params.gRows)) {
     std::fprintf(stderr, "a file of %zu bytes reached the parameter tables\n", file.size());
     std::abort();
+  }
+  const std::string modeText =
+      layoutSize ? std::string(file.end() - 3, file.end() - 1) : std::string();
+  for (const std::string& text : drive.commandTexts()) {
+    const char letter = text.empty() ? '\0' : text[0];
+    if (letter == 'F' || letter == 'H') {
+      const bool e = letter == 'F';
+      const std::size_t size = e ? kEValueSize : kGValueSize;
+      const std::string data = text.size() > size ? text.substr(text.size() - size) : text;
+      if (!isRowValue(e ? Family::E : Family::G, data) && !isUnfilledRow(data)) {
+        std::fprintf(stderr, "a write with no value went out: %s\n", text.c_str());
+        std::abort();
+      }
+    }
+    if ((letter == 'T' || letter == 'L' || letter == 'X') && !isModeText(modeText)) {
+      std::fprintf(stderr, "a mode command went out for a damaged mode text: %s\n", text.c_str());
+      std::abort();
+    }
   }
   return 0;
 }

@@ -81,6 +81,12 @@ void readCycleSettings(Kinexa& k, const std::string& path) {
   k.settings.cycleDelayIndices = read.cycleDelayIndices;
 }
 
+// A status bar text without the blanks that set it off in the window.
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 // One line per change of the program's state: target sent, in position, seconds left.
 class ProgressPrinter {
  public:
@@ -137,6 +143,10 @@ void describeCycleCommand(CLI::App& app, CycleOptions& options) {
   cycle->add_option("--cycles", options.cycles, "stop the drive after N cycles (default: Ctrl-C)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  cycle->footer(
+      "A target the drive does not take (or does not read back as sent) is never started, and "
+      "a position not reached within --timeout seconds (default 60) ends the program; both "
+      "exit 1 with the reason.");
 }
 
 int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
@@ -181,6 +191,9 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
     closeMainWindow(k);
     return kExitFailed;
   }
+  // A step whose target is never reached ends after --timeout (default 60 s) instead of
+  // waiting on; nobody watches the window here to press Stop.
+  k.cycle.settleLimitMs = static_cast<std::int64_t>(timeoutSeconds * 1000);
   k.window.setChecked(C::CheckBox1, true);
   k.window.click(C::Button3);
   // Position n runs when its delay is on (delays 1 and 2 always are).
@@ -213,8 +226,11 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
     if (!flushOutput()) break;
     if (k.cycle.cycleStep != 0) started = true;
     if (k.cycle.cycleRunning == 0) {
-      std::fprintf(stderr, "kinexa-cli: the drive ended the cycle program (status word %04X)\n",
-                   static_cast<unsigned>(k.live.statusWord & 0xFFFF));
+      if (k.cycle.stopReason != CycleStop::None)
+        std::fprintf(stderr, "kinexa-cli: %s\n", trimmed(cycleStopText(k, 1)).c_str());
+      else
+        std::fprintf(stderr, "kinexa-cli: the drive ended the cycle program (status word %04X)\n",
+                     static_cast<unsigned>(k.live.statusWord & 0xFFFF));
       status = kExitFailed;
       break;
     }

@@ -1,6 +1,7 @@
 // Parameter files from the command line: save a drive's set-up, load one into a drive,
 // show a file without a drive, compare a file with a drive or with another file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "params/store.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/logging_serial.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 
@@ -67,6 +69,28 @@ int modelOfFile(const std::string& path, const ParameterFile& file) {
   std::fprintf(stderr, "kinexa-cli: %s names no drive model (header \"%s\")\n", path.c_str(),
                shown(fileHeader(file)).c_str());
   return 0;
+}
+
+// What a row must hold, for the messages.
+const char* fieldShape(const BadFileRow& row) {
+  if (row.number < 0) return "two hexadecimal digits";
+  return row.family == Family::E ? "a sign and 7 digits" : "5 digits";
+}
+
+// The mark of a row that holds no value: (not a value: "m\x0dS11100").
+std::string notValueMark(std::string_view bytes) {
+  return "(not a value: \"" + escapeBytes(bytes) + "\")";
+}
+
+// A row's bytes as a value of its field, or the mark when they are none (zero bytes only
+// are a row nothing filled: no mark).
+std::string rowMark(Family family, std::string_view bytes) {
+  if (bytes.empty() || isRowValue(family, bytes) || isUnfilledRow(bytes)) return {};
+  return notValueMark(bytes);
+}
+
+std::string modeMark(std::string_view modeText) {
+  return isModeText(modeText) ? std::string() : notValueMark(modeText.substr(0, 2));
 }
 
 // "name   value" of each diagnostic value the model keeps a row of.
@@ -163,6 +187,19 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   const std::string& path = options.files.front();
   ParameterFile file;
   if (!readParameterFile(path, file)) return kExitUsage;
+  // Every byte a load sends is a value of its field: a file that holds anything else is
+  // refused before the drive is asked at all. (A file naming no model fails the header test.)
+  if (const int ofFile = fileModel(file); ofFile != 0) {
+    const std::vector<BadFileRow> bad = checkFileRows(ofFile, file);
+    for (const BadFileRow& row : bad)
+      std::fprintf(stderr, "kinexa-cli: %s: %s holds \"%s\", not a value (%s)\n", path.c_str(),
+                   badRowName(ofFile, row).c_str(), escapeBytes(row.bytes).c_str(),
+                   fieldShape(row));
+    if (!bad.empty()) {
+      std::fprintf(stderr, "kinexa-cli: nothing was written\n");
+      return kExitUsage;
+    }
+  }
   if (!options.yes && !standardInputIsTerminal())
     return usageError("load overwrites the drive's parameters: give --yes where no one can answer");
 
@@ -240,12 +277,32 @@ int runShow(Kinexa& k, const FileOptions& options) {
       model, lang, [&](Family family, int number) { return fileValueText(file, family, number); });
   const auto diagnostics = diagnosticLines(model, file);
   const std::string mode = file.modeText.substr(0, file.modeText.find('\0'));
+  const auto markOf = [&file](const ParameterLine& line) {
+    return rowMark(line.family, fileValueBytes(file, line.family, line.number));
+  };
+  // Rows a load sends that the model's read-out does not list, marked too.
+  std::vector<BadFileRow> unlisted;
+  for (const BadFileRow& row : checkFileRows(model, file)) {
+    const bool listed = std::any_of(lines.begin(), lines.end(), [&row](const ParameterLine& l) {
+      return l.family == row.family && l.number == row.number;
+    });
+    if (row.number >= 0 && !listed) unlisted.push_back(row);
+  }
   if (options.json) {
     nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
-    for (const ParameterLine& line : lines)
-      parameters.push_back({{"name", toUtf8(line.name)},
-                            {"value", toUtf8(line.value)},
-                            {"label", toUtf8(line.label)}});
+    for (const ParameterLine& line : lines) {
+      nlohmann::ordered_json entry = {{"name", toUtf8(line.name)},
+                                      {"value", toUtf8(line.value)},
+                                      {"label", toUtf8(line.label)}};
+      const std::string mark = markOf(line);
+      if (!mark.empty()) entry["note"] = mark;
+      parameters.push_back(std::move(entry));
+    }
+    for (const BadFileRow& row : unlisted)
+      parameters.push_back({{"name", badRowName(model, row)},
+                            {"value", toUtf8(row.bytes.substr(0, row.bytes.find('\0')))},
+                            {"label", ""},
+                            {"note", notValueMark(row.bytes)}});
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (const auto& [name, value] : diagnostics)
       values.push_back({{"name", name}, {"value", toUtf8(value)}});
@@ -254,19 +311,29 @@ int runShow(Kinexa& k, const FileOptions& options) {
                       {"identity", toUtf8(buildIdentityLine(k))},
                       {"parameters", std::move(parameters)},
                       {"diagnostics", std::move(values)},
-                      {"mode", toUtf8(mode)}})
+                      {"mode", toUtf8(mode)},
+                      {"mode_note", modeMark(file.modeText)}})
                ? kExitOk
                : kExitFailed;
   }
   std::printf("model     %s\n", model != 0 ? modelName(model) : "unknown");
   std::printf("identity  %s\n", toTerminal(buildIdentityLine(k)).c_str());
-  for (const ParameterLine& line : lines)
-    std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
-                toTerminal(line.label).c_str());
+  for (const ParameterLine& line : lines) {
+    std::string label = toTerminal(line.label);
+    const std::string mark = markOf(line);
+    if (!mark.empty()) label.append(label.empty() ? "" : " ").append(mark);
+    std::printf("%-5s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(), label.c_str());
+  }
+  for (const BadFileRow& row : unlisted)
+    std::printf("%-5s %-9s %s\n", badRowName(model, row).c_str(),
+                toTerminal(row.bytes.substr(0, row.bytes.find('\0'))).c_str(),
+                notValueMark(row.bytes).c_str());
   for (const auto& [name, value] : diagnostics)
     std::printf("%-5s %-9s %s\n", name.c_str(), toTerminal(value).c_str(),
                 lang == 1 ? "diagnostic value" : "Diagnosewert");
-  std::printf("mode      %s\n", toTerminal(mode).c_str());
+  const std::string modeNote = modeMark(file.modeText);
+  std::printf("mode      %s%s%s\n", toTerminal(mode).c_str(), modeNote.empty() ? "" : " ",
+              modeNote.c_str());
   return kExitOk;
 }
 
@@ -306,14 +373,26 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   const auto valueB = [&](Family family, int number) {
     return twoFiles ? fileValueText(b, family, number) : rowText(k.params, family, number);
   };
+  const auto bytesB = [&](Family family, int number) {
+    if (twoFiles) return fileValueBytes(b, family, number);
+    return family == Family::E ? std::string(k.params.eRows[number].data(), kEValueSize)
+                               : std::string(k.params.gRows[number].data(), kGValueSize);
+  };
+  // A side whose row is no value is marked: "(not a value: A)".
+  const auto marks = [&](const ParameterLine& line) {
+    const bool badA = !rowMark(line.family, fileValueBytes(a, line.family, line.number)).empty();
+    const bool badB = !rowMark(line.family, bytesB(line.family, line.number)).empty();
+    if (!badA && !badB) return std::string();
+    return std::string(" (not a value: ") + (badA && badB ? "A, B" : badA ? "A" : "B") + ")";
+  };
   int differing = 0;
   for (const ParameterLine& line :
        parameterLines(model, lang, [&](Family f, int n) { return fileValueText(a, f, n); })) {
     const std::string other = valueB(line.family, line.number);
     if (other == line.value) continue;
     if (differing++ == 0) std::printf("%-5s %-9s %-9s %s\n", "", "A", "B", "");
-    std::printf("%-5s %-9s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
-                toTerminal(other).c_str(), toTerminal(line.label).c_str());
+    std::printf("%-5s %-9s %-9s %s%s\n", line.name.c_str(), toTerminal(line.value).c_str(),
+                toTerminal(other).c_str(), toTerminal(line.label).c_str(), marks(line).c_str());
   }
   std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", pathA.c_str(), nameB.c_str(),
                differing);

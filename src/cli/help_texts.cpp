@@ -36,14 +36,16 @@ constexpr CommandExits kCommandExits[] = {
      "drive answered, 130 interrupted."},
     {"load",
      "0 every value taken, 1 the drive refused or did not answer a value, or the link "
-     "was lost, 2 a file of another model or size, unreadable, or no terminal to ask "
+     "was lost, 2 a file of another model or size, a row that holds no value, "
+     "unreadable, or no terminal to ask "
      "and no --yes (nothing sent), 3 no drive answered, 130 interrupted."},
     {"show", "0 shown, 2 unreadable or not a parameter file."},
     {"diff",
      "0 no values differ, 1 some differ, 2 files of other models or unreadable, 3 no "
      "drive answered (A against the drive), 130 interrupted."},
     {"cycle",
-     "0 after N cycles, 1 speed mode, a fault or link lost, 2 a position or delay "
+     "0 after N cycles, 1 speed mode, a fault, a target not taken or not reached in time, "
+     "or link lost, 2 a position or delay "
      "that does not fit (nothing sent), 3 no drive answered, 130 Ctrl-C (the drive "
      "is stopped first)."},
     {"diag", "0 read, 1 link lost, 2 bad usage, 3 no drive answered, 130 interrupted."},

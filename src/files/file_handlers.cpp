@@ -92,6 +92,27 @@ void viewFile(Kinexa& k, const ParameterFile& file, int modelCode) {
   if (k.shell.applyLanguage != nullptr) k.shell.applyLanguage(k);
 }
 
+// "  Not loaded: PATH holds no value in e0 g03 mode; nothing was sent", the first rows named
+// and the count of the rest.
+std::string notValuesText(const Kinexa& k, const std::string& path,
+                          const std::vector<BadFileRow>& bad) {
+  constexpr std::size_t kNamed = 8;
+  const bool en = column(k) == 1;
+  std::string names;
+  for (std::size_t i = 0; i < bad.size() && i < kNamed; ++i) {
+    const std::string name = badRowName(k.link.modelCode, bad[i]);
+    names.append(" ").append(bad[i].number < 0 && !en ? "Modus" : name);
+  }
+  if (bad.size() > kNamed) {
+    char rest[48];
+    std::snprintf(rest, sizeof rest, en ? " ... (%zu in all)" : " ... (%zu insgesamt)", bad.size());
+    names += rest;
+  }
+  return en ? "  Not loaded: " + path + " holds no value in" + names + "; nothing was sent"
+            : "  Nicht geladen: " + path + " enth\xE4lt keinen Wert in" + names +
+                  "; nichts gesendet";
+}
+
 std::string summaryText(const WriteSummary& s) {
   char text[160];
   std::snprintf(text, sizeof text, "  Parameters written: %d of %d acknowledged", s.acknowledged,
@@ -224,6 +245,9 @@ void loadParameterFile(Kinexa& k) {
     return showFileMessage(
         k, "  Not loaded: " + path + " is " + fileKind + "; the drive is a " + modelName(model));
   }
+  // Every byte the load would send is a value of its field, or nothing goes out.
+  const std::vector<BadFileRow> bad = checkFileRows(model, file);
+  if (!bad.empty()) return showFileMessage(k, notValuesText(k, path, bad));
   if (!k.dialogs->confirmWarning(overwriteQuestion(k.settings.languageIndex))) return;
 
   applyParameterFile(k, file);

@@ -4,6 +4,7 @@
 
 #include "params/store.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -13,6 +14,7 @@ namespace {
 constexpr int kTagSize = 4;
 constexpr int kModelTagSize = 4;
 constexpr int kModeTextSize = 3;
+constexpr int kModeTextDigits = 2;
 
 // Appends `count` bytes of a table of rows to `out`, row after row.
 template <typename Rows>
@@ -133,6 +135,54 @@ std::string fileValueText(const ParameterFile& file, Family family, int number) 
   const std::size_t valueSize = e ? kEValueSize : kGValueSize;
   if (number < 0 || (static_cast<std::size_t>(number) + 1) * rowSize > rows.size()) return {};
   return textUpToZero(std::string_view(rows).substr(number * rowSize, valueSize));
+}
+
+std::string fileValueBytes(const ParameterFile& file, Family family, int number) {
+  const bool e = family == Family::E;
+  const std::string& rows = e ? file.eRows : file.gRows;
+  const std::size_t rowSize = e ? kERowSize : kGRowSize;
+  const std::size_t valueSize = e ? kEValueSize : kGValueSize;
+  if (number < 0 || (static_cast<std::size_t>(number) + 1) * rowSize > rows.size()) return {};
+  return rows.substr(number * rowSize, valueSize);
+}
+
+bool isRowValue(Family family, std::string_view bytes) {
+  const int size = static_cast<int>(bytes.size());
+  return family == Family::E ? size == kEValueSize && isSignedField(bytes, kEValueSize - 1)
+                             : size == kGValueSize && isUnsignedField(bytes, kGValueSize);
+}
+
+bool isUnfilledRow(std::string_view bytes) {
+  return !bytes.empty() && bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+bool isModeText(std::string_view modeText) {
+  return isHexField(modeText, kModeTextDigits);
+}
+
+std::vector<BadFileRow> checkLoadRows(int modelCode, const ParameterStore& store,
+                                      std::string_view modeText) {
+  std::vector<BadFileRow> bad;
+  for (const FileCommand& command : parameterWrites(modelCode, store)) {
+    if (isRowValue(command.family, command.data) || isUnfilledRow(command.data)) continue;
+    bad.push_back({command.family, command.number, command.data});
+  }
+  // Every load ends with the mode commands, which the mode text decides.
+  if (!isModeText(modeText))
+    bad.push_back({Family::E, -1, std::string(modeText.substr(0, kModeTextDigits))});
+  return bad;
+}
+
+std::vector<BadFileRow> checkFileRows(int modelCode, const ParameterFile& file) {
+  ParameterStore rows;
+  copyOverRows(rows.eRows, file.eRows);
+  copyOverRows(rows.gRows, file.gRows);
+  return checkLoadRows(modelCode, rows, file.modeText);
+}
+
+std::string badRowName(int modelCode, const BadFileRow& row) {
+  if (row.number < 0) return "mode";
+  return parameterCommand(modelCode, row.family == Family::E ? 'e' : 'g', row.number);
 }
 
 std::vector<FileCommand> parameterWrites(int modelCode, const ParameterStore& store) {

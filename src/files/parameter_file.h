@@ -83,6 +83,35 @@ struct FileCommand {
   int number = -1;  // the parameter written; -1 for a mode command
 };
 
+// The value bytes of a parameter row as the file holds them (8 or 5 bytes, zero bytes
+// included); empty for a row beyond the file's blocks.
+std::string fileValueBytes(const ParameterFile& file, Family family, int number);
+
+// Whether the value bytes of a row are a value of its field: a sign and 7 digits for an
+// e-row, 5 digits for a g-row.
+bool isRowValue(Family family, std::string_view bytes);
+// A row nothing ever filled: zero bytes only. A save keeps such rows for the parameters the
+// model never reads, and a load sends them as they are (the drive refuses them).
+bool isUnfilledRow(std::string_view bytes);
+// The mode text's first two characters are hexadecimal digits (either case).
+bool isModeText(std::string_view modeText);
+
+// A row a load would send that holds no value of its field. `number` -1 is the mode text.
+struct BadFileRow {
+  Family family = Family::E;
+  int number = -1;
+  std::string bytes;  // the row's value bytes (or the mode text's two) as held
+};
+// The rows a load into a drive of `modelCode` sends from `store` and `modeText` that are
+// neither a value of their field nor unfilled, then the mode text when it is no two hex
+// digits. Empty: every byte of the load is a value; checked before anything is sent.
+std::vector<BadFileRow> checkLoadRows(int modelCode, const ParameterStore& store,
+                                      std::string_view modeText);
+// The same for the rows of a file, before it reaches the tool's memory.
+std::vector<BadFileRow> checkFileRows(int modelCode, const ParameterFile& file);
+// "e3", "g09" as the model numbers the row; "mode" for the mode text.
+std::string badRowName(int modelCode, const BadFileRow& row);
+
 // The parameter writes of a load into a drive of `modelCode`, in order, with the data taken
 // from the store (the file's rows once applied); empty for no model.
 std::vector<FileCommand> parameterWrites(int modelCode, const ParameterStore& store);

@@ -60,8 +60,11 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
 }
 
 std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress) {
-  std::vector<FileCommand> commands = parameterWrites(k.link.modelCode, k.params);
   const std::string_view modeText(k.live.modeText.data(), 2);
+  // A set-up holding anything but values sends nothing at all; the callers check the file
+  // first and name its rows.
+  if (!checkLoadRows(k.link.modelCode, k.params, modeText).empty()) return {};
+  std::vector<FileCommand> commands = parameterWrites(k.link.modelCode, k.params);
   for (FileCommand& command : modeCommands(modeText)) commands.push_back(std::move(command));
   std::vector<WriteOutcome> outcomes;
   const int total = static_cast<int>(commands.size());

@@ -32,7 +32,8 @@ using WriteProgress = std::function<void(const WriteOutcome&, int done, int tota
 
 // Sends the parameter writes of the identified model with the data of the store, then the
 // mode commands of the mode text. Before each command the status line counts ("  Writing
-// parameters... 12/45") and the front end may repaint (ShellViews::refreshWindow).
+// parameters... 12/45") and the front end may repaint (ShellViews::refreshWindow). Sends
+// nothing (and returns no outcome) when checkLoadRows finds a row that is no value.
 std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress = {});
 
 // The parameters the drive did not take: a write refused or unanswered, or a read-back value

@@ -1,11 +1,13 @@
 #include "record/cycle_program.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "params/display.h"
 #include "params/store.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
 
@@ -17,7 +19,11 @@ using C = ControlId;
 
 constexpr int kPositions = 5;
 constexpr int kTargetReplyLength = 10;
+constexpr int kTargetDigits = 7;
 constexpr int kAckLength = 2;
+constexpr int kErrorReplyLength = 4;  // "?" and what the drive says after it
+constexpr std::uint32_t kAnswerWaitMs = 100;
+constexpr std::uint32_t kErrorReplyWaitMs = 50;
 constexpr int kSettleCalls = 5;  // the first calls after a send never look at the drive
 constexpr std::array<int, 6> kDelayTicks = {10, 50, 100, 200, 300, 600};
 
@@ -57,35 +63,96 @@ const char* text(const Kinexa& k, const char* german, const char* english) {
   return k.settings.languageIndex == 1 ? english : german;
 }
 
-// Sends target n: the target, its read-back into Memo2, then the start. False when the
-// read-back did not come: the link is dropped.
+// The drive's answer as a message shows it: its trailer and padding cut, control bytes as
+// '?'; "no answer" when nothing came.
+std::string answerText(const std::string& reply, bool english) {
+  std::string shown = reply;
+  while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n' || shown.back() == ' '))
+    shown.pop_back();
+  if (shown.empty()) return english ? "no answer" : "keine Antwort";
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
+// Sends a command and takes what the drive answers, as the blocking send waits for it (up
+// to 100 ms for the 2-byte answer); the rest of an error reply is given 50 ms to arrive, so
+// that the operator sees it whole. The receive queue is purged afterwards.
+std::string sendForAnswer(Kinexa& k, const std::string& text, const std::string& data) {
+  SerialPort& port = k.port;
+  purgeReceive(port);
+  for (char c : text) writeByte(port, static_cast<std::uint8_t>(c));
+  for (char c : data) writeByte(port, static_cast<std::uint8_t>(c));
+  std::string reply;
+  // Only the answer's own bytes: junk behind it is purged with the rest.
+  const auto take = [&](int count) {
+    waitForBytes(port, count, reply.empty() ? kAnswerWaitMs : kErrorReplyWaitMs);
+    for (int n = std::min(queuedByteCount(port), count); n > 0; --n) {
+      const int byte = readByte(port);
+      if (byte < 0) break;
+      reply.push_back(static_cast<char>(byte & 0xFF));
+    }
+  };
+  take(kAckLength);
+  if (isErrorReply(reply)) take(kErrorReplyLength - static_cast<int>(reply.size()));
+  purgeReceive(port);
+  return reply;
+}
+
+// Ends the program for a reason of its own: nothing more goes to the drive, and the status
+// bar names the position, the target and the drive's answer.
+void stopCycle(Kinexa& k, CycleStop reason, int n, std::string target, std::string reply) {
+  CycleProgram& cycle = k.cycle;
+  cycle.cycleRunning = 0;
+  cycle.stopReason = reason;
+  cycle.stopPosition = n;
+  cycle.stopTarget = std::move(target);
+  cycle.stopReply = std::move(reply);
+  k.window.setPanelText(C::StatusBar1, 1, cycleStopText(k, k.settings.languageIndex));
+}
+
+// Sends target n: the target, its read-back into Memo2, then the start. The start goes out
+// only when the drive acknowledged the target and reads back exactly it; otherwise the
+// program stops. False when the read-back did not come: the link is dropped.
 bool sendTarget(Kinexa& k, int n) {
+  k.cycle.stopReason = CycleStop::None;
   const std::int32_t position = k.settings.cyclePositions[static_cast<std::size_t>(n - 1)];
   if (position < -kCyclePositionLimit || position > kCyclePositionLimit) {
     // A position the target field cannot take (a damaged settings file) would reach the
     // drive cut short, as another target: the program stops instead of moving there.
-    k.cycle.cycleRunning = 0;
-    char note[96];
-    std::snprintf(note, sizeof note,
-                  text(k, "  Zyklus gestoppt: Position %d ung\xFCltig (%ld)",
-                       "  Cycle stopped: position %d out of range (%ld)"),
-                  n, static_cast<long>(position));
-    k.window.setPanelText(C::StatusBar1, 1, note);
+    stopCycle(k, CycleStop::PositionOutOfRange, n, std::to_string(position), {});
     return true;
   }
   const int model = k.link.modelCode;
   const std::string target = cycleTargetText(position);
-  sendCommandBlocking(k, parameterCommand(model, 'F', 0),
-                      reinterpret_cast<const std::uint8_t*>(target.data()),
-                      static_cast<int>(target.size()), kAckLength);
+  const std::string answer = sendForAnswer(k, parameterCommand(model, 'F', 0), target);
+  if (!isAcknowledgement(answer)) {
+    stopCycle(k, CycleStop::TargetNotTaken, n, target, answer);
+    return true;
+  }
   if (!exchangeNow(k, parameterCommand(model, 'e', 0), kTargetReplyLength)) {
     dropLink(k);
     return false;
   }
+  const std::string_view readBack(k.exchange.replyBuffer.data(), kTargetReplyLength);
+  if (!isSignedField(readBack, kTargetDigits)) {
+    // Not a target at all: neither kept nor shown.
+    stopCycle(k, CycleStop::TargetNotHeld, n, target, std::string(readBack));
+    return true;
+  }
   // The read-back is the drive's target: kept in e-row 0 like every read of it, shown in Memo2.
   storeReply(k, Family::E, 0);
   showTarget(k);
-  sendCommandBlocking(k, "m", nullptr, 0, kAckLength);
+  if (readBack.substr(0, target.size()) != target) {
+    stopCycle(k, CycleStop::TargetNotHeld, n, target, std::string(readBack.substr(0, 8)));
+    return true;
+  }
+  const std::string started = sendForAnswer(k, "m", {});
+  k.cycle.startSentMs = k.clock.nowMs();
+  if (!isAcknowledgement(started)) {
+    stopCycle(k, CycleStop::StartNotTaken, n, target, started);
+    return true;
+  }
   char shown[16];
   std::snprintf(shown, sizeof shown, " --> POS %d", n);
   k.window.setCaption(C::Memo89, shown);
@@ -101,6 +168,12 @@ void waitForTarget(Kinexa& k, int n) {
   CycleProgram& cycle = k.cycle;
   if (cycle.settleCalls++ < kSettleCalls) return;
   if (k.live.inPosition == 0) {
+    const std::int64_t waited = k.clock.nowMs() - cycle.startSentMs;
+    if (cycle.settleLimitMs > 0 && waited >= cycle.settleLimitMs) {
+      const std::int32_t position = k.settings.cyclePositions[static_cast<std::size_t>(n - 1)];
+      stopCycle(k, CycleStop::NotReached, n, cycleTargetText(position), {});
+      return;
+    }
     showCount(k);
     return;
   }
@@ -220,6 +293,51 @@ bool stepCycle(Kinexa& k) {
       countDelay(k, n);
       return true;
   }
+}
+
+std::string cycleStopText(const Kinexa& k, int languageIndex) {
+  const CycleProgram& cycle = k.cycle;
+  const bool en = languageIndex == 1;
+  const int n = cycle.stopPosition;
+  const char* target = cycle.stopTarget.c_str();
+  const std::string answer = answerText(cycle.stopReply, en);
+  char note[160];
+  switch (cycle.stopReason) {
+    case CycleStop::None:
+      return {};
+    case CycleStop::PositionOutOfRange:
+      std::snprintf(note, sizeof note,
+                    en ? "  Cycle stopped: position %d out of range (%s)"
+                       : "  Zyklus gestoppt: Position %d ung\xFCltig (%s)",
+                    n, target);
+      break;
+    case CycleStop::TargetNotTaken:
+      std::snprintf(note, sizeof note,
+                    en ? "  Cycle stopped: the drive did not take position %d (%s): %s"
+                       : "  Zyklus gestoppt: Position %d (%s) vom Antrieb nicht angenommen: %s",
+                    n, target, answer.c_str());
+      break;
+    case CycleStop::TargetNotHeld:
+      std::snprintf(note, sizeof note,
+                    en ? "  Cycle stopped: position %d (%s) sent, the drive holds %s"
+                       : "  Zyklus gestoppt: Position %d (%s) gesendet, der Antrieb h\xE4lt %s",
+                    n, target, answer.c_str());
+      break;
+    case CycleStop::StartNotTaken:
+      std::snprintf(note, sizeof note,
+                    en ? "  Cycle stopped: the drive did not start to position %d (%s): %s"
+                       : "  Zyklus gestoppt: Start zu Position %d (%s) vom Antrieb nicht "
+                         "angenommen: %s",
+                    n, target, answer.c_str());
+      break;
+    case CycleStop::NotReached:
+      std::snprintf(note, sizeof note,
+                    en ? "  Cycle stopped: position %d (%s) not reached within %lld s"
+                       : "  Zyklus gestoppt: Position %d (%s) nicht innerhalb von %lld s erreicht",
+                    n, target, static_cast<long long>((cycle.settleLimitMs + 999) / 1000));
+      break;
+  }
+  return note;
 }
 
 std::string cycleProgressText(const Kinexa& k) {

@@ -28,9 +28,16 @@ std::int64_t parseCycleNumber(const std::string& text);
 // A position as the drive's target field takes it: a sign and seven digits ("-0012345").
 std::string cycleTargetText(std::int32_t position);
 
-// One step of the program. Returns false when the drive lost the target's read-back: the
-// link was dropped then, and the tick must end here.
+// One step of the program. A target goes on to the start ("m") only when the drive
+// acknowledged it and reads back exactly it; a refused target or start, a read-back that
+// differs, or no "in position" within cycle.settleLimitMs (when set) stops the program with
+// its reason (cycle.stopReason) named in the status bar. Returns false when the drive lost
+// the target's read-back: the link was dropped then, and the tick must end here.
 bool stepCycle(Kinexa& k);
+
+// Why the program stopped itself, in the language of `languageIndex` (1 English, else
+// German), with the position, the target and the drive's answer; empty when it did not.
+std::string cycleStopText(const Kinexa& k, int languageIndex);
 
 // The program's progress as Memo89 and Memo94 show it, for kinexa-cli.
 std::string cycleProgressText(const Kinexa& k);

@@ -184,11 +184,28 @@ struct LiveValues {
 
 // ---- the cycle program ----
 
+// Why the program stopped itself; None while it runs or when something else ended it.
+enum class CycleStop {
+  None,
+  PositionOutOfRange,  // the stored position does not fit the target field
+  TargetNotTaken,      // the drive refused the target or did not answer it
+  TargetNotHeld,       // the read-back is no target or not the one sent
+  StartNotTaken,       // the drive refused the start or did not answer it
+  NotReached,          // no "in position" within settleLimitMs
+};
+
 struct CycleProgram {
   int cycleRunning = 0;
   int cycleStep = 0;
   int cycleCount = 0;
   int settleCalls = 0;  // steps since the last target was sent
+  // The longest wait for "in position" after a start, in ms; 0 waits for as long as it takes.
+  std::int64_t settleLimitMs = 0;
+  std::int64_t startSentMs = 0;  // when the last start went out
+  CycleStop stopReason = CycleStop::None;
+  int stopPosition = 0;    // the position (1 to 5) the reason is about
+  std::string stopTarget;  // the target text sent
+  std::string stopReply;   // what the drive answered; empty for no answer
 };
 
 // ---- the trend recorder ----

@@ -2,6 +2,8 @@
 // progress lines, the stop at the end, typed values refused, and a drive that falls silent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,44 @@ TEST(CliCycle, ADriveThatFallsSilentEndsTheCycleAsALostLink) {
   EXPECT_TRUE(has(r.err, "was lost")) << r.err;
   EXPECT_TRUE(has(r.out, "target +0000100 sent")) << r.out;
   EXPECT_FALSE(has(r.out, "drive stopped")) << r.out;
+}
+
+TEST(CliCycle, ATargetTheDriveRefusesIsNeverStarted) {
+  PtyDrive drive({"QM11"});  // limits +-1,000,000
+  const ProcessResult r =
+      drive.cli({"cycle", "--positions", "5000000,-5000000", "--delays", "1,1", "--cycles", "1"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_TRUE(has(r.err,
+                  "kinexa-cli: Cycle stopped: the drive did not take position 1 "
+                  "(+5000000): ?ERR\n"))
+      << r.err;
+  EXPECT_FALSE(has(r.out, "in position")) << r.out;
+  const std::vector<std::string> heard = drive.heard();
+  const auto count = [&heard](const char* command) {
+    return std::count(heard.begin(), heard.end(), command);
+  };
+  EXPECT_EQ(count("F0+5000000"), 1);
+  EXPECT_EQ(count("F0-5000000"), 0);
+  EXPECT_EQ(count("m"), 0);
+}
+
+TEST(CliCycle, APositionNotReachedEndsTheCycleAfterTheTimeout) {
+  PtyDrive drive({"QM11"});
+  // 900000 units at the drive's 3000 units a second: five minutes away.
+  const auto begin = std::chrono::steady_clock::now();
+  const ProcessResult r =
+      drive.cli({"cycle", "--positions", "900000,0", "--cycles", "1", "--timeout", "10"}, 60);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "Cycle stopped: position 1 (+0900000) not reached within 10 s")) << r.err;
+  EXPECT_TRUE(has(r.out, "position 1: target +0900000 sent")) << r.out;
+  EXPECT_FALSE(has(r.out, "in position")) << r.out;
+  // The read-out before the cycle takes a few seconds of its own.
+  EXPECT_GE(seconds, 10.0);
+  EXPECT_LE(seconds, 25.0);
+  const std::vector<std::string> heard = drive.heard();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "F0+0000000"), 0);
 }
 
 }  // namespace

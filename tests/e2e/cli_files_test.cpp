@@ -220,5 +220,70 @@ TEST(CliFiles, ASimulatedDriveOfAModelWithUnreadRowsLoadsItsOwnFile) {
   std::remove((base + ".Q14").c_str());
 }
 
+TEST(CliFiles, AFileHoldingNoValuesIsRefusedBeforeTheDriveIsAsked) {
+  Drive drive({"QM11"});
+  const std::string file = temporaryPath("good.Q11");
+  ASSERT_EQ(drive.cli({"save", file}).exitCode, 0);
+  const std::string good = readText(file);
+  ASSERT_EQ(good.size(), 572u);
+  const std::size_t heardBefore = drive.commands().size();
+
+  std::string noise = good;
+  std::uint32_t seed = 7;
+  for (std::size_t i = 8; i < noise.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise[i] = static_cast<char>(seed >> 16);
+  }
+  const auto damaged = [&good](std::size_t at, const std::string& bytes) {
+    std::string copy = good;
+    copy.replace(at, bytes.size(), bytes);
+    return copy;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // on stderr
+  } cases[] = {
+      {"a start and a reset inside a value",
+       damaged(124, "m\rS11100"),
+       {"e0 holds \"m\\x0dS11100\", not a value (a sign and 7 digits)\n"}},
+      {"a g-row with a letter",
+       damaged(184 + 7 * 3, "0045m"),
+       {"g03 holds \"0045m\", not a value (5 digits)\n"}},
+      {"a damaged mode text",
+       damaged(569, "G1"),
+       {"mode holds \"G1\", not a value (two hexadecimal digits)\n"}},
+      {"a random body", noise, {": e0 holds \"", ": g44 holds \"", ": mode holds \""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temporaryPath("damaged.Q11");
+    writeText(path, c.bytes);
+    const ProcessResult r = drive.cli({"load", path, "--yes"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    for (const std::string& line : c.lines) EXPECT_TRUE(has(r.err, line)) << r.err;
+    EXPECT_TRUE(has(r.err, "kinexa-cli: nothing was written\n")) << r.err;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(drive.commands().size(), heardBefore);  // not even the search
+
+  // show and diff mark the rows.
+  const std::string crafted = temporaryPath("crafted.Q11");
+  writeText(crafted, damaged(569, "G1").replace(124, 8, "m\rS11100"));
+  const ProcessResult shown = runWithInput({kCli, "show", crafted}, Input::Pipe);
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(has(shown.out, "(not a value: \"m\\x0dS11100\")\n")) << shown.out;
+  EXPECT_TRUE(has(shown.out, "\nmode      G1 (not a value: \"G1\")\n")) << shown.out;
+  const ProcessResult json = runWithInput({kCli, "show", "--json", crafted}, Input::Pipe);
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["parameters"][0]["note"], "(not a value: \"m\\x0dS11100\")");
+  EXPECT_FALSE(document["parameters"][1].contains("note"));
+  const ProcessResult differ = runWithInput({kCli, "diff", file, crafted}, Input::Pipe);
+  EXPECT_EQ(differ.exitCode, 1);
+  EXPECT_TRUE(has(differ.out, " (not a value: B)\n")) << differ.out;
+  std::remove(crafted.c_str());
+  std::remove(file.c_str());
+}
+
 }  // namespace
 }  // namespace kinexa::test

@@ -383,5 +383,97 @@ TEST(LoadParameterFile, APathThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// Every byte a load would send is a value of its field, checked before the first goes out:
+// a file that holds anything else is refused with its rows named, and the drive hears
+// nothing of it.
+TEST(LoadParameterFile, AFileHoldingNoValuesIsRefusedBeforeAnythingIsSent) {
+  // A right-sized file whose body is noise, behind a good header.
+  std::vector<std::uint8_t> noise = blankFile(FileLayout::Short, "QM11");
+  std::uint32_t seed = 20;
+  for (std::size_t i = 8; i < noise.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise[i] = static_cast<std::uint8_t>(seed >> 16);
+  }
+  const auto file = [](int model, const char* modeText, Family family = Family::E, int number = -1,
+                       const std::string& value = {}) {
+    const FileLayout layout = model == 8 ? FileLayout::Long : FileLayout::Short;
+    std::vector<std::uint8_t> bytes =
+        blankFile(layout, expectedHeader(model).substr(4), std::string(modeText, 2));
+    if (number >= 0) putValue(bytes, layout, family, number, value);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    int model;
+    int language;
+    std::vector<std::uint8_t> bytes;
+    const char* rows;  // the rows named, after "holds no value in" / "enthält keinen Wert in"
+  } cases[] = {
+      {"a random body", 1, 1, noise, " e0 e1 e2 e3 e4 e5 g00 g01 ... ("},
+      {"a start and a reset inside a value", 1, 1,
+       file(1, "00", Family::E, 0, std::string("m\rS11100", 8)), " e0;"},
+      {"a g-row with a letter", 4, 0, file(4, "00", Family::G, 9, "0045m"), " g09;"},
+      {"a value cut short by zero bytes", 8, 1,
+       file(8, "00", Family::E, 12, std::string("+12345\0\0", 8)), " e12;"},
+      {"a g-row with a sign", 6, 1, file(6, "00", Family::G, 27, "+0045"), " g27;"},
+      {"a damaged mode text", 1, 1, file(1, "G1"), " mode;"},
+      {"a mode text of zero bytes", 7, 0, file(7, std::string("\0\0", 2).c_str()), " Modus;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilesFixture f(c.model);
+    settleAndClear(f);
+    f.k.settings.languageIndex = c.language;
+    const auto before = f.k.params.gRows;
+    const std::string path = f.folder + "/damaged";
+    writeBytes(path, c.bytes);
+    f.load(path, {true, true});
+    EXPECT_TRUE(heard(f.drive).empty());
+    EXPECT_TRUE(f.dialogs.questions.empty());  // refused before the question
+    EXPECT_EQ(f.k.params.gRows, before);
+    const std::string head = c.language == 1
+                                 ? "  Not loaded: " + path + " holds no value in"
+                                 : "  Nicht geladen: " + path + " enth\xE4lt keinen Wert in";
+    EXPECT_TRUE(has(f.message(), head + c.rows)) << f.message();
+    EXPECT_TRUE(has(f.message(), c.language == 1 ? "nothing was sent" : "nichts gesendet"))
+        << f.message();
+    EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  }
+}
+
+TEST(LoadParameterFile, TheModeTextTakesHexDigitsOfEitherCase) {
+  std::vector<std::vector<std::string>> sent;
+  for (const char* modeText : {"1a", "1A"}) {
+    FilesFixture f(1);
+    const std::string path = f.folder + "/m.Q11";
+    writeBytes(path, blankFile(FileLayout::Short, "QM11", modeText));
+    settleAndClear(f);
+    f.load(path);
+    sent.push_back(heard(f.drive));
+    ASSERT_EQ(sent.back().size(), 45u) << modeText;
+    EXPECT_EQ(std::vector<std::string>(sent.back().end() - 3, sent.back().end()),
+              (std::vector<std::string>{"T0", "L1", "X1"}));
+  }
+  EXPECT_EQ(sent[0], sent[1]);
+}
+
+// The last guard, for any caller: a store holding no value in a row the load sends (or a
+// damaged mode text) sends nothing.
+TEST(LoadParameterFile, TheWritesThemselvesSendNothingOfAStoreHoldingNoValues) {
+  for (const bool modeDamaged : {false, true}) {
+    FilesFixture f(1);
+    settleAndClear(f);
+    if (modeDamaged) {
+      f.k.live.modeText = {'Z', '1', '\0'};
+    } else {
+      const std::string crafted = "m\rS11100";
+      std::copy(crafted.begin(), crafted.end(), f.k.params.eRows[3].begin());
+    }
+    f.k.window.setTimer(C::Timer1, false, 100);
+    EXPECT_TRUE(writeParametersToDrive(f.k).empty());
+    EXPECT_TRUE(f.drive.commandTexts().empty());
+  }
+}
+
 }  // namespace
 }  // namespace kinexa::test

@@ -313,5 +313,86 @@ TEST(Cycle, AStoredPositionTheTargetCannotTakeStopsTheProgramInsteadOfSendingIt)
   EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("Zyklus gestoppt"), std::string::npos);
 }
 
+// A target goes on to the start only when the drive took it and holds exactly it; anything
+// else stops the program with the reason in the status bar, and nothing moves the drive.
+TEST(Cycle, ATargetTheDriveDidNotTakeIsNeverStarted) {
+  const struct {
+    const char* name;
+    int model;
+    int language;
+    std::int32_t position;
+    const char* command;  // the command answered with `reply` instead ("": none)
+    const char* reply;
+    CycleStop reason;
+    const char* message;
+  } cases[] = {
+      {"beyond the limits", 1, 1, 5000000, "", "", CycleStop::TargetNotTaken,
+       "  Cycle stopped: the drive did not take position 1 (+5000000): ?ERR"},
+      {"beyond the limits, German", 8, 0, -5000000, "", "", CycleStop::TargetNotTaken,
+       "  Zyklus gestoppt: Position 1 (-5000000) vom Antrieb nicht angenommen: ?ERR"},
+      {"an answer that is no acknowledgement", 1, 1, 100, "F0+0000100", "KO",
+       CycleStop::TargetNotTaken,
+       "  Cycle stopped: the drive did not take position 1 (+0000100): KO"},
+      {"another target read back", 1, 1, 100, "e0", "+0000090\r\n", CycleStop::TargetNotHeld,
+       "  Cycle stopped: position 1 (+0000100) sent, the drive holds +0000090"},
+      {"a read-back that is no target", 1, 0, 100, "e0", "?ERR    \r\n", CycleStop::TargetNotHeld,
+       "  Zyklus gestoppt: Position 1 (+0000100) gesendet, der Antrieb h\xE4lt ?ERR"},
+      {"a read-back shifted by a byte", 8, 1, 100, "e00", "x+0000100\r", CycleStop::TargetNotHeld,
+       "  Cycle stopped: position 1 (+0000100) sent, the drive holds x+0000100"},
+      {"the start refused", 1, 1, 100, "m", "?ERR", CycleStop::StartNotTaken,
+       "  Cycle stopped: the drive did not start to position 1 (+0000100): ?ERR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CycleFixture f(c.model);
+    ASSERT_TRUE(f.settled);
+    f.k.settings.languageIndex = c.language;
+    f.k.settings.cyclePositions[0] = c.position;
+    if (*c.command != '\0') f.drive.setReplyOverride(c.command, c.reply);
+    const std::string targetBefore = f.window.state(C::Memo2).caption;
+    f.start();
+    f.ticks(100);
+    EXPECT_EQ(f.k.cycle.cycleRunning, 0);
+    EXPECT_EQ(f.k.cycle.stopReason, c.reason);
+    EXPECT_EQ(f.window.panelText(C::StatusBar1, 1), c.message);
+    // One target went out; the drive heard no start unless the start itself was refused.
+    EXPECT_EQ(f.targets(c.model == 8 ? "F00" : "F0").size(), 1u);
+    EXPECT_EQ(heard(f.drive, "m").size(), c.reason == CycleStop::StartNotTaken ? 1u : 0u);
+    EXPECT_FALSE(f.drive.moving());
+    EXPECT_NE(f.window.state(C::Memo89).caption, " --> POS 1");
+    // A read-back that is no target is not shown as one.
+    if (std::string(c.reply).rfind("?", 0) == 0 && std::string(c.command) == "e0") {
+      EXPECT_EQ(f.window.state(C::Memo2).caption, targetBefore);
+    }
+  }
+}
+
+// With a bound set (kinexa-cli's --timeout), a target never reached stops the program after
+// that long; without one the window keeps waiting (ADriveNeverInPosition... above).
+TEST(Cycle, ABoundedWaitForInPositionStopsTheProgramWhenItRunsOut) {
+  for (const int model : {1, 6}) {
+    SCOPED_TRACE(model);
+    CycleFixture f(model);
+    ASSERT_TRUE(f.settled);
+    f.k.settings.languageIndex = 1;
+    f.k.settings.cyclePositions[0] = 300000;  // 100 s away
+    f.k.cycle.settleLimitMs = 10000;
+    f.start();
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.cycle.cycleStep == 1; }, 20));
+    const std::int64_t started = f.clock.nowMs();
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.cycle.cycleRunning == 0; }, 200));
+    const std::int64_t waited = f.clock.nowMs() - started;
+    EXPECT_GE(waited, 9800);
+    EXPECT_LE(waited, 11000);
+    EXPECT_EQ(f.k.cycle.stopReason, CycleStop::NotReached);
+    EXPECT_EQ(f.window.panelText(C::StatusBar1, 1),
+              "  Cycle stopped: position 1 (+0300000) not reached within 10 s");
+    f.drive.clearLog();
+    f.ticks(100);
+    EXPECT_TRUE(heard(f.drive, "F0").empty());
+    EXPECT_TRUE(heard(f.drive, "m").empty());
+  }
+}
+
 }  // namespace
 }  // namespace kinexa::test
