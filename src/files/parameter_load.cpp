@@ -59,13 +59,15 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
   return outcome;
 }
 
-std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress) {
+std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress,
+                                                 const StopAsked& stop) {
   std::vector<FileCommand> commands = parameterWrites(k.link.modelCode, k.params);
   const std::string_view modeText(k.live.modeText.data(), 2);
   for (FileCommand& command : modeCommands(modeText)) commands.push_back(std::move(command));
   std::vector<WriteOutcome> outcomes;
   const int total = static_cast<int>(commands.size());
   for (int i = 0; i < total; ++i) {
+    if (stop && stop()) break;
     char status[64];
     std::snprintf(status, sizeof status, "  Writing parameters... %d/%d", i + 1, total);
     showStatusText(k, status);
