@@ -28,6 +28,8 @@ int SimSerialDevice::open(const std::string& path, const LineSettings& settings)
 }
 
 void SimSerialDevice::close() {
+  // As a real port: the bytes written leave the line before the settings go back.
+  if (open_ && txFreeUs_ > clock_.nowUs()) clock_.sleepUntilUs(txFreeUs_);
   open_ = false;
   incoming_.clear();
 }

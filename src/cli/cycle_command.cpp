@@ -9,7 +9,9 @@
 #include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
+#include "cli/text.h"
 #include "platform/files.h"
+#include "protocol/reply_shape.h"
 #include "record/cycle_program.h"
 #include "state/kinexa.h"
 
@@ -118,11 +120,25 @@ class ProgressPrinter {
   std::string progress_;
 };
 
-// Stops the drive through the window's "Stop" and waits until the link has sent it.
-bool stopDrive(Runner& runner) {
+// Stops the drive through the window's "Stop" and waits for the drive's acknowledgement;
+// false with the reason in `why` when it did not come.
+bool stopDrive(Runner& runner, std::string& why) {
+  constexpr double kStopSeconds = 5;  // the stop, and on some models a failure reset after it
   Kinexa& k = runner.k();
   k.window.click(C::Button4);
-  return runner.tickUntil([&k] { return k.link.pendingRequest == kNoRequest; }, 2);
+  std::string reply;
+  if (!runner.awaitRequest(kStopSeconds, reply)) {
+    why = runner.losses() > 0 ? runner.lostText()
+                              : "the drive did not answer the stop within " +
+                                    std::to_string(static_cast<int>(kStopSeconds)) + " s";
+    return false;
+  }
+  if (isAcknowledgement(reply)) return true;
+  why = std::string(isErrorReply(reply) ? "the drive refused the stop"
+                                        : "the drive did not "
+                                          "acknowledge the stop") +
+        " (it answered " + toTerminal(reply) + ")";
+  return false;
 }
 
 }  // namespace
@@ -241,13 +257,14 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   }
   const bool wasInterrupted = interrupted != 0;
   interrupted = 0;  // the stop must still go out
-  const bool stopped = stopDrive(runner);
+  std::string why;
+  const bool stopped = stopDrive(runner, why);
   std::printf("%d cycle%s started; drive %s\n", k.cycle.cycleCount,
               k.cycle.cycleCount == 1 ? "" : "s", stopped ? "stopped" : "NOT stopped");
   flushOutput();
   closeMainWindow(k);
   if (!stopped) {
-    std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+    std::fprintf(stderr, "kinexa-cli: %s\n", why.c_str());
     return kExitFailed;
   }
   return wasInterrupted ? kExitInterrupted : status;

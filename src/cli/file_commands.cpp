@@ -227,6 +227,17 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     std::fprintf(stderr, "kinexa-cli: nothing was written\n");
     return kExitUsage;
   }
+  // The window locks its load button once a poll has seen the drive move.
+  if (!runner.awaitStatusPoll(timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  if (runner.motionLocked()) {
+    closeMainWindow(k);
+    std::fprintf(stderr,
+                 "kinexa-cli: load is not possible now: the drive moves; nothing was written\n");
+    return kExitFailed;
+  }
   if (!options.yes && !askToOverwrite(k, path)) {
     closeMainWindow(k);
     std::fprintf(stderr, "kinexa-cli: not loaded; the drive was left as it was\n");
@@ -235,8 +246,11 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
 
   applyParameterFile(k, file);
   int counted = 0;  // refusals and silences that tell of a value the drive did not take
-  const std::vector<WriteOutcome> outcomes =
-      writeParametersToDrive(k, [&](const WriteOutcome& outcome, int, int) {
+  int planned = 0;
+  const std::vector<WriteOutcome> outcomes = writeParametersToDrive(
+      k,
+      [&](const WriteOutcome& outcome, int, int total) {
+        planned = total;
         const FileCommand& command = outcome.command;
         std::string line = answerText(outcome.answer);
         if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
@@ -249,9 +263,24 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
         std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(),
                     line.c_str());
         flushOutput();
-      });
+      },
+      [] { return interrupted != 0; });  // Ctrl-C ends the load between two writes
   closeMainWindow(k);
   const WriteSummary summary = summarize(outcomes);
+  if (interrupted != 0) {
+    if (summary.total == 0) {
+      std::fprintf(stderr, "kinexa-cli: interrupted; nothing was written\n");
+    } else {
+      std::printf(
+          "interrupted after %d of %d commands: %d acknowledged, %d refused, %d not "
+          "answered\n",
+          summary.total, planned, summary.acknowledged, summary.refused, summary.unanswered);
+      std::fprintf(stderr,
+                   "kinexa-cli: the load was interrupted; the drive holds only part of %s\n",
+                   path.c_str());
+    }
+    return kExitInterrupted;
+  }
   std::printf("%d of %d commands acknowledged, %d refused, %d not answered\n", summary.acknowledged,
               summary.total, summary.refused, summary.unanswered);
   if (summary.acknowledged == 0) {

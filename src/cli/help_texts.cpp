@@ -23,28 +23,33 @@ constexpr CommandExits kCommandExits[] = {
      "0 read out, 1 link lost or read-out not finished, 2 bad usage, 3 no drive "
      "answered, 130 interrupted."},
     {"set",
-     "0 the drive reports the value, 1 refused by the drive or link lost, 2 a name or "
+     "0 the drive reports the value, 1 refused by the drive, the drive moves (nothing "
+     "sent) or link lost, 2 a name or "
      "value the field cannot take (nothing sent), 3 no drive answered, 130 interrupted."},
     {"monitor",
      "0 after N lines, Ctrl-C or a closed output, 1 link lost (without "
      "--reconnect), 2 bad usage, 3 no drive answered."},
     {"do",
-     "0 acknowledged, 1 refused by the drive or link lost, 2 an unknown action or a "
+     "0 acknowledged (the drive's OK), 1 refused or not acknowledged by the drive, a "
+     "reset or calibration while the drive moves (nothing sent) or link lost, 2 an "
+     "unknown action or a "
      "value out of range (nothing sent), 3 no drive answered, 130 interrupted."},
     {"save",
      "0 written, 1 link lost or the file could not be written, 2 bad usage, 3 no "
      "drive answered, 130 interrupted."},
     {"load",
-     "0 every value taken, 1 the drive refused or did not answer a value, or the link "
-     "was lost, 2 a file of another model or size, a row that holds no value, "
-     "unreadable, or no terminal to ask "
-     "and no --yes (nothing sent), 3 no drive answered, 130 interrupted."},
+     "0 every value taken, 1 the drive refused or did not answer a value, the drive "
+     "moves (nothing sent), or the link was lost, 2 a file of another model or size, a row "
+     "that holds no value, unreadable, or no terminal to ask "
+     "and no --yes (nothing sent), 3 no drive answered, 130 interrupted (between two "
+     "writes; the output says how many went out)."},
     {"show", "0 shown, 2 unreadable or not a parameter file."},
     {"diff",
      "0 no values differ, 1 some differ, 2 files of other models or unreadable, 3 no "
      "drive answered (A against the drive), 130 interrupted."},
     {"cycle",
      "0 after N cycles, 1 speed mode, a fault, a target not taken or not reached in time, "
+     "a stop the drive did not acknowledge "
      "or link lost, 2 a position or delay "
      "that does not fit (nothing sent), 3 no drive answered, 130 Ctrl-C (the drive "
      "is stopped first)."},

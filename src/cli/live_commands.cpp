@@ -11,6 +11,7 @@
 #include "link/drive_link.h"
 #include "link/link_view.h"
 #include "profile/drive_profile.h"
+#include "protocol/reply_shape.h"
 
 namespace kinexa::cli {
 
@@ -29,6 +30,8 @@ struct Action {
   const char* help;
   C control;
   int item;  // radio groups: the item to choose; -1 for a button
+  // The window locks its button while the drive moves or a cycle runs.
+  bool motionLocked = false;
 };
 
 const std::map<std::string, Action>& actions() {
@@ -39,11 +42,13 @@ const std::map<std::string, Action>& actions() {
       {"release", {"release the motor", C::Button32, -1}},
       {"reset-failure", {"reset the failure", C::Button33, -1}},
       {"clear-failure-memory", {"clear the failure memory", C::Button34, -1}},
-      {"reset-all", {"set all parameters to their basic state", C::Button35, -1}},
-      {"reset-standard", {"set the standard parameters to their basic state", C::Button36, -1}},
-      {"reset-controller", {"set the controller parameters to their basic state", C::Button37, -1}},
-      {"reset-display", {"set the display parameters to their basic state", C::Button38, -1}},
-      {"calibrate", {"calibrate the drive", C::Button39, -1}},
+      {"reset-all", {"set all parameters to their basic state", C::Button35, -1, true}},
+      {"reset-standard",
+       {"set the standard parameters to their basic state", C::Button36, -1, true}},
+      {"reset-controller",
+       {"set the controller parameters to their basic state", C::Button37, -1, true}},
+      {"reset-display", {"set the display parameters to their basic state", C::Button38, -1, true}},
+      {"calibrate", {"calibrate the drive", C::Button39, -1, true}},
       {"software-reset", {"restart the drive's software", C::Button40, -1}},
       {"direction cw", {"direction i (+)", C::RadioGroup3, 0}},
       {"direction ccw", {"direction e (-)", C::RadioGroup3, 1}},
@@ -167,6 +172,18 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
   }
   k.window.click(C::Button53);  // past the start panel, as an operator would be
   const C control = target ? C::Button2 : action->second.control;
+  if (!target && action->second.motionLocked) {
+    // The window locks it once a poll has seen the drive move: no sooner can it be known.
+    if (!runner.awaitStatusPoll(timeoutSeconds)) {
+      closeMainWindow(k);
+      return runner.failureStatus(timeoutSeconds);
+    }
+    if (runner.motionLocked()) {
+      std::fprintf(stderr, "kinexa-cli: %s is not possible now: the drive moves\n", name.c_str());
+      closeMainWindow(k);
+      return kExitFailed;
+    }
+  }
   if (!k.window.state(control).enabled) {
     std::fprintf(stderr,
                  "kinexa-cli: %s is not possible now (the drive moves, or the model "
@@ -197,21 +214,8 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
     closeMainWindow(k);
     return kExitOk;
   }
-  // The request phase sends the command; the phase after it shows whether it was answered.
-  bool sent = false;
-  bool left = false;
   std::string reply;
-  const bool finished = runner.tickUntil(
-      [&] {
-        if (k.link.linkPhase == request) {
-          sent = true;
-        } else if (sent && !left) {
-          left = true;
-          reply.assign(k.exchange.replyBuffer.data(), 2);
-        }
-        return left && k.link.pendingRequest == kNoRequest && k.link.linkPhase == LinkPhase::Poll;
-      },
-      timeoutSeconds);
+  const bool finished = runner.awaitRequest(timeoutSeconds, reply);
   closeMainWindow(k);
   if (interrupted != 0) return kExitInterrupted;
   if (!finished && runner.losses() > 0) {
@@ -224,8 +228,14 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
                  timeoutSeconds);
     return kExitFailed;
   }
-  if (reply[0] == '?') {
+  if (isErrorReply(reply)) {
     std::printf("refused by the drive: %s (reply %s)\n", name.c_str(), toTerminal(reply).c_str());
+    return kExitFailed;
+  }
+  // Only the drive's own acknowledgement says it took the command; "K" gets none.
+  if (name != "software-reset" && !isAcknowledgement(reply)) {
+    std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s (it answered %s)\n",
+                 name.c_str(), toTerminal(reply).c_str());
     return kExitFailed;
   }
   if (name == "software-reset") {

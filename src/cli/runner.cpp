@@ -6,6 +6,7 @@
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
 #include "platform/console.h"
+#include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 
 namespace kinexa::cli {
@@ -110,6 +111,47 @@ bool Runner::diagnosisRound(double timeoutSeconds) {
 bool Runner::readOut(double timeoutSeconds) {
   return tickUntil(
       [this] { return k_.link.modelCode != 0 && k_.link.linkPhase == LinkPhase::Poll; },
+      timeoutSeconds);
+}
+
+bool Runner::awaitStatusPoll(double timeoutSeconds) {
+  // A poll tick with no request waiting also reads the mode flags, and showing them sends
+  // them back to the drive. A hold in the request slot keeps that read out, and the poll
+  // hands nothing over for it: the ticks only read.
+  constexpr LinkPhase kHold = LinkPhase::Poll;
+  const bool rotating = driveProfile(k_.link.modelCode).rotatingPoll;
+  const std::int64_t deadlineUs =
+      k_.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
+  for (;;) {
+    if (k_.clock.nowUs() >= deadlineUs) return false;
+    const bool polling = k_.link.linkPhase == LinkPhase::Poll;
+    const bool held = polling && k_.link.pendingRequest == kNoRequest;
+    if (held) k_.link.pendingRequest = kHold;
+    const bool ticked = tick();
+    if (held && k_.link.pendingRequest == kHold) k_.link.pendingRequest = kNoRequest;
+    if (!ticked) return false;
+    // Models that rotate their slow reads take the status word at the fifth step.
+    if (polling && k_.link.linkPhase == LinkPhase::Poll && (!rotating || k_.live.pollStep == 4))
+      return true;
+  }
+}
+
+bool Runner::awaitRequest(double timeoutSeconds, std::string& reply) {
+  const LinkPhase request = k_.link.pendingRequest;
+  if (request == kNoRequest) return false;
+  // The request phase sends the command; the phase after it shows whether it was answered.
+  bool sent = false;
+  bool left = false;
+  return tickUntil(
+      [&] {
+        if (k_.link.linkPhase == request) {
+          sent = true;
+        } else if (sent && !left) {
+          left = true;
+          reply.assign(k_.exchange.replyBuffer.data(), 2);
+        }
+        return left && k_.link.pendingRequest == kNoRequest && k_.link.linkPhase == LinkPhase::Poll;
+      },
       timeoutSeconds);
 }
 

@@ -52,6 +52,15 @@ class Runner {
   // until its diagnostic values and the failure memory were read once; false when that did
   // not happen within `timeoutSeconds` (a moving drive is not diagnosed).
   bool diagnosisRound(double timeoutSeconds);
+  // Runs poll ticks until one of them has read the status word, so that driveMoving and the
+  // window's motion lock are the drive's; false as for tickUntil(). Only reads go out.
+  bool awaitStatusPoll(double timeoutSeconds);
+  // Whether the window locks the parameter controls now: the drive moves or a cycle runs.
+  bool motionLocked() const { return k_.live.controlsLocked != 0 || k_.cycle.cycleRunning != 0; }
+  // Runs the ticks until the link has sent the request waiting in pendingRequest and is back
+  // in the poll with none waiting; `reply` then holds the drive's answer to that command.
+  // False as for tickUntil(), or when the request never went out.
+  bool awaitRequest(double timeoutSeconds, std::string& reply);
   // Says on stderr why the wait ended and returns the exit status: Ctrl-C, a lost link
   // (exit 1), a drive that answered but did not finish in time (exit 1), or no drive that
   // ever answered (exit 3).

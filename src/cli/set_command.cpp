@@ -133,6 +133,16 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
     return runner.failureStatus(timeoutSeconds);
   }
   k.window.click(ControlId::Button53);  // past the start panel, as an operator would be
+  // The window locks every parameter control once a poll has seen the drive move.
+  if (!runner.awaitStatusPoll(timeoutSeconds)) {
+    closeMainWindow(k);
+    return runner.failureStatus(timeoutSeconds);
+  }
+  if (runner.motionLocked()) {
+    closeMainWindow(k);
+    std::fprintf(stderr, "kinexa-cli: set %s is not possible now: the drive moves\n", name.c_str());
+    return kExitFailed;
+  }
   const int model = k.link.modelCode;
   ParameterControl control{};
   const bool found = findParameterControl(k, family, number, control);

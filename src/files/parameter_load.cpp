@@ -59,7 +59,8 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
   return outcome;
 }
 
-std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress) {
+std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress,
+                                                 const StopAsked& stop) {
   const std::string_view modeText(k.live.modeText.data(), 2);
   // A set-up holding anything but values sends nothing at all; the callers check the file
   // first and name its rows.
@@ -69,6 +70,7 @@ std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress&
   std::vector<WriteOutcome> outcomes;
   const int total = static_cast<int>(commands.size());
   for (int i = 0; i < total; ++i) {
+    if (stop && stop()) break;
     char status[64];
     std::snprintf(status, sizeof status, "  Writing parameters... %d/%d", i + 1, total);
     showStatusText(k, status);

@@ -30,11 +30,16 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command);
 // Called after each command of a load: its outcome, its place (1-based) and the count.
 using WriteProgress = std::function<void(const WriteOutcome&, int done, int total)>;
 
+// Asked before each command of a load: true ends the load there, between two writes.
+using StopAsked = std::function<bool()>;
+
 // Sends the parameter writes of the identified model with the data of the store, then the
 // mode commands of the mode text. Before each command the status line counts ("  Writing
 // parameters... 12/45") and the front end may repaint (ShellViews::refreshWindow). Sends
-// nothing (and returns no outcome) when checkLoadRows finds a row that is no value.
-std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress = {});
+// nothing (and returns no outcome) when checkLoadRows finds a row that is no value. The
+// outcomes hold the commands sent; a stop leaves out the rest.
+std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress = {},
+                                                 const StopAsked& stop = {});
 
 // The parameters the drive did not take: a write refused or unanswered, or a read-back value
 // that differs from the file's.

@@ -13,6 +13,9 @@ namespace kinexa {
 void catchStopRequests(void (*handler)(int)) {
   std::signal(SIGINT, handler);
   std::signal(SIGTERM, handler);
+  // Ctrl-\ too: its default ends the program on the spot, with the port open and the
+  // console left raw.
+  std::signal(SIGQUIT, handler);
   if (std::signal(SIGHUP, handler) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -6,11 +6,11 @@
 
 namespace kinexa {
 
-// Calls `handler` when the operator or the system asks the program to stop: Ctrl-C, a kill
-// (SIGTERM), a closed terminal or console window (SIGHUP on POSIX, where it stays ignored under
-// nohup; the close, log-off and shut-down events on Windows). It runs in a signal handler or
-// on another thread, so it may only set a flag. A closed output then shows as a failed write,
-// never as SIGPIPE.
+// Calls `handler` when the operator or the system asks the program to stop: Ctrl-C, a quit
+// key (Ctrl-\ on POSIX: SIGQUIT, no core dump), a kill (SIGTERM), a closed terminal or console
+// window (SIGHUP on POSIX, where it stays ignored under nohup; the close, log-off and shut-down
+// events on Windows). It runs in a signal handler or on another thread, so it may only set a
+// flag. A closed output then shows as a failed write, never as SIGPIPE.
 void catchStopRequests(void (*handler)(int));
 
 // True when standard input is a terminal (a question can be answered), false for a pipe, a

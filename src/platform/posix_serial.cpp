@@ -253,6 +253,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   tcflush(fd, TCIOFLUSH);
 
   settingsAtOpen_ = found;
+  drain_ = LineDrain{baudRate_, bitsPerByte_};
   fd_ = fd;
   lastError_.clear();
   return 0;
@@ -260,13 +261,34 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
 
 void PosixSerialDevice::close() {
   if (fd_ < 0) return;
+  // The last command must reach the drive at the line's rate before the settings go back.
+  drainOutput();
   if (lowLatencyAtOpen_ && !*lowLatencyAtOpen_) setLowLatency(fd_, false);
   lowLatencyAtOpen_.reset();
-  // At once, not after draining: a stuck line must not hold up the close.
   tcsetattr(fd_, TCSANOW, &settingsAtOpen_);
   ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the lock
   fd_ = -1;
+}
+
+void PosixSerialDevice::drainOutput() {
+  const auto queuedOutput = [this] {
+    int count = 0;
+    return ioctl(fd_, TIOCOUTQ, &count) == 0 ? std::max(count, 0) : 0;  // none known: empty
+  };
+  int queued = queuedOutput();
+  const std::int64_t deadlineUs = drain_.deadlineUs(clock_.nowUs(), queued);
+  for (;;) {
+    const std::int64_t nowUs = clock_.nowUs();
+    if (nowUs >= deadlineUs || (queued == 0 && drain_.settled(nowUs))) return;
+    // A pty and some adapters report an empty queue at once; the line's time still counts.
+    const std::int64_t napUs =
+        queued > 0 ? std::max<std::int64_t>(1000, wireTimeUs(queued)) : deadlineUs - nowUs;
+    const std::int64_t untilUs =
+        queued > 0 ? nowUs + napUs : std::min(deadlineUs, drain_.lineFreeUs + LineDrain::kMarginUs);
+    clock_.sleepUntilUs(std::min(untilUs, deadlineUs));
+    queued = queuedOutput();
+  }
 }
 
 void PosixSerialDevice::discardInput() {
@@ -274,7 +296,9 @@ void PosixSerialDevice::discardInput() {
 }
 
 void PosixSerialDevice::discardOutput() {
-  if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+  if (fd_ < 0) return;
+  tcflush(fd_, TCOFLUSH);
+  drain_.lineFreeUs = clock_.nowUs();  // what was queued will not go out
 }
 
 int PosixSerialDevice::queuedCount() {
@@ -317,6 +341,7 @@ int PosixSerialDevice::write(const std::uint8_t* data, int size) {
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0 || (pending.revents & kVanished)) break;
   }
+  if (done > 0) drain_.wrote(clock_.nowUs(), done);
   return done > 0 || size == 0 ? done : -1;
 }
 

@@ -39,6 +39,9 @@ class PosixSerialDevice final : public SerialDevice {
  private:
   // Microseconds the line needs for `bytes` bytes at the open settings.
   std::int64_t wireTimeUs(std::int64_t bytes) const;
+  // Waits until the driver's output queue is empty and the bytes written have left the
+  // line, within the bound of LineDrain (tcdrain has none).
+  void drainOutput();
 
   Clock& clock_;
   int fd_ = -1;
@@ -49,6 +52,7 @@ class PosixSerialDevice final : public SerialDevice {
   termios settingsAtOpen_{};
   int baudRate_ = 9600;
   int bitsPerByte_ = 10;
+  LineDrain drain_;
   std::string lastError_;
 };
 

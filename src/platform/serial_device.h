@@ -16,6 +16,39 @@ struct LineSettings {
   int stopBits = 1;  // 1 or 2
 };
 
+// When the bytes handed to a device have left the line, as a writer can tell: each write
+// takes its wire time at the line's rate, after the bytes before it. Closing a device waits
+// for this (and for the driver's own output queue), so that the line settings go back only
+// after the last command has reached the drive; the wait is bounded, so a stuck line cannot
+// hold the close.
+struct LineDrain {
+  // Beyond the wire time: the adapter's own buffer and the far end's reading.
+  static constexpr std::int64_t kMarginUs = 50'000;
+  // A device's send queue holds no more than this; a larger backlog was never on its way.
+  static constexpr std::int64_t kMaxQueuedBytes = 256;
+
+  int baudRate = 9600;
+  int bitsPerByte = 10;
+  std::int64_t lineFreeUs = INT64_MIN / 2;  // when the bytes written so far have left
+
+  std::int64_t wireTimeUs(std::int64_t bytes) const {
+    return baudRate > 0 ? bytes * bitsPerByte * 1'000'000 / baudRate : 0;
+  }
+  void wrote(std::int64_t nowUs, std::int64_t bytes) {
+    const std::int64_t from = lineFreeUs > nowUs ? lineFreeUs : nowUs;
+    const std::int64_t latest = nowUs + wireTimeUs(kMaxQueuedBytes);
+    const std::int64_t end = from + wireTimeUs(bytes);
+    lineFreeUs = end < latest ? end : latest;
+  }
+  // The latest moment a close waits until, with `queuedBytes` in the driver's output queue.
+  std::int64_t deadlineUs(std::int64_t nowUs, std::int64_t queuedBytes) const {
+    const std::int64_t queuedEnd = nowUs + wireTimeUs(queuedBytes);
+    return (queuedEnd > lineFreeUs ? queuedEnd : lineFreeUs) + kMarginUs;
+  }
+  // Whether the bytes written have left with the margin, by the line's time alone.
+  bool settled(std::int64_t nowUs) const { return nowUs >= lineFreeUs + kMarginUs; }
+};
+
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
@@ -23,6 +56,8 @@ class SerialDevice {
   // Opens `path` with the line settings, discarding both queues. Returns 0, or a
   // negative errno value; lastError() then says why in words an operator understands.
   virtual int open(const std::string& path, const LineSettings& settings) = 0;
+  // Waits until the bytes written have left the line (bounded by their wire time and a
+  // margin), then puts the line settings back as found and lets the device go.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
 

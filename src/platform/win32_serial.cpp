@@ -185,6 +185,7 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
   PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
 
   settingsAtOpen_ = found;
+  drain_ = LineDrain{static_cast<int>(wanted.BaudRate), static_cast<int>(bitsPerByte)};
   handle_ = handle;
   received_.clear();
   readTimeoutMs_ = 0;
@@ -195,7 +196,9 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
 
 void Win32SerialDevice::close() {
   if (handle_ == INVALID_HANDLE_VALUE) return;
-  // At once, not after draining: a stuck line must not hold up the close.
+  // The last command must reach the drive at the line's rate before the settings go back;
+  // what a stuck line still holds after the bounded wait is dropped.
+  drainOutput();
   PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
   SetCommState(handle_, &settingsAtOpen_);
   CloseHandle(handle_);
@@ -204,13 +207,35 @@ void Win32SerialDevice::close() {
   readTimeoutSet_ = false;
 }
 
+void Win32SerialDevice::drainOutput() {
+  const auto queuedOutput = [this]() -> std::int64_t {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(handle_, &errors, &status) ? status.cbOutQue : 0;  // vanished: empty
+  };
+  std::int64_t queued = queuedOutput();
+  const std::int64_t deadlineUs = drain_.deadlineUs(clock_.nowUs(), queued);
+  for (;;) {
+    const std::int64_t nowUs = clock_.nowUs();
+    if (nowUs >= deadlineUs || (queued == 0 && drain_.settled(nowUs))) return;
+    // Some drivers count the queue as empty at once; the line's time still counts.
+    const std::int64_t untilUs =
+        queued > 0 ? nowUs + std::max<std::int64_t>(1000, drain_.wireTimeUs(queued))
+                   : drain_.lineFreeUs + LineDrain::kMarginUs;
+    clock_.sleepUntilUs(std::min(untilUs, deadlineUs));
+    queued = queuedOutput();
+  }
+}
+
 void Win32SerialDevice::discardInput() {
   received_.clear();
   if (handle_ != INVALID_HANDLE_VALUE) PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
 void Win32SerialDevice::discardOutput() {
-  if (handle_ != INVALID_HANDLE_VALUE) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  if (handle_ == INVALID_HANDLE_VALUE) return;
+  PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  drain_.lineFreeUs = clock_.nowUs();  // what was queued will not go out
 }
 
 int Win32SerialDevice::queuedCount() {
@@ -265,6 +290,7 @@ int Win32SerialDevice::write(const std::uint8_t* data, int size) {
   if (size == 0) return 0;
   DWORD put = 0;
   const bool ok = WriteFile(handle_, data, static_cast<DWORD>(size), &put, nullptr) != 0;
+  if (put > 0) drain_.wrote(clock_.nowUs(), put);
   return put > 0 ? static_cast<int>(put) : (ok ? 0 : -1);
 }
 

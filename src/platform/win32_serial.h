@@ -41,11 +41,15 @@ class Win32SerialDevice final : public SerialDevice {
   // Reads up to `size` bytes into the tail of `received_`, returning after `timeoutMs`
   // (0: at once with what is there). False when the device failed (vanished).
   bool readInto(int size, DWORD timeoutMs);
+  // Waits until the driver's send queue is empty and the bytes written have left the line,
+  // within the bound of LineDrain (FlushFileBuffers has none).
+  void drainOutput();
 
   Clock& clock_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   // The line as found at open; close() puts it back.
   DCB settingsAtOpen_{};
+  LineDrain drain_;
   // Bytes a wait has taken from the system already; read() hands them out first.
   std::vector<std::uint8_t> received_;
   // The read time-outs now set on the handle, so that they are set only when they change.

@@ -121,6 +121,34 @@ TEST(CliDo, AFailedAcknowledgementIsReportedAsSuch) {
   EXPECT_NE(r.out.find("refused by the drive: stop"), std::string::npos) << r.out;
 }
 
+// Only the drive's own "OK" acknowledges a command: an error reply is a refusal, anything
+// else a failure, each with exit 1.
+TEST(CliDo, OnlyTheDrivesOkCountsAsAnAcknowledgement) {
+  const struct {
+    const char* reply;  // the drive's answer to "o"; empty: its own
+    int exitCode;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"", 0, "acknowledged: stop\n", ""},
+      {"?E", 1, "refused by the drive: stop (reply ?E)\n", ""},
+      {"DD", 1, "", "the drive did not acknowledge stop"},
+      {"ok", 1, "", "the drive did not acknowledge stop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    sim::SimulatedDrive drive(sim::DriveChoice{1, 9600, ""});
+    drive.setReplyOverride("o", c.reply);
+    sim::PtyHost host(drive);
+    ASSERT_TRUE(host.start());
+    const ProcessResult r = runProcess({kCli, "--com", "1=" + host.path(), "do", "stop"}, 90);
+    host.stop();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace kinexa::test
 

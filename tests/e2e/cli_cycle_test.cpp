@@ -50,6 +50,33 @@ TEST(CliCycle, OneCycleMovesToEachPositionAndStopsTheDrive) {
             (std::vector<std::string>{"F0+0000100", "e0", "m", "F0-0000250", "e0", "m", "o"}));
 }
 
+// "drive stopped" only after the drive acknowledged the stop with its "OK".
+TEST(CliCycle, TheDriveCountsAsStoppedOnlyOnceItAcknowledgedTheStop) {
+  const struct {
+    std::vector<std::string> sim;
+    int exitCode;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"QM11"}, 0, "1 cycle started; drive stopped\n", ""},
+      {{"QM11", "--fault", "error-for=o"},
+       1,
+       "1 cycle started; drive NOT stopped\n",
+       "the drive refused the stop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sim.size());
+    PtyDrive drive(c.sim);
+    ASSERT_FALSE(drive.path.empty());
+    const ProcessResult r =
+        drive.cli({"cycle", "--positions", "100,-250", "--delays", "1,1", "--cycles", "1"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, c.out)) << r.out;
+    EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    EXPECT_EQ(drive.heard().back(), "o");
+  }
+}
+
 TEST(CliCycle, TypedPositionsAndDelaysAreCheckedBeforeTheDriveIsAsked) {
   const struct {
     std::vector<std::string> args;

@@ -44,7 +44,8 @@ std::string readFile(const std::string& path) {
 
 // Runs argv with `inputFd` as its standard input; SIGTERM once stderr holds `stopWhen`.
 ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
-                           const std::string& stopWhen = {}, double limitSeconds = 90) {
+                           const std::string& stopWhen = {}, int stopSignal = SIGTERM,
+                           double limitSeconds = 90) {
   ProcessResult result;
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
@@ -69,7 +70,7 @@ ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
   while (open > 0 && waitedMs < limitSeconds * 1000) {
     if (!stopped && !stopWhen.empty() && has(result.err, stopWhen)) {
       usleep(300'000);  // the console is set up by then
-      kill(pid, SIGTERM);
+      kill(pid, stopSignal);
       stopped = true;
     }
     if (poll(fds, 2, 100) == 0) waitedMs += 100;
@@ -175,22 +176,48 @@ TEST(CliDiagnosis, TerminalFedFromAPipe) {
   EXPECT_LT(stop, typed);
 }
 
+// A kill, Ctrl-C or Ctrl-\ (SIGQUIT) ends the terminal as Ctrl-] does: the console is put back.
 TEST(CliDiagnosis, TerminalPutsARawConsoleBackOnASignal) {
-  Drive drive({"QM11"});
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios cooked{};
-  ASSERT_EQ(tcgetattr(slave, &cooked), 0);
-  cooked.c_lflag |= ICANON | ECHO;
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
-  const ProcessResult r = runWithInput(drive.cli({"terminal"}), slave, "Ctrl-] ends it");
-  EXPECT_EQ(r.exitCode, 130) << r.err;
-  termios after{};
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_lflag, cooked.c_lflag);
-  EXPECT_EQ(after.c_iflag, cooked.c_iflag);
-  close(master);
-  close(slave);
+  for (const int stop : {SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(stop);
+    Drive drive({"QM11"});
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(slave, &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
+    const ProcessResult r = runWithInput(drive.cli({"terminal"}), slave, "Ctrl-] ends it", stop);
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+    close(master);
+    close(slave);
+  }
+}
+
+// The terminal's start is the window's "Stop": on a QM16LV the failure reset follows it, as
+// after every stop of that model, before the terminal takes the line.
+TEST(CliDiagnosis, TerminalOnAQM16LVStopsAndResetsTheFailureFirst) {
+  Drive drive({"QM16LV"});
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(write(input[1], "a0", 2), 2);
+  close(input[1]);
+  const ProcessResult r = runWithInput(drive.cli({"terminal"}), input[0]);
+  close(input[0]);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string heard = drive.heard();
+  const std::size_t stop = heard.rfind("\no\n");
+  const std::size_t reset = heard.rfind("\nS11103\n");
+  const std::size_t typed = heard.rfind("\na0\n");
+  ASSERT_NE(stop, std::string::npos) << heard;
+  ASSERT_NE(reset, std::string::npos) << heard;
+  ASSERT_NE(typed, std::string::npos) << heard;
+  EXPECT_LT(stop, reset);
+  EXPECT_LT(reset, typed);
 }
 
 }  // namespace

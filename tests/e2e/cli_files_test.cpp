@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -141,6 +142,35 @@ TEST(CliFiles, SaveShowDiffAndLoadBringADriveBackToItsSetUp) {
   EXPECT_TRUE(has(loaded.out, "45 of 45 commands acknowledged")) << loaded.out;
   EXPECT_TRUE(has(drive.heard(), "\nH0300050\n")) << drive.heard();
   EXPECT_EQ(drive.cli({"diff", file}).exitCode, 0);
+  std::remove(file.c_str());
+}
+
+// Ctrl-C during a load ends it between two writes: the rest is not sent, the program says
+// how many went out and exits 130.
+TEST(CliFiles, CtrlCStopsALoadBetweenTwoWrites) {
+  const std::string base = temporaryPath("interrupted");
+  const std::string file = base + ".Q11";
+  {
+    Drive drive({"QM11@19200"});
+    ASSERT_EQ(drive.cli({"save", base}).exitCode, 0);
+  }
+  // Slow answers, so that the load takes seconds and the signal finds it under way.
+  Drive drive({"QM11@19200", "--fault", "slow=60"});
+  RunOptions options;
+  options.limitSeconds = 90;
+  options.stopWhenOutHas = "acknowledged\n";
+  options.stopSignal = SIGINT;
+  const ProcessResult r = runProcess(drive.args({"load", file, "--yes"}), options);
+  EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "of 45 commands acknowledged")) << r.out;
+  int written = 0;
+  for (const std::string& command : drive.commands())
+    if (std::string("FHTLX").find(command[0]) != std::string::npos) ++written;
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 45);
+  EXPECT_TRUE(has(r.out, "interrupted after " + std::to_string(written) + " of 45 commands"))
+      << r.out;
+  EXPECT_TRUE(has(r.err, "the load was interrupted")) << r.err;
   std::remove(file.c_str());
 }
 

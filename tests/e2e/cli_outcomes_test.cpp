@@ -186,8 +186,9 @@ TEST(CliSet, TellsATakenARefusedAndALostWriteApart) {
        1,
        "refused by the drive: set g3 12 (reply ?",
        ""},
-      // The drive falls silent at the write: the change is not confirmed.
-      {"silent-after=56", {"set", "e3", "1234"}, 1, "", "did not answer the change of e3"},
+      // The drive falls silent at the write (after the read-out and one poll of the status
+      // word): the change is not confirmed.
+      {"silent-after=61", {"set", "e3", "1234"}, 1, "", "did not answer the change of e3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");

@@ -80,8 +80,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
       kill(pid, SIGKILL);
       killed = true;
     }
-    if (!stopped && !options.stopWhenErrHas.empty() &&
-        result.err.find(options.stopWhenErrHas) != std::string::npos) {
+    const auto holds = [](const std::string& text, const std::string& part) {
+      return !part.empty() && text.find(part) != std::string::npos;
+    };
+    if (!stopped &&
+        (holds(result.err, options.stopWhenErrHas) || holds(result.out, options.stopWhenOutHas))) {
       kill(pid, options.stopSignal);
       stopped = true;
     }

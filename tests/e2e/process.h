@@ -21,6 +21,7 @@ struct RunOptions {
   double limitSeconds = 60;    // then it is killed (exitCode -1)
   bool closedOutput = false;   // its stdout is a pipe whose reader has gone away
   std::string stopWhenErrHas;  // `stopSignal` once stderr holds this text (empty: never)
+  std::string stopWhenOutHas;  // ... or once stdout holds this text
   int stopSignal = SIGTERM;
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options);

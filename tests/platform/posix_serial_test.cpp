@@ -463,6 +463,65 @@ TEST(PosixSerialClose, PutsTheLineSettingsBackAsFoundAtOpen) {
   EXPECT_EQ(cfgetospeed(&afterDestructor), B19200);
 }
 
+// The last command before a close reaches the far end at the line's rate: a line that takes
+// the bytes only at their wire time still finds the open settings then, and the close waits
+// no longer than the bound even when no one ever reads.
+TEST(PosixSerialClose, TheLastBytesLeaveAtTheLinesRateBeforeTheSettingsGoBack) {
+  const struct {
+    int rate;
+    speed_t code;
+    std::size_t bytes;
+  } cases[] = {{9600, B9600, 48}, {1200, B1200, 6}, {115200, B115200, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+    termios found = pty.lineSettings();
+    cfsetispeed(&found, B19200);
+    cfsetospeed(&found, B19200);
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &found), 0);
+    RealClock clock;
+    PosixSerialDevice device(clock);
+    ASSERT_EQ(device.open(pty.path, LineSettings{c.rate}), 0) << device.lastError();
+
+    const Bytes sent(c.bytes, 'o');
+    const std::int64_t wireUs = static_cast<std::int64_t>(c.bytes) * 10 * 1000000 / c.rate;
+    const std::int64_t startUs = clock.nowUs();
+    ASSERT_EQ(device.write(sent.data(), static_cast<int>(sent.size())),
+              static_cast<int>(sent.size()));
+    speed_t heardAt = B0;
+    Bytes heard;
+    std::thread line([&] {
+      RealClock lineClock;
+      lineClock.sleepUntilUs(startUs + wireUs);
+      const termios now = pty.lineSettings();
+      heardAt = cfgetospeed(&now);
+      heard = pty.receive(sent.size());
+    });
+    device.close();
+    const std::int64_t closeUs = clock.nowUs() - startUs;
+    line.join();
+    EXPECT_EQ(heardAt, c.code) << "the settings went back before the bytes had left";
+    EXPECT_EQ(heard, sent);
+    EXPECT_GE(closeUs, wireUs);
+    EXPECT_LT(closeUs, wireUs + kNoHangMs * 1000);
+    const termios after = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&after), B19200);
+  }
+
+  // Far more than a send queue holds, and no one reads: the close still ends soon.
+  Pty stuck;
+  ASSERT_FALSE(stuck.path.empty()) << "openpty failed";
+  RealClock clock;
+  PosixSerialDevice device(clock);
+  ASSERT_EQ(device.open(stuck.path, LineSettings{9600}), 0) << device.lastError();
+  const Bytes flood(20000, 'x');  // about 21 s of wire time at 9600 baud
+  device.write(flood.data(), static_cast<int>(flood.size()));
+  const std::int64_t startMs = clock.nowMs();
+  device.close();
+  EXPECT_LT(clock.nowMs() - startMs, 2000);
+}
+
 TEST(PosixSerialOpenFailure, PermissionTextNamesTheOwningGroup) {
   const group* dialout = getgrnam("dialout");
   if (!dialout) GTEST_SKIP() << "no dialout group here";

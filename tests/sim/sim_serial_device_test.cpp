@@ -46,6 +46,27 @@ TEST(SimSerialDevice, RepliesArriveAfterWireTimeAndTurnaround) {
   EXPECT_EQ(byteWireUs(9600), 1042);
 }
 
+// As a real port: a close returns once the bytes written have left the line, and a close
+// long after them does not wait.
+TEST(SimSerialDevice, CloseReturnsOnceTheLastBytesHaveLeft) {
+  for (int baud : {9600, 115200}) {
+    SCOPED_TRACE(baud);
+    Line line(1, baud, baud);
+    line.write("S11104");
+    line.port.close();
+    EXPECT_EQ(line.clock.nowUs(), 6 * byteWireUs(baud));
+    ASSERT_EQ(line.drive.commandTexts().size(), 1u);
+    EXPECT_EQ(line.drive.commandTexts().front(), "S11104");
+
+    ASSERT_EQ(line.port.open("sim", LineSettings{baud}), 0);
+    line.write("o");
+    line.clock.sleepMs(50);
+    const std::int64_t before = line.clock.nowUs();
+    line.port.close();
+    EXPECT_EQ(line.clock.nowUs(), before);
+  }
+}
+
 TEST(SimSerialDevice, WrongLineSettingsMeetSilence) {
   Line wrongBaud(8, 19200, 9600);
   wrongBaud.write("a0");
