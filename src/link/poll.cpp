@@ -64,7 +64,12 @@ bool readStatus(Kinexa& k) {
   const bool shortReply = profile.shortLiveReplies;
   const int length = shortReply ? 6 : 8;
   if (!exchangeNow(k, "r", length)) return false;
-  if (!takeReply(k, "r", length, kRefusedStatus)) return true;  // everything stays as it was
+  if (!takeReply(k, "r", length, kRefusedStatus)) {
+    // Everything stays as it was, but "in position" is never claimed from an old reading:
+    // the cycle program waits for the drive's own word before it goes on.
+    k.live.inPosition = 0;
+    return true;
+  }
   LiveValues& live = k.live;
   const int word = parseHex4(replyField(k, shortReply ? 0 : 2, 4));
   live.statusWord = word;
@@ -249,11 +254,8 @@ void pollTick(Kinexa& k) {
     recordSample(k, live.livePosition, live.liveSpeed, live.liveCurrent, live.liveVoltage);
     drawDiagram(k);
   }
-  // A target whose read-back never came has dropped the link: the tick ends there. A cycle
-  // step waits for a status read that is the drive's own: in-position is never guessed.
-  const bool statusKnown = (live.refusedReads & kRefusedStatus) == 0;
-  if (due(4) && statusKnown && k.cycle.cycleRunning != 0 && live.speedMode == 0 && !stepCycle(k))
-    return;
+  // A target whose read-back never came has dropped the link: the tick ends there.
+  if (due(4) && k.cycle.cycleRunning != 0 && live.speedMode == 0 && !stepCycle(k)) return;
   if (!k.window.state(C::CheckBox1).checked) k.cycle.cycleRunning = 0;
   lockControls(k);
   chooseNextPhase(k);

@@ -538,6 +538,32 @@ TEST(FaultMatrixFindings, JunkDuringThePollNeverChangesTheDrive) {
   }
 }
 
+// The cycle program steps on "in position" from the status word: a status read that is not
+// the drive's reply ("STzz08" would read as 0x0008, in position and at rest) must not send
+// the next target while the drive is still on its way to this one, and neither may the
+// reading from before the target was sent.
+TEST(FaultMatrixFindings, AStatusReadWrongNeverStepsTheCycle) {
+  for (const char* reply : {"STzz08\r\n", "?ERR  \r\n", "#ST0008\r"}) {
+    SCOPED_TRACE(reply);
+    LinkFixture f(1);
+    ASSERT_TRUE(f.settle());
+    f.k.settings.cyclePositions[0] = 300000;  // 100 s away: not reached within the test
+    f.k.settings.cyclePositions[1] = 0;
+    f.window.click(C::CheckBox1);
+    ASSERT_EQ(f.k.live.inPosition, 1);
+    f.drive.clearLog();
+    f.drive.setReplyOverride("r", reply);
+    f.window.click(C::Button3);
+    f.tickUntil([] { return false; }, 60);
+    std::string targets;
+    for (const std::string& command : f.drive.commandTexts())
+      if (command.rfind("F0", 0) == 0 || command == "m") targets += command + " ";
+    EXPECT_EQ(targets, "F0+0300000 m ");
+    EXPECT_TRUE(f.drive.moving());
+    EXPECT_EQ(f.window.state(C::Memo89).caption, " --> POS 1");  // no delay counted down
+  }
+}
+
 // Every fault of the drive has a row in every family.
 TEST(FaultMatrixRows, CoverEveryFaultInEveryFamily) {
   const std::vector<Fault> faults = allFaults();
