@@ -133,10 +133,11 @@ bool readLiveDiagnostics(Kinexa& k) {
   const ValueRead& read = driveProfile(k.link.modelCode).liveDiagnostics[live.diagLiveStep];
   if (hasValue(read)) {
     if (!exchangeNow(k, read.command, read.length, read.purge)) return false;
-    // Only the drive's own reply is shown; anything else leaves the last value.
+    // Junk, or a reply shifted by it, leaves the last value shown. A refusal is shown as the
+    // diagnosis rows show it.
     const std::string_view reply(k.exchange.replyBuffer.data(),
                                  static_cast<std::size_t>(read.length));
-    if (replyFits(read.command, reply))
+    if (isErrorReply(reply) || replyFits(read.command, reply))
       showLiveDiagnosticValue(k, live.diagLiveStep, replyNumber(k, read.digits));
   }
   live.diagLiveStep = live.diagLiveStep >= 2 ? 0 : live.diagLiveStep + 1;
