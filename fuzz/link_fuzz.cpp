@@ -40,9 +40,11 @@ using kinexa::fuzz::Input;
 
 constexpr int kMaxTicks = 4000;
 
-// Reads of the drive; every other command changes something in it.
-bool isRead(const std::string& command) {
-  return !command.empty() && std::string("asegbjzrqv").find(command[0]) != std::string::npos;
+// Commands that change the drive: writes, modes, moves and stops, jog bytes, resets. Reads,
+// and whatever else the drive frames from the bytes it hears (a fragment after a cut command),
+// change nothing.
+bool changesTheDrive(const std::string& command) {
+  return !command.empty() && std::string("fhFHtxLTXmPonSK.,").find(command[0]) != std::string::npos;
 }
 
 bool isModeCommand(const std::string& command) {
@@ -57,7 +59,7 @@ struct Oracle {
   int tick = 0;
 
   void heard(const std::string& command, int flagsBefore, int flagsAfter) const {
-    if (isRead(command) || asked) return;
+    if (!changesTheDrive(command) || asked) return;
     if (isModeCommand(command) && flagsBefore == flagsAfter) return;  // the drive's own mode
     std::fprintf(stderr,
                  "tick %d: the drive heard \"%s\" (mode flags %02X -> %02X) with no operator "
