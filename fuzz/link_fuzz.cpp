@@ -7,8 +7,12 @@
 // clean runs let a few bytes reach every later phase.
 //
 // Besides what the sanitizers catch, the target aborts when the timer stops, a tick keeps the
-// thread for longer than any wait of the link may last, or the link names a model it does not
-// know.
+// thread for longer than any wait of the link may last, the link names a model it does not
+// know, or the drive hears a command that changes it (a write, a mode, a move, a jog byte, a
+// reset) while no operator action asks for one: from an action on the window until the link
+// is back in the poll with nothing waiting, no cycle running, no jog button held and no
+// terminal. The one change the poll makes on its own, sending back a mode it has just read
+// from the drive, passes only when it leaves the drive's mode flags as they were.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -35,6 +39,35 @@ using namespace kinexa;
 using kinexa::fuzz::Input;
 
 constexpr int kMaxTicks = 4000;
+
+// Commands that change the drive: writes, modes, moves and stops, jog bytes, resets. Reads,
+// and whatever else the drive frames from the bytes it hears (a fragment after a cut command),
+// change nothing.
+bool changesTheDrive(const std::string& command) {
+  return !command.empty() && std::string("fhFHtxLTXmPonSK.,").find(command[0]) != std::string::npos;
+}
+
+bool isModeCommand(const std::string& command) {
+  static const char* const kModes[] = {"t0", "t1", "x0", "x1", "L0", "L1", "L2"};
+  return std::any_of(std::begin(kModes), std::end(kModes),
+                     [&](const char* mode) { return command == mode; });
+}
+
+// Whether an operator action asks for changes of the drive (see the head of the file).
+struct Oracle {
+  bool asked = false;
+  int tick = 0;
+
+  void heard(const std::string& command, int flagsBefore, int flagsAfter) const {
+    if (!changesTheDrive(command) || asked) return;
+    if (isModeCommand(command) && flagsBefore == flagsAfter) return;  // the drive's own mode
+    std::fprintf(stderr,
+                 "tick %d: the drive heard \"%s\" (mode flags %02X -> %02X) with no operator "
+                 "action asking for it\n",
+                 tick, command.c_str(), flagsBefore, flagsAfter);
+    std::abort();
+  }
+};
 constexpr int kCleanTicksAfterInput = 200;  // lets the link settle after the last action
 // No tick keeps the thread this long: the longest wait of any exchange is far shorter.
 constexpr std::int64_t kLongestTickUs = 2'000'000;
@@ -43,8 +76,8 @@ constexpr std::int64_t kLongestTickUs = 2'000'000;
 // matching line settings only), with every reply first handed to the input.
 class FuzzedLine final : public SerialDevice {
  public:
-  FuzzedLine(VirtualClock& clock, sim::SimulatedDrive& drive, Input& input)
-      : clock_(clock), drive_(drive), input_(input) {}
+  FuzzedLine(VirtualClock& clock, sim::SimulatedDrive& drive, Input& input, const Oracle& oracle)
+      : clock_(clock), drive_(drive), input_(input), oracle_(oracle) {}
 
   bool clean = false;  // replies pass untouched and take no input
 
@@ -95,7 +128,11 @@ class FuzzedLine final : public SerialDevice {
     for (int i = 0; i < size; ++i) {
       txFreeUs_ = std::max(txFreeUs_, clock_.nowUs()) + wireUs;
       if (!understood) continue;
+      const std::size_t heard = drive_.commandLog().size();
+      const int flags = drive_.modeFlags();
       sim::ReplyPlan plan = drive_.receivePlanned(data[i], txFreeUs_);
+      if (drive_.commandLog().size() > heard)
+        oracle_.heard(drive_.commandLog().back().text, flags, drive_.modeFlags());
       if (plan.bytes.empty()) continue;
       if (!clean) alter(plan);
       if (!plan.bytes.empty()) deliver(plan, txFreeUs_);
@@ -170,6 +207,7 @@ class FuzzedLine final : public SerialDevice {
   VirtualClock& clock_;
   sim::SimulatedDrive& drive_;
   Input& input_;
+  const Oracle& oracle_;
   bool open_ = false;
   LineSettings settings_;
   std::int64_t txFreeUs_ = 0;
@@ -239,11 +277,13 @@ void switchDriveFault(sim::SimulatedDrive& drive, Input& input) {
   drive.setFault(fault, count, command);
 }
 
-// One operator action (or a change of the drive) chosen by the input.
-void act(std::uint8_t action, Kinexa& k, sim::SimulatedDrive& drive, Input& input) {
+// One operator action (or a change of the drive) chosen by the input. True when it was an
+// action on the window other than showing a page, which may ask for changes of the drive.
+bool act(std::uint8_t action, Kinexa& k, sim::SimulatedDrive& drive, Input& input) {
   WindowModel& w = k.window;
   const Controls& c = controls(w);
-  switch (action % 11) {
+  const int kind = action % 11;
+  switch (kind) {
     case 0:
       w.click(pick(w, c.buttons, input.byte()));
       break;
@@ -294,6 +334,14 @@ void act(std::uint8_t action, Kinexa& k, sim::SimulatedDrive& drive, Input& inpu
       break;
     }
   }
+  return kind != 1 && kind != 9;
+}
+
+// The link has served everything the operator asked for and runs on its own.
+bool servedAll(const Kinexa& k) {
+  return k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest &&
+         k.cycle.cycleRunning == 0 && k.link.terminalMode == 0 && k.live.jogMinusHeld == 0 &&
+         k.live.jogPlusHeld == 0;
 }
 
 }  // namespace
@@ -310,7 +358,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   VirtualClock clock;
   sim::SimulatedDrive drive(choice);
-  FuzzedLine device(clock, drive, input);
+  Oracle oracle;
+  FuzzedLine device(clock, drive, input, oracle);
   WindowModel window(windowDesign());
   Kinexa k(device, clock, window);
   k.port.comDevices[0] = "sim";
@@ -321,14 +370,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int ticksAfterEnd = 0;  // ticks run since the input ran out
   for (int tick = 0; tick < kMaxTicks; ++tick) {
     if (input.empty() && ++ticksAfterEnd > kCleanTicksAfterInput) break;
+    oracle.tick = tick;
+    bool acted = false;
     if (cleanTicks > 0) {
       --cleanTicks;
     } else {
       const std::uint8_t action = input.byte();
-      if (action >= 0x80)
-        act(action - 0x80, k, drive, input);
-      else if (action >= 0x70)
+      if (action >= 0x80) {
+        // Set before the action: a handler may send at once (a load, a terminal key).
+        oracle.asked = true;
+        acted = act(action - 0x80, k, drive, input);
+        if (!acted && servedAll(k)) oracle.asked = false;
+      } else if (action >= 0x70) {
         cleanTicks = (action - 0x6F) * 20;
+      }
     }
     device.clean = cleanTicks > 0;
 
@@ -344,6 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    phaseNumber(k.link.linkPhase));
       std::abort();
     }
+    if (!acted && servedAll(k)) oracle.asked = false;
     if (k.link.modelCode < 0 || k.link.modelCode > 8) {
       std::fprintf(stderr, "model code %d\n", k.link.modelCode);
       std::abort();

@@ -10,6 +10,7 @@
 #include "diag/failure_memory.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -132,7 +133,12 @@ bool readLiveDiagnostics(Kinexa& k) {
   const ValueRead& read = driveProfile(k.link.modelCode).liveDiagnostics[live.diagLiveStep];
   if (hasValue(read)) {
     if (!exchangeNow(k, read.command, read.length, read.purge)) return false;
-    showLiveDiagnosticValue(k, live.diagLiveStep, replyNumber(k, read.digits));
+    // Junk, or a reply shifted by it, leaves the last value shown. A refusal is shown as the
+    // diagnosis rows show it.
+    const std::string_view reply(k.exchange.replyBuffer.data(),
+                                 static_cast<std::size_t>(read.length));
+    if (isErrorReply(reply) || replyFits(read.command, reply))
+      showLiveDiagnosticValue(k, live.diagLiveStep, replyNumber(k, read.digits));
   }
   live.diagLiveStep = live.diagLiveStep >= 2 ? 0 : live.diagLiveStep + 1;
   return true;

@@ -5,6 +5,7 @@
 
 #include "params/store.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
 
@@ -29,6 +30,18 @@ std::string takeQueued(SerialPort& port) {
   return bytes;
 }
 
+// Junk, or an answer shifted by it: what is left of it is dropped until the line has been
+// quiet for a moment (bounded, so a flood cannot hold the load), so that none of it is taken
+// for the next command's acknowledgement.
+void dropRestOfAnswer(SerialPort& port) {
+  constexpr std::uint32_t kQuietMs = 20;
+  constexpr std::uint32_t kLongestMs = 200;
+  for (std::uint32_t waited = 0; waited < kLongestMs; waited += kQuietMs) {
+    purgeReceive(port);
+    if (waitForBytes(port, 1, kQuietMs) == -1) return;
+  }
+}
+
 bool inRanges(std::span<const NumberRange> ranges, int number) {
   return std::any_of(ranges.begin(), ranges.end(), [number](const NumberRange& r) {
     return number >= r.first && number <= r.last;
@@ -51,11 +64,15 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
                  kErrorReplyWaitMs);
     outcome.reply += takeQueued(port);
   }
-  purgeReceive(port);
-  if (!outcome.reply.empty() && outcome.reply[0] == '?')
+  // Only the drive's "OK" (bytes after it are line junk) acknowledges; any other bytes are
+  // no answer, counted as unanswered.
+  if (isErrorReply(outcome.reply))
     outcome.answer = WriteAnswer::Refused;
-  else if (static_cast<int>(outcome.reply.size()) >= kAnswerLength)
+  else if (isAcknowledgement(std::string_view(outcome.reply).substr(0, kAnswerLength)))
     outcome.answer = WriteAnswer::Acknowledged;
+  else if (!outcome.reply.empty())
+    dropRestOfAnswer(port);
+  purgeReceive(port);
   return outcome;
 }
 
@@ -101,7 +118,10 @@ std::vector<ReadBackDifference> readBackParameters(Kinexa& k,
                                   command.number,
                                   std::string(command.data.substr(0, command.data.find('\0'))),
                                   {}};
-    if (exchangeNow(k, read, length)) {
+    // A read-back that is not the drive's reply is stored nowhere: the row counts as differing,
+    // its drive value unknown.
+    if (exchangeNow(k, read, length) &&
+        replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
       storeReply(k, command.family, command.number);
       const std::string answer(k.exchange.replyBuffer.data(), valueSize);
       if (answer == command.data) continue;

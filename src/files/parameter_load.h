@@ -47,7 +47,7 @@ struct ReadBackDifference {
   Family family = Family::E;
   int number = 0;
   std::string fileValue;   // the value text of the file
-  std::string driveValue;  // the drive's answer; empty when it did not answer
+  std::string driveValue;  // the drive's answer; empty when none came or it was no value
 };
 
 // Reads back every written parameter the model's read-out asks for (one blocking read each),

@@ -277,6 +277,43 @@ void showLiveness(Kinexa& k) {
   }
   // Identification has just enabled the diagnostic values its model has.
   for (ControlId id : kLiveFields) k.window.setEnabled(id, true);
+  showUnknownValues(k);
+}
+
+namespace {
+
+// The fields of each poll value; a value whose last read failed keeps its last reading, grey
+// as after a lost link, until it is read again.
+struct ValueFields {
+  unsigned value;
+  std::array<ControlId, 16> fields;
+  int count;
+};
+
+constexpr ValueFields kValueFields[] = {
+    {kRefusedPosition, {C::Memo1}, 1},
+    {kRefusedSpeed, {C::Memo47}, 1},
+    {kRefusedCurrent, {C::Memo46}, 1},
+    {kRefusedVoltage, {C::Memo44}, 1},
+    {kRefusedStatus,
+     {C::Label100, C::Label101, C::Label102, C::Label53, C::Label54, C::Label55, C::Label56,
+      C::Label57, C::Label58, C::Label59, C::Label60, C::Label61, C::Label62, C::Label63,
+      C::Label64, C::Label65},
+     16},
+};
+
+}  // namespace
+
+void showUnknownValues(Kinexa& k) {
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const unsigned unknown = k.live.refusedReads;
+  for (const ValueFields& entry : kValueFields) {
+    const bool known = (unknown & entry.value) == 0;
+    // The diagnostic fields are the model's: enabled again only where the model reads them.
+    if (known && entry.value == kRefusedCurrent && !hasValue(profile.current)) continue;
+    if (known && entry.value == kRefusedVoltage && !hasValue(profile.voltage)) continue;
+    for (int i = 0; i < entry.count; ++i) k.window.setEnabled(entry.fields[i], known);
+  }
 }
 
 void showPosition(Kinexa& k) {

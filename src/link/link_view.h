@@ -63,5 +63,7 @@ bool liveValuesCurrent(const Kinexa& k);
 // identified they show live again, the diagnostic values as the model offers them. Runs
 // after every tick.
 void showLiveness(Kinexa& k);
+// Greys the fields of the poll values whose last read failed (LiveValues::refusedReads).
+void showUnknownValues(Kinexa& k);
 
 }  // namespace kinexa

@@ -9,6 +9,7 @@
 #include "params/model_controls.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
+#include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "record/cycle_program.h"
 #include "record/trend_recorder.h"
@@ -26,18 +27,24 @@ std::string_view replyField(const Kinexa& k, int from, int count) {
   return std::string_view(k.exchange.replyBuffer.data() + from, count);
 }
 
-// Notes whether the reply just read for a value was an error reply.
-void noteReply(Kinexa& k, unsigned value) {
-  if (k.exchange.replyBuffer[0] == '?') {
+// Whether the reply just read for `command` is the drive's reply to it; an error reply, junk
+// or a reply shifted by junk is not. A value whose read failed keeps its last reading, marked
+// unknown until it is read again; nothing is derived from the bytes.
+bool takeReply(Kinexa& k, const std::string& command, int length, unsigned value) {
+  const std::string_view reply(k.exchange.replyBuffer.data(), static_cast<std::size_t>(length));
+  if (!replyFits(command, reply)) {
     k.live.refusedReads |= value;
-  } else {
-    k.live.refusedReads &= ~value;
+    return false;
   }
+  k.live.refusedReads &= ~value;
+  return true;
 }
 
-bool readValue(Kinexa& k, const ValueRead& read, unsigned value) {
+// The read of one value: false when no reply came (the link is lost); `taken` tells whether
+// the reply is one to use.
+bool readValue(Kinexa& k, const ValueRead& read, unsigned value, bool& taken) {
   if (!exchangeNow(k, read.command, read.length, read.purge)) return false;
-  noteReply(k, value);
+  taken = takeReply(k, read.command, read.length, value);
   return true;
 }
 
@@ -55,8 +62,14 @@ void sendJogBytes(Kinexa& k, bool pause) {
 bool readStatus(Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const bool shortReply = profile.shortLiveReplies;
-  if (!exchangeNow(k, "r", shortReply ? 6 : 8)) return false;
-  noteReply(k, kRefusedStatus);
+  const int length = shortReply ? 6 : 8;
+  if (!exchangeNow(k, "r", length)) return false;
+  if (!takeReply(k, "r", length, kRefusedStatus)) {
+    // Everything stays as it was, but "in position" is never claimed from an old reading:
+    // the cycle program waits for the drive's own word before it goes on.
+    k.live.inPosition = 0;
+    return true;
+  }
   LiveValues& live = k.live;
   const int word = parseHex4(replyField(k, shortReply ? 0 : 2, 4));
   live.statusWord = word;
@@ -88,11 +101,13 @@ void setJogButtons(Kinexa& k, bool enabled) {
 }
 
 // Shows the drive's mode in the three radio groups. A changed selection runs the group's
-// handler, which sends the state back to the drive once.
+// handler, which sends the state back to the drive once: so only the drive's own reply may
+// set them. Anything else leaves the groups, modeText and speedMode as they are.
 bool readModeFlags(Kinexa& k) {
   const bool shortReply = driveProfile(k.link.modelCode).shortLiveReplies;
-  if (!exchangeNow(k, "q", shortReply ? 4 : 6)) return false;
-  noteReply(k, kRefusedMode);
+  const int length = shortReply ? 4 : 6;
+  if (!exchangeNow(k, "q", length)) return false;
+  if (!takeReply(k, "q", length, kRefusedMode)) return true;
   LiveValues& live = k.live;
   const std::string_view digits = replyField(k, shortReply ? 0 : 2, 2);
   live.modeText = {digits[0], digits[1], '\0'};
@@ -126,8 +141,9 @@ bool readModeFlags(Kinexa& k) {
 
 bool readSpeed(Kinexa& k) {
   const bool shortReply = driveProfile(k.link.modelCode).shortLiveReplies;
-  if (!exchangeNow(k, "v", shortReply ? 6 : 7)) return false;
-  noteReply(k, kRefusedSpeed);
+  const int length = shortReply ? 6 : 7;
+  if (!exchangeNow(k, "v", length)) return false;
+  if (!takeReply(k, "v", length, kRefusedSpeed)) return true;
   k.live.liveSpeed = parseDecimal(replyField(k, 0, shortReply ? 4 : 5));
   showSpeed(k);
   return true;
@@ -138,9 +154,12 @@ bool readCurrent(Kinexa& k) {
   if (!hasValue(profile.current)) {
     k.live.liveCurrent = 0;
   } else {
-    if (!readValue(k, profile.current, kRefusedCurrent)) return false;
-    k.live.liveCurrent = parseDecimal(replyField(k, 0, profile.current.digits));
-    showCurrent(k);
+    bool taken = false;
+    if (!readValue(k, profile.current, kRefusedCurrent, taken)) return false;
+    if (taken) {
+      k.live.liveCurrent = parseDecimal(replyField(k, 0, profile.current.digits));
+      showCurrent(k);
+    }
   }
   if (profile.currentResetsDiagRow) k.link.diagRow = 0;
   return true;
@@ -152,9 +171,11 @@ bool readVoltage(Kinexa& k) {
     k.live.liveVoltage = 0;
     return true;
   }
-  if (!readValue(k, profile.voltage, kRefusedVoltage)) return false;
-  k.live.liveVoltage = parseDecimal(replyField(k, 0, profile.voltage.digits));
+  bool taken = false;
+  if (!readValue(k, profile.voltage, kRefusedVoltage, taken)) return false;
   k.link.diagRow = 0;
+  if (!taken) return true;
+  k.live.liveVoltage = parseDecimal(replyField(k, 0, profile.voltage.digits));
   showVoltage(k);
   return true;
 }
@@ -213,8 +234,9 @@ void pollTick(Kinexa& k) {
 
   live.pollStep = (live.pollStep + 1 > 4 || live.pollStep < 0) ? 0 : live.pollStep + 1;
 
-  if (!readValue(k, kPositionRead, kRefusedPosition)) return dropLink(k);
-  live.livePosition = parseDecimal(replyField(k, 0, kPositionRead.digits));
+  bool positionTaken = false;
+  if (!readValue(k, kPositionRead, kRefusedPosition, positionTaken)) return dropLink(k);
+  if (positionTaken) live.livePosition = parseDecimal(replyField(k, 0, kPositionRead.digits));
   if (profile.wholePositionUnits) k.params.positionDecimals = 0;
   showPosition(k);
   showStatusText(k, "");

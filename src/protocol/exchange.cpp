@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
 
@@ -63,8 +64,16 @@ void dropLink(Kinexa& k) {
 }
 
 int exchangeStep(Kinexa& k, const std::string& text, int replyLength, int tickLimit) {
-  const int result = pollCommand(k, text, replyLength, tickLimit);
-  if (result == kPollComplete) endExchange(k);
+  int result = pollCommand(k, text, replyLength, tickLimit);
+  if (result == kPollComplete) {
+    endExchange(k);
+    // Bytes that are neither the drive's reply nor its refusal (junk on the line, a reply
+    // shifted by it) are no answer at all: the exchange ends as if none had come.
+    const std::string_view reply(
+        k.exchange.replyBuffer.data(),
+        static_cast<std::size_t>(std::clamp(replyLength, 0, kReplyBufferSize)));
+    if (!isErrorReply(reply) && !replyFits(text, reply)) result = kPollTimedOut;
+  }
   if (result == kPollTimedOut) dropLink(k);
   return result;
 }

@@ -56,4 +56,99 @@ bool hasTrailer(std::string_view reply, int at) {
          reply[at + 1] == '\n';
 }
 
+namespace {
+
+bool samePrefix(std::string_view reply, std::string_view prefix) {
+  if (reply.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = reply[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const char wanted = static_cast<char>(prefix[i] - 'A' + 'a');
+    if (lower != wanted) return false;
+  }
+  return true;
+}
+
+bool isPrintable(char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+
+// A field of `width` characters at the start, then CR LF: the whole reply.
+bool fieldThenTrailer(std::string_view reply, int width, bool (*field)(std::string_view, int)) {
+  return static_cast<int>(reply.size()) == width + 2 && field(reply, width) &&
+         hasTrailer(reply, width);
+}
+
+bool signedValue(std::string_view text, int width) {
+  return isSignedValueField(text, width);
+}
+
+bool signedParameter(std::string_view text, int width) {
+  return isSignedField(text, width - 1);
+}
+
+bool unsignedParameter(std::string_view text, int width) {
+  return isUnsignedField(text, width);
+}
+
+bool hexWord(std::string_view text, int width) {
+  return isHexField(text, width);
+}
+
+bool printableText(std::string_view text, int width) {
+  return allOf(text, width, isPrintable);
+}
+
+bool isNoLineEnd(char c) {
+  return c != '\r' && c != '\n';
+}
+
+// Failure letters: the drive's letters are shown as they come, so any byte but a line end.
+bool letterText(std::string_view text, int width) {
+  return allOf(text, width, isNoLineEnd);
+}
+
+bool isDriveCommand(char letter) {
+  return std::string_view("fhFHmonPtxLTXS").find(letter) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool replyFits(std::string_view command, std::string_view reply) {
+  if (command.empty() || reply.empty()) return true;  // nothing awaited
+  if (isErrorReply(reply)) return false;
+  const int length = static_cast<int>(reply.size());
+  switch (command[0]) {
+    case 'a':
+    case 's':
+      return true;  // identification rows: free text
+    case 'e':
+      return fieldThenTrailer(reply, 8, signedParameter);
+    case 'g':
+      return fieldThenTrailer(reply, 5, unsignedParameter);
+    case 'z':
+    case 'b':
+      return fieldThenTrailer(reply, 8, signedValue);
+    case 'v':
+      return fieldThenTrailer(reply, length - 2, signedValue);
+    case 'r':
+      if (length == 8)
+        return (samePrefix(reply, "ST") || samePrefix(reply, "SW")) &&
+               fieldThenTrailer(reply.substr(2), 4, hexWord);
+      return fieldThenTrailer(reply, 4, hexWord);
+    case 'q':
+      if (length == 6)
+        return samePrefix(reply, "MF") && fieldThenTrailer(reply.substr(2), 2, hexWord);
+      return fieldThenTrailer(reply, 2, hexWord);
+    case 'j':
+      if (command == "j1") return fieldThenTrailer(reply, 10, letterText);
+      return length == 6 && printableText(reply, 2) &&
+             fieldThenTrailer(reply.substr(2), 2, hexWord);
+    default:
+      break;
+  }
+  if (isDriveCommand(command[0])) return isAcknowledgement(reply);
+  return true;  // no shape known for it: taken as before
+}
+
 }  // namespace kinexa

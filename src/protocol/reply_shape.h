@@ -28,4 +28,15 @@ bool isSignedValueField(std::string_view text, int width);
 // CR LF at `at`.
 bool hasTrailer(std::string_view reply, int at);
 
+// Whether `reply`, the bytes taken for `command` (as many as the command's reply has), has
+// the shape the drive gives that command: parameters "e" (sign and 7 digits) and "g"
+// (5 digits), live and diagnostic values "z", "v", "b.." (a decimal field: blanks, a sign,
+// digits), status "r" ("ST"/"SW" and 4 hex digits on the long-reply models, 4 hex digits on
+// the others), mode flags "q" ("MF" and 2 hex digits, or 2 hex digits), failure entries
+// "j00".."j10" (2 hex digits after two printable characters), failure letters "j1" (10
+// bytes, no line end among them), each followed by CR LF; writes and drive commands answer exactly
+// "OK". Identification rows are free text, and commands without a reply have nothing to check: both
+// always fit. An error reply never fits; callers that take refusals test isErrorReply first.
+bool replyFits(std::string_view command, std::string_view reply);
+
 }  // namespace kinexa

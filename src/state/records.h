@@ -152,7 +152,7 @@ struct ParameterStore {
 
 // ---- the cyclic poll ----
 
-// The live values a drive can refuse with an error reply; bits of LiveValues::refusedReads.
+// The live values of the poll; bits of LiveValues::refusedReads.
 enum RefusedRead : unsigned {
   kRefusedPosition = 1u << 0,
   kRefusedStatus = 1u << 1,
@@ -177,8 +177,9 @@ struct LiveValues {
   int diagLiveStep = 0;    // extra diagnostic value read next while moving: 0, 1, 2
   int jogMinusHeld = 0;    // "Tipp e" held down
   int jogPlusHeld = 0;     // "Tipp i" held down
-  // The values whose last read the drive answered with an error reply: they are converted
-  // and shown as the window always did (mostly 0), but a report can tell them from a real 0.
+  // The values whose last read failed: an error reply, or bytes that are not the drive's reply
+  // (junk, a reply shifted by junk). Such a value keeps its last reading, shown grey (CLI:
+  // "?"), and nothing is derived from the bytes until the value is read again.
   unsigned refusedReads = 0;
 };
 

@@ -140,8 +140,9 @@ constexpr Row kRows[] = {
     {Family::Identify, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Identify, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::Identify, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    // The rows are stored shifted by the junk; the probe has already named the model.
-    {Family::Identify, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    // The rows are free text, stored shifted by the junk; the read-out after them takes no
+    // shifted parameter reply and drops the link.
+    {Family::Identify, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::Identify, Fault::Disconnect, 2, "", Expect::Drops},
 
     // The parameter read-out (phases 30 to 32).
@@ -153,20 +154,24 @@ constexpr Row kRows[] = {
     {Family::ReadOut, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::ReadOut, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::ReadOut, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::ReadOut, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    // A reply shifted by junk is no reply: the read-out ends as on a time-out.
+    {Family::ReadOut, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::ReadOut, Fault::Disconnect, 3, "", Expect::Drops},
 
     // The cyclic poll (phase 100): blocking reads of at most 100 ms each.
     {Family::Poll, Fault::Silent, 0, "", Expect::Drops},
     {Family::Poll, Fault::SilentAfterCommands, 2, "", Expect::Drops},
-    {Family::Poll, Fault::ErrorReplyFor, 0, "z", Expect::Keeps},  // converted like a value
+    // A refused value is unknown until read again; a refused mode read changes no group.
+    {Family::Poll, Fault::ErrorReplyFor, 0, "z", Expect::Keeps},
+    {Family::Poll, Fault::ErrorReplyFor, 0, "q", Expect::Keeps},
+    {Family::Poll, Fault::ErrorReplyFor, 0, "r", Expect::Keeps},
     {Family::Poll, Fault::ShortErrorReplyFor, 0, "z", Expect::Drops},
     {Family::Poll, Fault::SlowReplies, kSlowWithinMs, "", Expect::Keeps},
     {Family::Poll, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Poll, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     // A poll read takes the first bytes and does not purge after itself: the junk still on
-    // the wire runs into the next read, which then takes shifted bytes. No read ever waits
-    // in vain, so the link stays.
+    // the wire runs into the next read, which then takes shifted bytes. A read that is not
+    // the drive's reply leaves its value unknown; no read waits in vain, so the link stays.
     {Family::Poll, Fault::GarbageBytes, 3, "", Expect::Keeps},
     {Family::Poll, Fault::GarbageBytes, 3, "before", Expect::Keeps},
     {Family::Poll, Fault::Disconnect, 2, "", Expect::Drops},
@@ -182,7 +187,8 @@ constexpr Row kRows[] = {
     {Family::Start, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Start, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::Start, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::Start, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    // Junk ahead of "OK" is no acknowledgement.
+    {Family::Start, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::Start, Fault::Disconnect, 1, "", Expect::Drops},
 
     // A new set-point (phase 120, then the read-back in 145).
@@ -196,7 +202,7 @@ constexpr Row kRows[] = {
     {Family::SetPoint, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::SetPoint, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::SetPoint, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::SetPoint, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    {Family::SetPoint, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::SetPoint, Fault::Disconnect, 1, "", Expect::Drops},
 
     // An e-parameter write (phase 210, then the re-read in 211).
@@ -210,7 +216,7 @@ constexpr Row kRows[] = {
     {Family::EWrite, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::EWrite, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::EWrite, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::EWrite, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    {Family::EWrite, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::EWrite, Fault::Disconnect, 1, "", Expect::Drops},
 
     // A g-parameter write (phase 220, then the re-read in 221, model 8 in 222).
@@ -224,7 +230,7 @@ constexpr Row kRows[] = {
     {Family::GWrite, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::GWrite, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::GWrite, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::GWrite, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    {Family::GWrite, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::GWrite, Fault::Disconnect, 2, "", Expect::Drops},
 
     // The diagnosis and failure-memory reads (phases 150 to 155), "j" in every model's.
@@ -238,7 +244,7 @@ constexpr Row kRows[] = {
     {Family::Diagnosis, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Diagnosis, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::Diagnosis, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::Diagnosis, Fault::GarbageBytes, 3, "before", Expect::Keeps},
+    {Family::Diagnosis, Fault::GarbageBytes, 3, "before", Expect::Drops},
     {Family::Diagnosis, Fault::Disconnect, 2, "", Expect::Drops},
 };
 
@@ -364,6 +370,8 @@ void enterFamily(LinkFixture& f, Family family, std::string& operatorCommand) {
     case Family::ReadOut:
       return until(LinkPhase::ReadE);
     case Family::Poll:
+      // Modes that a misread "00" would change: speed mode, direction e, loop positive.
+      f.drive.setModeFlags(0x13);
       ASSERT_TRUE(f.settle());
       return;
     case Family::Start:
@@ -507,11 +515,10 @@ INSTANTIATE_TEST_SUITE_P(FaultMatrix, FaultMatrix, testing::ValuesIn(allCells())
 
 // Junk on the line during the cyclic poll shifts the bytes its reads take: a read takes the
 // first bytes waiting and does not purge after itself, so the junk around one reply runs
-// into the next read. The mode flags then read as "00", the poll shows "Direkt" in
-// RadioGroup2, and the group's handler sends "L0" to the drive: its positioning type changes
-// without the operator. Disabled: the tool does this today (the poll sends back every mode it
-// shows, read right or not); enable it once the poll no longer sends what it misread.
-TEST(FaultMatrixFindings, DISABLED_JunkDuringThePollNeverChangesTheDrive) {
+// into the next read. Read as a value, the mode flags would become "00", the poll would show
+// "Direkt" in RadioGroup2, and the group's handler would send "L0" to the drive: only the
+// drive's own reply may set the groups.
+TEST(FaultMatrixFindings, JunkDuringThePollNeverChangesTheDrive) {
   for (const char* where : {"", "before"}) {
     for (int model = 1; model <= 8; ++model) {
       SCOPED_TRACE(testing::Message() << "junk " << (*where != '\0' ? where : "after")
@@ -528,6 +535,32 @@ TEST(FaultMatrixFindings, DISABLED_JunkDuringThePollNeverChangesTheDrive) {
       EXPECT_EQ(changes, "");
       EXPECT_EQ(f.drive.modeFlags(), 0x03);
     }
+  }
+}
+
+// The cycle program steps on "in position" from the status word: a status read that is not
+// the drive's reply ("STzz08" would read as 0x0008, in position and at rest) must not send
+// the next target while the drive is still on its way to this one, and neither may the
+// reading from before the target was sent.
+TEST(FaultMatrixFindings, AStatusReadWrongNeverStepsTheCycle) {
+  for (const char* reply : {"STzz08\r\n", "?ERR  \r\n", "#ST0008\r"}) {
+    SCOPED_TRACE(reply);
+    LinkFixture f(1);
+    ASSERT_TRUE(f.settle());
+    f.k.settings.cyclePositions[0] = 300000;  // 100 s away: not reached within the test
+    f.k.settings.cyclePositions[1] = 0;
+    f.window.click(C::CheckBox1);
+    ASSERT_EQ(f.k.live.inPosition, 1);
+    f.drive.clearLog();
+    f.drive.setReplyOverride("r", reply);
+    f.window.click(C::Button3);
+    f.tickUntil([] { return false; }, 60);
+    std::string targets;
+    for (const std::string& command : f.drive.commandTexts())
+      if (command.rfind("F0", 0) == 0 || command == "m") targets += command + " ";
+    EXPECT_EQ(targets, "F0+0300000 m ");
+    EXPECT_TRUE(f.drive.moving());
+    EXPECT_EQ(f.window.state(C::Memo89).caption, " --> POS 1");  // no delay counted down
   }
 }
 

@@ -389,37 +389,143 @@ TEST(PollTick, LocksTheParameterControlsWhileTheDriveMoves) {
   EXPECT_FALSE(f.window.state(C::ComboBox28).enabled);
 }
 
-TEST(PollTick, MalformedRepliesAreConvertedAsTheyCome) {
+// What the poll shows and keeps: every value, caption and mode group it sets.
+struct PollSnapshot {
+  std::int32_t position, speed, current, voltage;
+  int statusWord, speedMode;
+  std::string modeText;
+  std::vector<std::string> captions;
+  std::vector<int> groups;
+  bool startEnabled;
+
+  explicit PollSnapshot(const LinkFixture& f)
+      : position(f.k.live.livePosition),
+        speed(f.k.live.liveSpeed),
+        current(f.k.live.liveCurrent),
+        voltage(f.k.live.liveVoltage),
+        statusWord(f.k.live.statusWord),
+        speedMode(f.k.live.speedMode),
+        modeText(f.k.live.modeText.data()),
+        startEnabled(f.window.state(C::Button3).enabled) {
+    for (C id : {C::Memo1, C::Memo47, C::Memo46, C::Memo44, C::Label53, C::Label54, C::Label58})
+      captions.push_back(f.window.state(id).caption);
+    for (C id : {C::RadioGroup1, C::RadioGroup2, C::RadioGroup3})
+      groups.push_back(f.window.state(id).itemIndex);
+  }
+  bool operator==(const PollSnapshot&) const = default;
+};
+
+std::string changesSent(const LinkFixture& f) {
+  std::string changes;
+  for (const std::string& command : f.drive.commandTexts())
+    if (std::string("asegbjzrqv").find(command[0]) == std::string::npos) changes += command + " ";
+  return changes;
+}
+
+// A reply that is not the drive's reply to its read (an error reply, the reply shifted by
+// junk, letters in a number, a flood of one byte) is never taken as a value: the value keeps
+// its last reading, shown grey, the mode groups keep their items (so nothing is sent back),
+// and the link stays. The next good reply shows the value again.
+TEST(PollTick, MalformedRepliesLeaveTheirValuesUnknown) {
+  struct Case {
+    int model;
+    const char* command;
+    unsigned value;
+    C field;  // None: nothing grey (the mode flags)
+  };
+  const Case reads[] = {
+      {1, "z", kRefusedPosition, C::Memo1},   {1, "r", kRefusedStatus, C::Label54},
+      {1, "q", kRefusedMode, C::None},        {1, "v", kRefusedSpeed, C::Memo47},
+      {1, "b04", kRefusedCurrent, C::Memo46}, {1, "b02", kRefusedVoltage, C::Memo44},
+      {2, "r", kRefusedStatus, C::Label54},   {2, "q", kRefusedMode, C::None},
+      {2, "v", kRefusedSpeed, C::Memo47},
+  };
+  // Each malformed form of a reply of `length` bytes whose good form is `good`.
+  const auto malformed = [](const std::string& good) {
+    const std::size_t n = good.size();
+    std::string error = "?ERR" + std::string(n > 6 ? n - 6 : 0, ' ') + (n >= 6 ? "\r\n" : "");
+    error.resize(n, ' ');
+    std::string letters = good;
+    letters[n - 3] = 'x';
+    return std::vector<std::pair<const char*, std::string>>{
+        {"error reply", error},
+        {"shifted by one", ("#" + good).substr(0, n)},
+        {"shifted by two", ("#~" + good).substr(0, n)},
+        {"a letter in the field", letters},
+        {"flood", std::string(n, 'D')},
+    };
+  };
+  for (const Case& c : reads) {
+    LinkFixture f(c.model);
+    f.drive.setModeFlags(0x13);  // speed mode, direction e, loop positive
+    f.drive.setPosition(-250);
+    ASSERT_TRUE(f.settle());
+    f.tickCommands();
+    const std::string good = [&] {
+      f.drive.clearLog();
+      sim::SimulatedDrive probe(c.model);
+      probe.setModeFlags(0x13);
+      probe.setPosition(-250);
+      std::string reply;
+      for (char ch : std::string(c.command))
+        reply = probe.receive(static_cast<std::uint8_t>(ch), 0);
+      return reply;
+    }();
+    for (const auto& [form, reply] : malformed(good)) {
+      SCOPED_TRACE(testing::Message()
+                   << "model " << c.model << " \"" << c.command << "\" " << form << ": " << reply);
+      ASSERT_EQ(reply.size(), good.size());
+      while (f.k.live.pollStep != 4 && driveProfile(c.model).rotatingPoll) f.tickCommands();
+      const PollSnapshot before(f);
+      f.drive.clearLog();
+      f.drive.setReplyOverride(c.command, reply);
+      for (int tick = 0; tick < 5; ++tick) f.tickCommands();
+      EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
+      EXPECT_EQ(f.k.live.refusedReads, c.value);
+      EXPECT_TRUE(PollSnapshot(f) == before);
+      if (c.field != C::None) {
+        EXPECT_FALSE(f.window.state(c.field).enabled);
+      }
+      EXPECT_EQ(changesSent(f), "");
+      EXPECT_EQ(f.drive.modeFlags(), 0x13);
+
+      f.drive.setReplyOverride(c.command, "");
+      f.tickCommands();
+      EXPECT_EQ(f.k.live.refusedReads, 0u);
+      if (c.field != C::None) {
+        EXPECT_TRUE(f.window.state(c.field).enabled);
+      }
+      EXPECT_TRUE(PollSnapshot(f) == before);
+    }
+  }
+}
+
+// Every form a drive may give a poll value is taken: lower-case hex digits, either status
+// prefix, blanks before a number.
+TEST(PollTick, EveryFormOfAGoodReplyIsTaken) {
   const struct {
-    const char* name;
     const char* command;
     const char* reply;
     std::function<void(LinkFixture&)> check;
   } cases[] = {
-      // Non-hex characters count as 0: only the digit "1" of the status word is left.
-      {"status with letters", "r", "STzz1G\r\n",
-       [](LinkFixture& f) { EXPECT_EQ(f.k.live.statusWord, 0x0010); }},
-      {"mode flags with letters", "q", "MF1Z\r\n",
+      {"r", "ST001a\r\n", [](LinkFixture& f) { EXPECT_EQ(f.k.live.statusWord, 0x001A); }},
+      {"r", "SW0010\r\n", [](LinkFixture& f) { EXPECT_EQ(f.k.live.driveMoving, 1); }},
+      {"q", "MF1a\r\n",
        [](LinkFixture& f) {
          EXPECT_EQ(f.k.live.speedMode, 1);
-         EXPECT_STREQ(f.k.live.modeText.data(), "1Z");
+         EXPECT_STREQ(f.k.live.modeText.data(), "1a");
        }},
-      {"position with garbage", "z", "+12ab567\r\n",
-       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo1).caption, "     +12  "); }},
-      {"position of blanks", "z", "          ",
-       [](LinkFixture& f) { EXPECT_EQ(f.k.live.livePosition, 0); }},
-      {"error reply for the speed", "v", "?ERR \r\n",
-       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo47).caption, "  +0  "); }},
-      {"error reply for the current", "b04", "?ERR    \r\n",
-       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo46).caption, "     0 mA "); }},
+      {"z", "   -1234\r\n",
+       [](LinkFixture& f) { EXPECT_EQ(f.window.state(C::Memo1).caption, "   -1234  "); }},
+      {"v", "  +12\r\n", [](LinkFixture& f) { EXPECT_EQ(f.k.live.liveSpeed, 12); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.reply);
     LinkFixture f(1);
     ASSERT_TRUE(f.settle());
     f.drive.setReplyOverride(c.command, c.reply);
     f.tickCommands();
-    EXPECT_NE(f.k.link.linkPhase, LinkPhase::StartSearch);
+    EXPECT_EQ(f.k.live.refusedReads, 0u);
     c.check(f);
   }
 }

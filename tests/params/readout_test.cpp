@@ -163,18 +163,19 @@ TEST(ReadOut, ARefusedReadIsStoredShownAndPassedOver) {
   }
 }
 
-// Bytes around a reply: those read as the reply are kept and shown as they came, the rest
-// is dropped before the next read.
-TEST(ReadOut, RepliesWithJunkAreStoredAndShownAsReceived) {
+// Bytes behind a reply are dropped before the next read, and the reply is kept and shown.
+// Bytes ahead of it shift it: no reply of the drive's shape, so nothing is stored and the
+// read-out ends as on a time-out.
+TEST(ReadOut, JunkBehindAReplyIsDroppedJunkAheadOfItIsNoReply) {
   struct Case {
     const char* where;
+    bool taken;
     std::string e1;
     std::string g13;
-    const char* unit;
   };
   const Case cases[] = {
-      {"before", "#~*+010000", "#~*0000", "Inkr."},
-      {"after", "+0100000\r\n", "00001\r\n", "mm"},
+      {"before", false, std::string(10, '\0'), std::string(7, '\0')},
+      {"after", true, "+0100000\r\n", "00001\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -183,12 +184,15 @@ TEST(ReadOut, RepliesWithJunkAreStoredAndShownAsReceived) {
     f.drive.setGParameter(13, 1);
     ASSERT_TRUE(f.identify());
     f.drive.setFault(sim::Fault::GarbageBytes, 3, c.where);
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 400));
+    const LinkPhase end = c.taken ? LinkPhase::Poll : LinkPhase::StartSearch;
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == end; }, 400));
     EXPECT_EQ(rowBytes(f.k.params.eRows[1]), c.e1);
-    EXPECT_EQ(f.window.state(C::Memo4).caption, c.e1.substr(0, 8));
     EXPECT_EQ(rowBytes(f.k.params.gRows[13]), c.g13);
-    EXPECT_EQ(f.window.state(C::Memo20).caption, c.g13.substr(0, 5));
-    EXPECT_EQ(f.window.state(C::Label68).caption, c.unit);
+    if (c.taken) {
+      EXPECT_EQ(f.window.state(C::Memo4).caption, c.e1.substr(0, 8));
+      EXPECT_EQ(f.window.state(C::Memo20).caption, c.g13.substr(0, 5));
+      EXPECT_EQ(f.window.state(C::Label68).caption, "mm");
+    }
   }
 }
 

@@ -77,6 +77,43 @@ TEST_F(ExchangeFixture, ReplyLengthZeroCompletesAtTheFirstTickAfterTheSend) {
   EXPECT_EQ(tick("K", 0), kPollComplete);
 }
 
+// A link phase's step takes the drive's reply or its refusal; any other bytes end the
+// exchange as a time-out would: the port closes and the search starts again.
+TEST_F(ExchangeFixture, AStepTakesOnlyTheDrivesReplyOrItsRefusal) {
+  const struct {
+    const char* command;
+    int length;
+    const char* reply;
+    int result;
+  } cases[] = {
+      {"e3", 10, "+0001234\r\n", kPollComplete},
+      {"e3", 10, "?ERR    \r\n", kPollComplete},
+      {"e3", 10, "#+0001234\r", kPollTimedOut},
+      {"e3", 10, "DDDDDDDDDD", kPollTimedOut},
+      {"m", 2, "OK", kPollComplete},
+      {"m", 2, "?E", kPollComplete},
+      {"m", 2, "#O", kPollTimedOut},
+      {"j03", 6, "E:dd\r\n", kPollComplete},
+      {"j03", 6, "DDDDDD", kPollTimedOut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.reply);
+    openPort(k.port, "COM1", 9600, 'N', 8, '1');
+    k.link.linkPhase = LinkPhase::ReadE;
+    endExchange(k);
+    clock.sleepMs(20);
+    EXPECT_EQ(exchangeStep(k, c.command, c.length, 5), kPollWaiting);
+    device.arrive(c.reply);
+    clock.sleepMs(20);
+    k.exchange.ticksWaited += 1;
+    EXPECT_EQ(exchangeStep(k, c.command, c.length, 5), c.result);
+    EXPECT_EQ(k.exchange.exchangeOpen, 0);
+    const bool dropped = c.result == kPollTimedOut;
+    EXPECT_EQ(k.port.portOpen, dropped ? 0 : 1);
+    EXPECT_EQ(k.link.linkPhase, dropped ? LinkPhase::StartSearch : LinkPhase::ReadE);
+  }
+}
+
 TEST_F(ExchangeFixture, TheBlockingSendWaitsForTheReplyAndDiscardsIt) {
   device.arrive("stale");
   const std::uint8_t data[] = {'+', '1'};
