@@ -86,8 +86,8 @@ void sendSetPoint(Kinexa& k) {
   // The request is taken over when its command goes out; one left while the drive
   // answers waits for the next hand-over.
   if (k.exchange.exchangeOpen == 0 && !takeOverRequest(k)) return;
-  if (exchangeStep(k, commandText(k), 2, kRequestTickLimit) != kPollComplete) return;
-  checkAcknowledgement(k, P::SendSetPoint, commandText(k));
+  if (exchangeStep(k, takenCommand(k), 2, kRequestTickLimit) != kPollComplete) return;
+  checkAcknowledgement(k, P::SendSetPoint, takenCommand(k));
   k.link.linkPhase = P::ReadSetPoint;
 }
 

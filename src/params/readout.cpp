@@ -84,10 +84,10 @@ bool sendWrite(Kinexa& k) {
   // The request is taken over when its command goes out. A change the operator makes
   // while the answer is awaited leaves a new request that the poll serves afterwards.
   if (k.exchange.exchangeOpen == 0 && !takeOverRequest(k)) return false;
-  if (exchangeStep(k, commandText(k), kSetReplyLength, kReadTickLimit) != kPollComplete)
+  if (exchangeStep(k, takenCommand(k), kSetReplyLength, kReadTickLimit) != kPollComplete)
     return false;
   const std::string_view reply(k.exchange.replyBuffer.data(), kSetReplyLength);
-  if (!isAcknowledgement(reply)) noteRefusal(k, k.link.linkPhase, commandText(k), reply);
+  if (!isAcknowledgement(reply)) noteRefusal(k, k.link.linkPhase, takenCommand(k), reply);
   return true;
 }
 

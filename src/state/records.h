@@ -104,6 +104,9 @@ struct LinkState {
   LinkPhase pendingRequest = kNoRequest;  // the phase that serves the operator's request
   // The set command of pendingRequest; it goes into commandBuffer when the link takes it.
   std::array<char, kCommandBufferSize> pendingCommand{};
+  // The set command the link took over last and sends or awaits the answer to: a handler
+  // building the next one in commandBuffer meanwhile does not change it.
+  std::array<char, kCommandBufferSize> takenCommand{};
   // Requests left while another waits, in the order they were left. pendingRequest is empty
   // only when none waits here either.
   std::array<WaitingRequest, kWaitingRequestLimit> waitingRequests{};

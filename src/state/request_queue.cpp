@@ -1,5 +1,7 @@
 #include "state/request_queue.h"
 
+#include <algorithm>
+
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -101,8 +103,14 @@ bool takeOverRequest(Kinexa& k) {
     return false;
   }
   k.exchange.commandBuffer = link.pendingCommand;
+  link.takenCommand = link.pendingCommand;
   clearPendingRequest(link);
   return true;
+}
+
+std::string takenCommand(const Kinexa& k) {
+  const auto& command = k.link.takenCommand;
+  return std::string(command.data(), std::find(command.begin(), command.end(), '\0'));
 }
 
 void clearPendingRequest(LinkState& link) {

@@ -23,6 +23,8 @@ void leaveRequest(Kinexa& k, LinkPhase request);
 // commandBuffer, the next waiting request moved up) and returns true. False, and back to the
 // poll, when a stop took its place after the hand-over.
 bool takeOverRequest(Kinexa& k);
+// The set command taken over last ("f0+0002500"), as sent.
+std::string takenCommand(const Kinexa& k);
 // The first tick of a drive-command phase took pendingRequest: the next one moves up.
 void clearPendingRequest(LinkState& link);
 // Puts a request ahead of everything that waits (the fault reset some drives need after a
