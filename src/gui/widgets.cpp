@@ -97,6 +97,18 @@ void applyLook(QWidget* widget, const Look& look) {
     widget->setAutoFillBackground(true);
   }
   widget->setPalette(palette);
+  if (look.edgeColor != kDefaultColor) {
+    auto* frame = qobject_cast<QFrame*>(widget);
+    if (frame != nullptr) {
+      // A plain line frame in the edge colour: the window style's frame is drawn in shades
+      // of the background and vanishes on black.
+      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+      frame->setLineWidth(1);
+      QPalette edged = frame->palette();
+      edged.setColor(QPalette::WindowText, toColor(look.edgeColor));
+      frame->setPalette(edged);
+    }
+  }
 }
 
 QWidget* createWidget(const ControlSpec& spec) {

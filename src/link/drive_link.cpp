@@ -199,7 +199,14 @@ void driveLinkTick(Kinexa& k) {
   LinkState& link = k.link;
   if (link.terminalMode == 1) {
     terminalStep(k);
+    showLiveness(k);  // grey: nothing is read while the terminal has the line
+    link.terminalHadLine = true;
     return;
+  }
+  if (link.terminalHadLine) {
+    // The terminal gave the line back: the values the model has are live again.
+    link.terminalHadLine = false;
+    if (liveValuesCurrent(k)) applyModelControls(k);
   }
   if (link.terminalMode > 1) {
     if (link.terminalMode == 2) purgeReceive(k.port);

@@ -266,7 +266,9 @@ std::span<const ControlId> liveValueFields() {
 
 bool liveValuesCurrent(const Kinexa& k) {
   const LinkPhase phase = k.link.linkPhase;
-  return k.link.modelCode != 0 && !isSearchPhase(phase) && phase != LinkPhase::Identify;
+  // The active terminal suspends the link: nothing is read while it has the line.
+  return k.link.modelCode != 0 && !isSearchPhase(phase) && phase != LinkPhase::Identify &&
+         k.link.terminalMode != 1;
 }
 
 void showLiveness(Kinexa& k) {

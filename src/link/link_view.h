@@ -56,7 +56,8 @@ void showVoltage(Kinexa& k);
 // the status lines and the diagnostic values.
 std::span<const ControlId> liveValueFields();
 // Whether those fields show the drive's state: false from a lost link (and before the first
-// answer) until the drive answered and was identified again.
+// answer) until the drive answered and was identified again, and while the terminal has the
+// line.
 bool liveValuesCurrent(const Kinexa& k);
 // Greys the live fields (disables them) while they are not current, so that a value left
 // from before a lost link is never taken for the drive's state; once the drive is

@@ -56,6 +56,9 @@ struct Look {
   int maxLength = 0;       // characters an entry field takes; 0 = any
   bool multiLine = false;  // memos that show several lines
   bool monospace = false;  // text in a fixed-pitch font (terminal fields)
+  // A one-pixel edge in this colour around the field, where its background would hide the
+  // frame (the terminal's black fields); kDefaultColor keeps the frame of the window's style.
+  std::uint32_t edgeColor = kDefaultColor;
 };
 
 // One row of the window design: how a control looks when the window is created.

@@ -122,10 +122,11 @@ struct LinkState {
   int modelCode = 0;  // 1 to 8 once identified, 0 before
   int identityRow = 0;
   std::array<std::array<char, kIdentityRowSize>, kIdentityRows> identityBuffer{};
-  std::string statusText;  // what the link tells the operator in the status line
-  int terminalMode = 0;    // 0 off, 1 on, above 1 ticks before the terminal takes over
-  int delayTicks = 0;      // remaining delay of the cycle program
-  int diagRow = 0;         // diagnosis read counter
+  std::string statusText;        // what the link tells the operator in the status line
+  int terminalMode = 0;          // 0 off, 1 on, above 1 ticks before the terminal takes over
+  bool terminalHadLine = false;  // the terminal was active at the last tick
+  int delayTicks = 0;            // remaining delay of the cycle program
+  int diagRow = 0;               // diagnosis read counter
   // What the drive sent since the terminal was started, as Memo92 shows it: never more
   // than kTerminalTextLimit characters (the oldest text gives way to the newest).
   std::string terminalText;

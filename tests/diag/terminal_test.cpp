@@ -244,6 +244,20 @@ TEST(Terminal, WhileActiveTheLinkIsSuspended) {
   for (const std::string& text : f.statusTexts) EXPECT_EQ(text.find("earching"), std::string::npos);
 }
 
+// While the terminal has the line nothing is read: the live values are grey, as after a lost
+// link, and live again once the terminal ends.
+TEST(Terminal, TheLiveValuesAreGreyWhileTheTerminalHasTheLine) {
+  TerminalFixture f;
+  ASSERT_TRUE(f.activeTerminal());
+  runNextTick(f.k, f.schedule);
+  for (C field : {C::Memo1, C::Memo47, C::Memo2, C::Memo44, C::Memo46})
+    EXPECT_FALSE(f.window.state(field).enabled) << f.window.spec(field).name;
+  f.window.click(C::Button51);
+  runNextTick(f.k, f.schedule);
+  for (C field : {C::Memo1, C::Memo47, C::Memo2, C::Memo42, C::Memo46})
+    EXPECT_TRUE(f.window.state(field).enabled) << f.window.spec(field).name;
+}
+
 TEST(Terminal, TypedBytesGoOutAtOnceAndTheDrivesAnswerIsShown) {
   TerminalFixture f;
   ASSERT_TRUE(f.activeTerminal());

@@ -89,10 +89,20 @@ constexpr Geometry diagValue(int row) {
   return {184, 16 + row * 28, 116, 22};
 }
 constexpr Geometry kFailureMemory = {312, 12, 458, 456};
-constexpr Look kTerminalOutput = {
-    .color = kBlack, .fontColor = kYellow, .readOnly = true, .multiLine = true, .monospace = true};
-constexpr Look kTerminalInput = {
-    .color = kBlack, .fontColor = kTerminalGreen, .multiLine = true, .monospace = true};
+// The two fields are black like the page's other dark fields; a grey edge shows where the
+// input field begins.
+constexpr std::uint32_t kTerminalEdge = 0x808080;
+constexpr Look kTerminalOutput = {.color = kBlack,
+                                  .fontColor = kYellow,
+                                  .readOnly = true,
+                                  .multiLine = true,
+                                  .monospace = true,
+                                  .edgeColor = kTerminalEdge};
+constexpr Look kTerminalInput = {.color = kBlack,
+                                 .fontColor = kTerminalGreen,
+                                 .multiLine = true,
+                                 .monospace = true,
+                                 .edgeColor = kTerminalEdge};
 
 // "Zyklus": one row per position: label, stored value, entry, "Set", delay label and list.
 constexpr int cycleY(int n) {
