@@ -19,6 +19,8 @@ namespace {
 using C = ControlId;
 
 constexpr char kEndKey = 0x1D;                // Ctrl-]
+constexpr char kConsoleErase = 0x7F;          // a console's Backspace key
+constexpr char kBackspace = 0x08;             // Backspace as the window's field sends it
 constexpr std::int64_t kQuietUs = 500'000;    // after the input ended: the drive's last words
 constexpr std::int64_t kDrainUs = 5'000'000;  // ... but no longer than this
 
@@ -33,13 +35,22 @@ bool showReceived(Kinexa& k) {
   return true;
 }
 
-// Sends typed bytes through Memo93's key handler; false once Ctrl-] was typed.
+// Sends typed bytes through Memo93's key handler; false once Ctrl-] was typed. From a
+// console (`echo`), its Backspace key goes out as the window's field sends it.
 bool sendTyped(Kinexa& k, const char* bytes, long count, bool echo) {
   for (long i = 0; i < count; ++i) {
     if (bytes[i] == kEndKey) return false;
-    k.window.keyPress(C::Memo93, bytes[i]);
+    const char key = echo && bytes[i] == kConsoleErase ? kBackspace : bytes[i];
+    k.window.keyPress(C::Memo93, key);
     // A console shows what is typed, as Memo93 does in the window.
-    if (echo) std::fputs(bytes[i] == '\r' ? "\r\n" : std::string(1, bytes[i]).c_str(), stdout);
+    if (!echo) continue;
+    if (key == '\r') {
+      std::fputs("\r\n", stdout);
+    } else if (key == kBackspace) {
+      std::fputs("\b \b", stdout);
+    } else {
+      std::fputc(key, stdout);
+    }
   }
   if (echo) std::fflush(stdout);
   return true;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -43,9 +44,12 @@ std::string readFile(const std::string& path) {
 }
 
 // Runs argv with `inputFd` as its standard input; SIGTERM once stderr holds `stopWhen`.
+// Once stderr holds `stopWhen`, the program gets `stopSignal`, or (signal 0) `typed` is
+// written to `typeFd`, as a person at the console would type it.
 ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
                            const std::string& stopWhen = {}, int stopSignal = SIGTERM,
-                           double limitSeconds = 90) {
+                           double limitSeconds = 90, int typeFd = -1,
+                           const std::string& typed = {}) {
   ProcessResult result;
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
@@ -70,7 +74,11 @@ ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
   while (open > 0 && waitedMs < limitSeconds * 1000) {
     if (!stopped && !stopWhen.empty() && has(result.err, stopWhen)) {
       usleep(300'000);  // the console is set up by then
-      kill(pid, stopSignal);
+      if (stopSignal != 0) {
+        kill(pid, stopSignal);
+      } else if (write(typeFd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        kill(pid, SIGTERM);
+      }
       stopped = true;
     }
     if (poll(fds, 2, 100) == 0) waitedMs += 100;
@@ -196,6 +204,25 @@ TEST(CliDiagnosis, TerminalPutsARawConsoleBackOnASignal) {
     close(master);
     close(slave);
   }
+}
+
+// A console's Backspace key gives 7Fh; the drive hears 08h, as from the window's field.
+TEST(CliDiagnosis, TerminalSendsBackspaceAsTheWindowDoes) {
+  Drive drive({"QM11"});
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string log = temporaryPath("backspace.log");
+  std::vector<std::string> argv = drive.cli({"terminal"});
+  argv.insert(argv.begin() + 1, {"--log", log});
+  const ProcessResult r =
+      runWithInput(argv, slave, "Ctrl-] ends it", 0, 90, master, std::string("a\x7f\x1d"));
+  close(master);
+  close(slave);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(has(text, "tx \\x08")) << text;
+  EXPECT_FALSE(has(text, "\\x7f")) << text;
 }
 
 // The terminal's start is the window's "Stop": on a QM16LV the failure reset follows it, as
