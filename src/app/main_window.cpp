@@ -112,7 +112,7 @@ void createMainWindow(Kinexa& k) {
   for (ControlId memo : kEntryMemos) w.setCaption(memo, "0");
   showPortState(k);  // the device behind each port in the port list's tooltip
   w.setChecked(C::CheckBox1, false);
-  w.setCaption(C::Form1, "      Ventaro   Kinexa  V 1.18  ");
+  w.setCaption(C::Form1, kWindowTitle);
   const Geometry client = w.state(C::Form1).geometry;
   w.setGeometry(C::Panel1, {0, 0, client.width, client.height});
   w.setVisible(C::Panel1, true);

@@ -6,10 +6,14 @@
 
 #include <span>
 
+#include "kinexa_version.h"
 #include "platform/window_model.h"
 #include "state/control_ids.h"
 
 namespace kinexa {
+
+// The window's caption, with the version of this build.
+inline constexpr const char* kWindowTitle = "      Ventaro   Kinexa  V " KINEXA_VERSION "  ";
 
 // Every row, in the order of the ids.
 std::span<const ControlSpec> windowDesign();

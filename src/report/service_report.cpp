@@ -1,5 +1,7 @@
 #include "report/service_report.h"
 
+#include "kinexa_version.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -21,7 +23,7 @@ namespace {
 using C = ControlId;
 using K = ReportSectionKind;
 
-constexpr const char* kToolName = "Kinexa 1.18";
+constexpr const char* kToolName = "Kinexa " KINEXA_VERSION;
 
 std::string tr(int language, const char* german, const char* english) {
   return language == 1 ? english : german;

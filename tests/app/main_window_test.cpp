@@ -1,8 +1,10 @@
 #include "app/main_window.h"
+#include "kinexa_version.h"
 
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "kinexa_version.h"
 
 namespace kinexa::test {
 namespace {
@@ -30,7 +32,7 @@ TEST(MainWindow, CreationPreparesTheWindowAndShowsTheStartPanel) {
   EXPECT_TRUE(w.state(C::Timer1).enabled);
   EXPECT_EQ(w.state(C::Timer1).interval, 100);
   EXPECT_EQ(w.state(C::PageControl1).itemIndex, 0);
-  EXPECT_EQ(w.state(C::Form1).caption, "      Ventaro   Kinexa  V 1.18  ");
+  EXPECT_EQ(w.state(C::Form1).caption, "      Ventaro   Kinexa  V " KINEXA_VERSION "  ");
   for (C picture : {C::Image4, C::Image5, C::Image6, C::Image7, C::Image8, C::Image9, C::Image12})
     EXPECT_EQ(w.state(picture).geometry.left, w.state(C::Image3).geometry.left);
   for (C memo : {C::Memo51, C::Memo52, C::Memo54, C::Memo75, C::Memo79, C::Memo100, C::Memo147,

@@ -10,13 +10,7 @@ using K = ControlKind;
 constexpr Geometry kPage = {4, 28, 776, 511};
 
 const ControlSpec kShell[] = {
-    {C::Form1,
-     "Form1",
-     K::Form,
-     C::Form1,
-     "      Ventaro   Kinexa  V 1.18  ",
-     nullptr,
-     {0, 0, 784, 562}},
+    {C::Form1, "Form1", K::Form, C::Form1, kWindowTitle, nullptr, {0, 0, 784, 562}},
     {C::PageControl1, "PageControl1", K::PageControl, C::Form1, "", nullptr, {0, 0, 784, 543}},
     {C::TabSheet1, "TabSheet1", K::TabSheet, C::PageControl1, "  Positionierung / Status  ",
      nullptr, kPage},
