@@ -660,5 +660,26 @@ TEST_F(GuiTest, TheStartPanelCoversThePagesUntilOk) {
   EXPECT_FALSE(window->widget(ControlId::Panel1)->isVisible());
 }
 
+// The terminal can be typed into at once: its input field has the focus, and the page control
+// shows the diagnosis page as its only tab.
+TEST_F(GuiTest, TheTerminalTakesTheFocusAndIsTheOnlyTab) {
+  window->create();
+  window->show();
+  window->activateWindow();
+  runEventsFor(300);
+  qobject_cast<QPushButton*>(window->widget(ControlId::Button53))->click();
+  model().choose(ControlId::PageControl1, 3);
+  runEventsFor(100);
+  qobject_cast<QPushButton*>(window->widget(ControlId::Button51))->click();
+  runEventsFor(300);
+  auto* tabs = qobject_cast<QTabWidget*>(window->widget(ControlId::PageControl1));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->currentWidget(), window->widget(ControlId::TabSheet5));
+  int shown = 0;
+  for (int tab = 0; tab < tabs->count(); ++tab) shown += tabs->isTabVisible(tab) ? 1 : 0;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(QApplication::focusWidget(), window->widget(ControlId::Memo93));
+}
+
 }  // namespace
 }  // namespace kinexa::gui
