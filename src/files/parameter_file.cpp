@@ -102,6 +102,7 @@ void applyParameterFile(Kinexa& k, const ParameterFile& file) {
   for (auto& row : k.link.identityBuffer) row.back() = '\0';
   copyOverRows(k.diagnostics.diagnosticRows, file.diagnostics);
   copyOverRows(k.params.eRows, file.eRows);
+  k.params.hasTargetReadBack = false;  // the file's target is the one to show
   copyOverRows(k.params.gRows, file.gRows);
   std::array<std::array<char, 3>, 1> mode{k.live.modeText};
   copyOverRows(mode, file.modeText);

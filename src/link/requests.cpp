@@ -118,10 +118,9 @@ void sendDriveCommand(Kinexa& k) {
 void readSetPoint(Kinexa& k) {
   const std::string command = parameterCommand(k.link.modelCode, 'e', 0);
   if (exchangeStep(k, command, kERowSize, kRequestTickLimit) != kPollComplete) return;
-  // e-row 0 is the target: kept with the others, so that a later display of the e-rows
-  // (after any e-parameter write) shows what the drive now holds, not the last read-out's.
-  storeReply(k, Family::E, 0);
-  showTarget(k);
+  // Shown, never stored: e-row 0 keeps the last full read-out's target, which a saved file
+  // holds; the display of the e-rows keeps showing this one.
+  showTargetReadBack(k);
   k.link.linkPhase = P::Poll;
 }
 

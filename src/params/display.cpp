@@ -1,5 +1,6 @@
 #include "params/display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -131,10 +132,21 @@ void showListSelections(Kinexa& k) {
 
 void showEParameters(Kinexa& k) {
   for (const FieldRow& row : kEFields) showText(k, Family::E, row.number, row.field);
+  const ParameterStore& store = k.params;
+  if (store.hasTargetReadBack) {
+    const auto& target = store.targetReadBack;
+    k.window.setCaption(C::Memo2,
+                        std::string(target.data(), std::find(target.begin(), target.end(), '\0')));
+  }
 }
 
-void showTarget(Kinexa& k) {
-  showText(k, Family::E, 0, C::Memo2);
+void showTargetReadBack(Kinexa& k) {
+  ParameterStore& store = k.params;
+  std::copy_n(k.exchange.replyBuffer.begin(), kEValueSize, store.targetReadBack.begin());
+  store.hasTargetReadBack = true;
+  const auto& target = store.targetReadBack;
+  k.window.setCaption(C::Memo2,
+                      std::string(target.data(), std::find(target.begin(), target.end(), '\0')));
 }
 
 void showGParameters(Kinexa& k) {

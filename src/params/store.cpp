@@ -42,6 +42,8 @@ std::int32_t rowValue(const ParameterStore& store, Family family, int number) {
 
 void storeReply(Kinexa& k, Family family, int number) {
   if (!validNumber(family, number)) return;
+  // A read of the target by a read-out is newer than a target read back before it.
+  if (family == Family::E && number == 0) k.params.hasTargetReadBack = false;
   const int size = family == Family::E ? kERowSize : kGRowSize;
   std::copy_n(k.exchange.replyBuffer.begin(), size, rowData(k.params, family, number));
 }
@@ -76,6 +78,7 @@ std::string gBlock(const ParameterStore& store) {
 }
 
 void setEBlock(ParameterStore& store, std::string_view bytes) {
+  store.hasTargetReadBack = false;
   for (int i = 0; i < kERows && (i + 1) * kERowSize <= static_cast<int>(bytes.size()); ++i)
     std::copy_n(bytes.begin() + i * kERowSize, kERowSize, store.eRows[i].begin());
 }

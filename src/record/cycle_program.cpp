@@ -140,9 +140,8 @@ bool sendTarget(Kinexa& k, int n) {
     stopCycle(k, CycleStop::TargetNotHeld, n, target, std::string(readBack));
     return true;
   }
-  // The read-back is the drive's target: kept in e-row 0 like every read of it, shown in Memo2.
-  storeReply(k, Family::E, 0);
-  showTarget(k);
+  // The read-back is the drive's target: shown in Memo2, never stored in e-row 0.
+  showTargetReadBack(k);
   if (readBack.substr(0, target.size()) != target) {
     stopCycle(k, CycleStop::TargetNotHeld, n, target, std::string(readBack.substr(0, 8)));
     return true;

@@ -152,6 +152,11 @@ struct ParameterStore {
   int eIndex = 0;  // number the running read-out asks for next
   int gIndex = 0;
   int positionDecimals = 0;  // decimals of the live position, from g-row 32
+  // The target the drive reported after a "Set" or a cycle target: shown in Memo2, never kept
+  // in e-row 0, which holds the last full read-out's target (what a saved file holds). A
+  // read of e-row 0 by a read-out takes it away again.
+  std::array<char, kEValueSize> targetReadBack{};
+  bool hasTargetReadBack = false;
 };
 
 // ---- the cyclic poll ----

@@ -1,7 +1,9 @@
 // The two file buttons in the window: what a save writes, what a load sends and shows, and
 // what the operator is told when a file is refused, cannot be written or was not taken.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <functional>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +70,56 @@ TEST(SaveParameterFile, TheDialogIsPreparedByModelAndTheFileWritten) {
     const std::vector<std::uint8_t> bytes = readBytes(path);
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), expectedHeader(c.model));
+  }
+}
+
+// e-row 0 keeps the last full read-out's target: a target read back after "Set" or sent by
+// the cycle program is shown in Memo2, and a file saved afterwards holds the read-out's.
+TEST(SaveParameterFile, RowZeroHoldsTheReadOutsTargetHoweverTheTargetReachedTheDrive) {
+  const struct {
+    const char* way;
+    std::function<void(FilesFixture&)> send;  // leaves a new target with the drive
+    const char* shown;                        // Memo2 afterwards
+  } cases[] = {
+      {"read-out only", [](FilesFixture&) {}, "+0001500"},
+      {"set-point Set",
+       [](FilesFixture& f) {
+         f.window.setCaption(ControlId::Memo52, "2500");
+         f.window.click(ControlId::Button2);
+         f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 20);
+         f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 20);
+       },
+       "+0002500"},
+      {"cycle target",
+       [](FilesFixture& f) {
+         f.k.settings.cyclePositions[0] = 3000;
+         f.window.click(ControlId::Button53);
+         f.window.setChecked(ControlId::CheckBox1, true);
+         f.window.click(ControlId::Button3);
+         f.tickUntil([&] { return f.k.cycle.cycleStep >= 1; }, 100);
+         f.window.click(ControlId::Button4);
+       },
+       "+0003000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    FilesFixture f(1);
+    ASSERT_TRUE(f.drive.setEParameter(0, 1500));
+    ASSERT_TRUE(f.settle());
+    c.send(f);
+    EXPECT_EQ(f.window.state(ControlId::Memo2).caption, c.shown);
+    // Any later display of the e-rows keeps showing the drive's target.
+    f.window.typeText(ControlId::Memo54, "900000");
+    f.window.click(ControlId::Button8);
+    f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadE; }, 20);
+    f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 100);
+    EXPECT_EQ(f.window.state(ControlId::Memo2).caption, c.shown);
+
+    std::vector<std::uint8_t> expected = readBytes(f.save("set-up"));
+    ASSERT_EQ(expected.size(), 572u);
+    std::vector<std::uint8_t> bytes = expected;
+    putValue(expected, FileLayout::Short, Family::E, 0, "+0001500");
+    EXPECT_EQ(bytes, expected);
   }
 }
 
