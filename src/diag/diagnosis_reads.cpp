@@ -98,6 +98,7 @@ void readFailureCode(Kinexa& k) {
   row += 1;
   if (row < kFailureCodeRows) return;
   k.link.linkPhase = LinkPhase::Poll;
+  noteFailureMemoryDrive(k);
   showFailureCodes(k);
   row = 0;
 }
@@ -108,6 +109,7 @@ void readFailureLetters(Kinexa& k) {
   std::memcpy(k.diagnostics.failureLetters.data(), k.exchange.replyBuffer.data(),
               kFailureLetterCount);
   k.link.linkPhase = LinkPhase::Poll;
+  noteFailureMemoryDrive(k);
   showFailureLetters(k);
 }
 

@@ -90,14 +90,15 @@ void showFailureLetters(Kinexa& k) {
   k.window.setCaption(C::Memo91, letterLines(k));
 }
 
-bool letterFailureForm(const Kinexa& k) {
-  const DriveProfile& profile = driveProfile(k.link.modelCode);
+namespace {
+
+bool lettersFor(const DriveProfile& profile, const IdentityRows& identity) {
   switch (profile.failureForm) {
     case FailureForm::Letters:
       return true;
     case FailureForm::CodesBehindTavonBus:
       // Only a drive behind a "TAVON" bus keeps codes.
-      return std::strncmp(k.link.identityBuffer[profile.busTypeRow].data(), "TAVONTZ5", 5) != 0;
+      return std::strncmp(identity[profile.busTypeRow].data(), "TAVONTZ5", 5) != 0;
     case FailureForm::Codes:
     case FailureForm::None:
       return false;
@@ -105,22 +106,38 @@ bool letterFailureForm(const Kinexa& k) {
   return false;
 }
 
+}  // namespace
+
+bool letterFailureForm(const Kinexa& k) {
+  return lettersFor(driveProfile(k.link.modelCode), k.link.identityBuffer);
+}
+
+void noteFailureMemoryDrive(Kinexa& k) {
+  Diagnostics& d = k.diagnostics;
+  d.memoryModelCode = k.link.modelCode;
+  d.memoryIdentity = k.link.identityBuffer;
+  d.memoryLetters = letterFailureForm(k);
+}
+
 std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
   const int language = k.settings.languageIndex;
-  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const Diagnostics& d = k.diagnostics;
+  const bool noted = d.memoryModelCode != 0;
+  const DriveProfile& profile = driveProfile(noted ? d.memoryModelCode : k.link.modelCode);
+  const IdentityRows& identity = noted ? d.memoryIdentity : k.link.identityBuffer;
   const int identityRows = lastIdentityRow(profile) + 1;
   std::string text;
   for (int row = 0; row < profile.failureExportHeaderRows; ++row) {
     // A row the model does not report (or a zero byte in one) is written as blanks: the
     // file stays text, and no row of a drive read before stands in this drive's file.
     for (int i = 0; i < 9; ++i) {
-      const char c = row < identityRows ? k.link.identityBuffer[row][i] : '\0';
+      const char c = row < identityRows ? identity[row][i] : '\0';
       text.push_back(c == '\0' ? ' ' : c);
     }
     text.append(kLineEnd);
   }
   text.append(kLineEnd);
-  const bool letters = letterFailureForm(k);
+  const bool letters = noted ? d.memoryLetters : letterFailureForm(k);
   for (int n = 1; n <= kEntries; ++n) {
     text.append(entryStart(n, language));
     if (letters) {

@@ -16,14 +16,17 @@ void showFailureCodes(Kinexa& k);
 void showFailureLetters(Kinexa& k);
 // True when the identified drive keeps its failure memory as letters.
 bool letterFailureForm(const Kinexa& k);
+// Notes the identified drive as the one whose failure memory the rows now hold.
+void noteFailureMemoryDrive(Kinexa& k);
 
 // The text Memo91 shows for the records as they are (code or letter form by the model).
 std::string failureMemoryText(const Kinexa& k);
 // The failure code of entry n (1 to 10) of failureCodeRows.
 int failureCode(const Kinexa& k, int entry);
 
-// The bytes of the failure memory file: the drive's identification rows, an empty line and
-// one line per entry, in the operator's language, from the records as they are.
+// The bytes of the failure memory file: the identification rows of the drive whose memory
+// was read (the identified drive when none was noted), an empty line and one line per entry,
+// in the operator's language, from the records as they are.
 std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k);
 // Writes that file at `path` (never over anything but a regular file). 0, or -1 with the
 // reason in `error`.

@@ -70,6 +70,7 @@ constexpr int kSearchIntervalMs = 100;  // Timer1 while searching and polling
 constexpr int kFastIntervalMs = 20;     // Timer1 during identification and read-outs
 constexpr int kIdentityRows = 9;
 constexpr int kIdentityRowSize = 11;  // 10 reply bytes and a zero
+using IdentityRows = std::array<std::array<char, kIdentityRowSize>, kIdentityRows>;
 
 // A request that waits for the link, with the set command it sends (set-point and parameter
 // writes; empty for drive commands).
@@ -121,7 +122,7 @@ struct LinkState {
   std::int64_t noteUntilUs = 0;
   int modelCode = 0;  // 1 to 8 once identified, 0 before
   int identityRow = 0;
-  std::array<std::array<char, kIdentityRowSize>, kIdentityRows> identityBuffer{};
+  IdentityRows identityBuffer{};
   std::string statusText;        // what the link tells the operator in the status line
   int terminalMode = 0;          // 0 off, 1 on, above 1 ticks before the terminal takes over
   bool terminalHadLine = false;  // the terminal was active at the last tick
@@ -250,6 +251,12 @@ struct Diagnostics {
   std::array<std::array<char, kFailureCodeRowSize>, kFailureCodeRows> failureCodeRows{};
   std::array<char, kFailureLetterCount> failureLetters{};
   int failRow = 0;  // next failure-memory row to read, 0 when idle
+  // The drive whose failure memory the rows hold, as it was when the memory was read: an
+  // export after a lost link (when the link has forgotten the model) still names that drive
+  // and takes its texts. Model 0 until a memory has been read.
+  int memoryModelCode = 0;
+  IdentityRows memoryIdentity{};
+  bool memoryLetters = false;
 };
 
 }  // namespace kinexa

@@ -240,6 +240,29 @@ TEST(FailureMemory, ExportHeadersByModel) {
   }
 }
 
+TEST(FailureMemory, AnExportAfterALostLinkNamesTheDriveWhoseMemoryIsShown) {
+  // Model 8 has seven header rows and its own codes; model 2 keeps letters.
+  for (int model : {8, 2}) {
+    DiagFixture f(model);
+    f.drive.clearFailureMemory();
+    f.drive.raiseFailure(0x0C);
+    ASSERT_TRUE(f.onDiagnosisPage());
+    f.readFailureMemoryOnce();
+    f.dialogs.path = tempPath("before.txt");
+    f.window.click(C::Button43);
+    const std::string before = readFile(f.dialogs.path);
+    std::remove(f.dialogs.path.c_str());
+    ASSERT_EQ(before.substr(0, 9), f.drive.identityRow(0).substr(0, 9)) << model;
+
+    f.drive.setFault(sim::Fault::Silent);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.modelCode == 0; })) << model;
+    f.dialogs.path = tempPath("after.txt");
+    f.window.click(C::Button43);
+    EXPECT_EQ(readFile(f.dialogs.path), before) << model;
+    std::remove(f.dialogs.path.c_str());
+  }
+}
+
 TEST(FailureMemory, AFileThatCannotBeWrittenIsNamedInTheStatusBar) {
   DiagFixture f(1);
   ASSERT_TRUE(f.onDiagnosisPage());
