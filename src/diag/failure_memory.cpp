@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -18,6 +19,8 @@ using C = ControlId;
 
 constexpr int kEntries = 10;
 constexpr const char* kLineEnd = "\r\n";
+constexpr BilingualText<64> kNotWritten = {"  St\xF6rungsspeicher NICHT gespeichert in %1: %2",
+                                           "  Failure memory not written to %1: %2"};
 
 // " Störung  3:  " / " Error  3:  ": the start of every line of an entry.
 std::string entryStart(int entry, int languageIndex) {
@@ -166,9 +169,7 @@ void exportFailureMemory(Kinexa& k) {
   std::string error;
   if (writeFailureMemoryFile(k, path, error) == 0) return;
   // The technician must know that the file he will take away was not written.
-  std::string text = "  Failure memory not written to ";
-  text.append(path).append(": ").append(error);
-  k.window.setPanelText(C::StatusBar1, 1, text);
+  showMessage(k, fillText(kNotWritten, k.settings.languageIndex, {path, error}));
 }
 
 }  // namespace kinexa

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "diag/bilingual_text.h"
+#include "state/bilingual_text.h"
 
 namespace kinexa {
 

@@ -13,6 +13,7 @@
 #include "params/store.h"
 #include "platform/files.h"
 #include "protocol/exchange.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -47,14 +48,57 @@ constexpr char kFileWords[2][kWordWidth] = {"Datei", "file"};
 constexpr char kDriveWords[2][kWordWidth] = {"Antrieb", "drive"};
 constexpr char kNoAnswerWords[2][kWordWidth * 2] = {"keine Antwort", "no answer"};
 
+// The messages of the file features: a value stands at "%1", "%2", ... in turn.
+using Message = BilingualText<96>;
+constexpr Message kNotSaved = {"  Parameter NICHT gespeichert: %1: %2",
+                               "  Parameters NOT saved: %1: %2"};
+constexpr Message kAbsent = {"  Nicht geladen: %1 existiert nicht",
+                             "  Not loaded: %1 does not exist"};
+constexpr Message kUnreadable = {"  Nicht geladen: %1: %2", "  Not loaded: %1: %2"};
+constexpr Message kAnySize = {
+    "  Nicht geladen: %1 hat %2 Bytes; eine Parameterdatei hat %3 "
+    "(QM18: %4)",
+    "  Not loaded: %1 has %2 bytes; a parameter file has %3 (QM18: %4)"};
+constexpr Message kModelSize = {"  Nicht geladen: %1 hat %2 Bytes; eine %3-Parameterdatei hat %4",
+                                "  Not loaded: %1 has %2 bytes; a %3 parameter file has %4"};
+constexpr Message kModelFile = {"eine %1-Datei", "a %1 file"};
+constexpr Message kHeaderFile = {"Dateikopf \"%1\"", "header \"%1\""};
+constexpr Message kShown = {"  Angezeigt aus %1 (%2); nichts an einen Antrieb gesendet",
+                            "  Shown from %1 (%2); nothing was sent to a drive"};
+constexpr Message kShownOnly = {"  Nur angezeigt, nicht geschrieben: %1 ist keine QM18-Datei (%2)",
+                                "  Shown only, not written: %1 is no QM18 file (%2)"};
+constexpr Message kOtherModel = {"  Nicht geladen: %1 ist %2; der Antrieb ist ein %3",
+                                 "  Not loaded: %1 is %2; the drive is a %3"};
+constexpr Message kNoValues = {"  Nicht geladen: %1 enth\xE4lt keinen Wert in%2; nichts gesendet",
+                               "  Not loaded: %1 holds no value in%2; nothing was sent"};
+constexpr Message kMoreRows = {" ... (%1 insgesamt)", " ... (%1 in all)"};
+constexpr Message kReadingBack = {
+    "  Lese Parameter zur\xFC"
+    "ck...",
+    "  Reading parameters back..."};
+constexpr Message kWritten = {"  Parameter geschrieben: %1 von %2 best\xE4tigt",
+                              "  Parameters written: %1 of %2 acknowledged"};
+constexpr Message kWrittenRefused = {", %1 abgelehnt (%2)", ", %1 refused (%2)"};
+constexpr Message kWrittenUnanswered = {", %1 ohne Antwort", ", %1 not answered"};
+constexpr Message kReadBackSame = {
+    "  Zur\xFC"
+    "ckgelesen: der Antrieb h\xE4lt jeden Wert der Datei",
+    "  Read back: the drive holds every value of the file"};
+constexpr Message kReadBackDiffers = {
+    "  Zur\xFC"
+    "ckgelesen: %1 Parameter vom Antrieb nicht \xFC"
+    "bernommen:%2",
+    "  Read back: %1 parameters not taken by the drive:%2"};
+
 int column(const Kinexa& k) {
   return k.settings.languageIndex == 1 ? 1 : 0;
 }
 
-// Messages about files go to the status bar's second panel: the first is rewritten by every
-// poll tick, and a message there would be gone before it could be read.
-void showFileMessage(Kinexa& k, const std::string& text) {
-  k.window.setPanelText(C::StatusBar1, 1, text);
+// Messages about files go to the status bar's second panel for a few seconds: the first is
+// rewritten by every poll tick, and a message there would be gone before it could be read.
+void showFileMessage(Kinexa& k, const Message& message,
+                     std::initializer_list<std::string_view> values) {
+  showMessage(k, fillText(message, k.settings.languageIndex, values));
 }
 
 // A file's bytes as a message can show them: control bytes become '?'.
@@ -103,29 +147,19 @@ std::string notValuesText(const Kinexa& k, const std::string& path,
     const std::string name = badRowName(k.link.modelCode, bad[i]);
     names.append(" ").append(bad[i].number < 0 && !en ? "Modus" : name);
   }
-  if (bad.size() > kNamed) {
-    char rest[48];
-    std::snprintf(rest, sizeof rest, en ? " ... (%zu in all)" : " ... (%zu insgesamt)", bad.size());
-    names += rest;
-  }
-  return en ? "  Not loaded: " + path + " holds no value in" + names + "; nothing was sent"
-            : "  Nicht geladen: " + path + " enth\xE4lt keinen Wert in" + names +
-                  "; nichts gesendet";
+  const int language = k.settings.languageIndex;
+  if (bad.size() > kNamed) names += fillText(kMoreRows, language, {std::to_string(bad.size())});
+  return fillText(kNoValues, language, {path, names});
 }
 
-std::string summaryText(const WriteSummary& s) {
-  char text[160];
-  std::snprintf(text, sizeof text, "  Parameters written: %d of %d acknowledged", s.acknowledged,
-                s.total);
-  std::string line = text;
-  if (s.refused > 0) {
-    std::snprintf(text, sizeof text, ", %d refused (", s.refused);
-    line.append(text).append(s.refusedCommands).append(")");
-  }
-  if (s.unanswered > 0) {
-    std::snprintf(text, sizeof text, ", %d not answered", s.unanswered);
-    line.append(text);
-  }
+std::string summaryText(const Kinexa& k, const WriteSummary& s) {
+  const int language = k.settings.languageIndex;
+  std::string line =
+      fillText(kWritten, language, {std::to_string(s.acknowledged), std::to_string(s.total)});
+  if (s.refused > 0)
+    line += fillText(kWrittenRefused, language, {std::to_string(s.refused), s.refusedCommands});
+  if (s.unanswered > 0)
+    line += fillText(kWrittenUnanswered, language, {std::to_string(s.unanswered)});
   return line;
 }
 
@@ -147,21 +181,18 @@ std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference
 }
 
 void readBack(Kinexa& k, const std::vector<WriteOutcome>& outcomes) {
+  // The last write's count would otherwise stand in the status line while the reads run.
+  showStatusText(k, std::string(kReadingBack.view(k.settings.languageIndex)));
+  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
   const std::vector<ReadBackDifference> differences = readBackParameters(k, outcomes);
   showEParameters(k);
   showGParameters(k);
-  if (differences.empty()) {
-    showFileMessage(k, "  Read back: the drive holds every value of the file");
-    return;
-  }
+  if (differences.empty()) return showFileMessage(k, kReadBackSame, {});
   std::string names;
   for (const ReadBackDifference& d : differences)
     names.append(" ").append(
         parameterCommand(k.link.modelCode, d.family == Family::E ? 'e' : 'g', d.number));
-  char head[96];
-  std::snprintf(head, sizeof head, "  Read back: %d parameters not taken by the drive:",
-                static_cast<int>(differences.size()));
-  showFileMessage(k, head + names);
+  showFileMessage(k, kReadBackDiffers, {std::to_string(differences.size()), names});
   // The window behind the box shows the values read back and the count.
   if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
   k.dialogs->confirmWarning(differenceList(k, differences));
@@ -194,7 +225,7 @@ void saveParameterFile(Kinexa& k) {
   if (path.empty()) return;
   std::string error;
   if (writeFileAtomically(path, buildParameterFile(k, profile.fileLayout), error) != kFileOk)
-    showFileMessage(k, "  Parameters NOT saved: " + path + ": " + error);
+    showFileMessage(k, kNotSaved, {path, error});
 }
 
 void loadParameterFile(Kinexa& k) {
@@ -208,49 +239,46 @@ void loadParameterFile(Kinexa& k) {
   std::string error;
   // One byte more than the longest layout tells an over-long file from one that fits.
   const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) return showFileMessage(k, "  Not loaded: " + path + " does not exist");
-  if (read != kFileOk) return showFileMessage(k, "  Not loaded: " + path + ": " + error);
+  if (read == kFileAbsent) return showFileMessage(k, kAbsent, {path});
+  if (read != kFileOk) return showFileMessage(k, kUnreadable, {path, error});
 
   // A drive takes only a file of its own layout; a file is viewed in either layout.
   ParameterFile file;
   const int size = static_cast<int>(bytes.size());
   const bool sizeFits = size == fileSize(profile.fileLayout) || (viewing && size == kLongFileSize);
   if (!sizeFits || parseParameterFile(bytes, file) != kParsed) {
-    char text[96];
     if (viewing)
-      std::snprintf(text, sizeof text, " has %d bytes; a parameter file has %d (QM18: %d)", size,
-                    kShortFileSize, kLongFileSize);
-    else
-      std::snprintf(text, sizeof text, " has %d bytes; a %s parameter file has %d", size,
-                    modelName(model), fileSize(profile.fileLayout));
-    return showFileMessage(k, "  Not loaded: " + path + text);
+      return showFileMessage(k, kAnySize,
+                             {path, std::to_string(size), std::to_string(kShortFileSize),
+                              std::to_string(kLongFileSize)});
+    return showFileMessage(k, kModelSize,
+                           {path, std::to_string(size), modelName(model),
+                            std::to_string(fileSize(profile.fileLayout))});
   }
 
+  const int language = k.settings.languageIndex;
   const std::string header = fileHeader(file);
   const int ofFile = fileModel(file);
-  const std::string fileKind =
-      ofFile != 0 ? "a " + modelText(ofFile) + " file" : "header \"" + printable(header) + "\"";
+  const std::string fileKind = ofFile != 0 ? fillText(kModelFile, language, {modelText(ofFile)})
+                                           : fillText(kHeaderFile, language, {printable(header)});
   if (viewing) {
     viewFile(k, file, ofFile);
-    return showFileMessage(k, "  Shown from " + path + " (" +
-                                  (ofFile != 0 ? modelText(ofFile) : fileKind) +
-                                  "); nothing was sent to a drive");
+    return showFileMessage(k, kShown, {path, ofFile != 0 ? modelText(ofFile) : fileKind});
   }
   if (header != expectedHeader(model)) {
     if (model == 8) {
       viewFile(k, file, 8);
-      return showFileMessage(
-          k, "  Shown only, not written: " + path + " is no QM18 file (" + fileKind + ")");
+      return showFileMessage(k, kShownOnly, {path, fileKind});
     }
-    return showFileMessage(
-        k, "  Not loaded: " + path + " is " + fileKind + "; the drive is a " + modelName(model));
+    return showFileMessage(k, kOtherModel, {path, fileKind, modelName(model)});
   }
   // Every byte the load would send is a value of its field, or nothing goes out.
   const std::vector<BadFileRow> bad = checkFileRows(model, file);
-  if (!bad.empty()) return showFileMessage(k, notValuesText(k, path, bad));
+  if (!bad.empty()) return showMessage(k, notValuesText(k, path, bad));
   if (!k.dialogs->confirmWarning(overwriteQuestion(k.settings.languageIndex))) return;
 
   applyParameterFile(k, file);
+  // The status line's texts of the link are the drive's English ones in either language.
   showStatusText(k, "  Writing parameters...");
   const int interval = k.window.state(C::Timer1).interval;
   // No step of the link may run while the blocking sends use the port.
@@ -265,7 +293,7 @@ void loadParameterFile(Kinexa& k) {
   if (readOutWaiting) endExchange(k);
 
   const WriteSummary summary = summarize(outcomes);
-  showFileMessage(k, summaryText(summary));
+  showMessage(k, summaryText(k, summary));
   if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
   if (summary.acknowledged > 0 &&
       k.dialogs->confirmWarning(readBackQuestion(k.settings.languageIndex)))

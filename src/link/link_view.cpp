@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "diag/bilingual_text.h"
 #include "link/drive_link.h"
 #include "profile/drive_profile.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "state/request_queue.h"
 
@@ -99,9 +99,6 @@ void showPortState(Kinexa& k) {
 
 namespace {
 
-// How long a message of the link stays in status panel 1 before the identity line is back.
-constexpr std::int64_t kMessageShownUs = 6'000'000;
-
 using RequestText = BilingualText<40>;
 
 struct RequestName {
@@ -163,30 +160,21 @@ constexpr BilingualText<70> kQueueFullNote = {"  %1 abgelehnt: es warten schon %
                                               "  %1 refused: %3 requests wait already"};
 constexpr BilingualText<70> kRefusedNote = {"  %1 %3 vom Antrieb abgelehnt: %4",
                                             "  %1 %3 refused by the drive: %4"};
-constexpr BilingualText<30> kAlsoDropped = {"; %2 verworfen", "; %2 dropped"};
-
-void replaceAll(std::string& text, const std::string& marker, const std::string& by) {
-  for (std::size_t at = text.find(marker); at != std::string::npos;
-       at = text.find(marker, at + by.size()))
-    text.replace(at, marker.size(), by);
-}
+constexpr BilingualText<30> kAlsoDropped = {"; %1 verworfen", "; %1 dropped"};
 
 std::string noteText(const Kinexa& k, const BilingualText<70>& note, LinkPhase request,
                      LinkPhase other = kNoRequest, const std::string& value = {},
                      const std::string& reply = {}) {
   const int language = k.settings.languageIndex;
-  std::string text(note.view(language));
-  replaceAll(text, "%1", requestName(request, language));
-  replaceAll(text, "%2", requestName(other, language));
-  replaceAll(text, "%3", value);
-  replaceAll(text, "%4", reply);
-  return text;
+  return fillText(note, language,
+                  {requestName(request, language), requestName(other, language), value, reply});
 }
 
 void showNote(Kinexa& k, const std::string& text, LinkPhase noted) {
+  if (noted == kNoRequest) return showMessage(k, text);
   k.window.setPanelText(C::StatusBar1, 1, text);
   k.link.notedRequest = noted;
-  k.link.noteUntilUs = noted == kNoRequest ? k.clock.nowUs() + kMessageShownUs : 0;
+  k.link.noteUntilUs = 0;
 }
 
 }  // namespace
@@ -228,9 +216,8 @@ std::string requestNoteText(const Kinexa& k, const RequestNote& note) {
       std::string text =
           noteText(k, kRefusedNote, note.request, kNoRequest, note.command, replyText(note.reply));
       if (note.other != kNoRequest) {
-        std::string also(kAlsoDropped.view(k.settings.languageIndex));
-        replaceAll(also, "%2", requestName(note.other, k.settings.languageIndex));
-        text += also;
+        const int language = k.settings.languageIndex;
+        text += fillText(kAlsoDropped, language, {requestName(note.other, language)});
       }
       return text;
     }

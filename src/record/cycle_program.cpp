@@ -108,7 +108,7 @@ void stopCycle(Kinexa& k, CycleStop reason, int n, std::string target, std::stri
   cycle.stopPosition = n;
   cycle.stopTarget = std::move(target);
   cycle.stopReply = std::move(reply);
-  k.window.setPanelText(C::StatusBar1, 1, cycleStopText(k, k.settings.languageIndex));
+  showMessage(k, cycleStopText(k, k.settings.languageIndex));
 }
 
 // Sends target n: the target, its read-back into Memo2, then the start. The start goes out
@@ -263,7 +263,7 @@ void setCyclePosition(Kinexa& k, int n) {
                        "erhalb von -9999999 bis +9999999",
                        "  Position %d not set: %lld is outside -9999999 to +9999999"),
                   n, static_cast<long long>(value));
-    k.window.setPanelText(C::StatusBar1, 1, note);
+    showMessage(k, note);
     refreshCyclePage(k);
     return;
   }

@@ -292,7 +292,7 @@ void exportRecording(Kinexa& k) {
                            : text(k, "  Diagramm NICHT gespeichert: ", "  Diagram NOT saved: "));
   note.append(path);
   if (!written) note.append(" (").append(error).append(")");
-  k.window.setPanelText(C::StatusBar1, 1, note);
+  showMessage(k, note);
 }
 
 }  // namespace kinexa

@@ -68,7 +68,7 @@ void exportServiceReport(Kinexa& k) {
           : (english ? "  Service report NOT written: " : "  Servicebericht NICHT gespeichert: ");
   note.append(path);
   if (result != 0) note.append(" (").append(error).append(")");
-  k.window.setPanelText(C::StatusBar1, 1, note);
+  showMessage(k, note);
 }
 
 void bindReportHandlers(Kinexa& k) {

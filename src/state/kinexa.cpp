@@ -13,4 +13,10 @@ void showStatusText(Kinexa& k, const std::string& text) {
   k.window.setPanelText(ControlId::StatusBar1, 0, text);
 }
 
+void showMessage(Kinexa& k, const std::string& text) {
+  k.window.setPanelText(ControlId::StatusBar1, 1, text);
+  k.link.notedRequest = kNoRequest;
+  k.link.noteUntilUs = k.clock.nowUs() + kMessageShownUs;
+}
+
 }  // namespace kinexa

@@ -57,4 +57,11 @@ struct Kinexa {
 // Shows `text` in the status line (panel 0) and keeps it as the link's status text.
 void showStatusText(Kinexa& k, const std::string& text);
 
+// How long a message stays in status panel 1 before the identity line is back.
+constexpr std::int64_t kMessageShownUs = 6'000'000;
+// Shows a message (a file written or refused, a cycle stopped) in status panel 1 in place of
+// the identity line for kMessageShownUs; after it the link shows the identity line again (or
+// the note of a request that still waits).
+void showMessage(Kinexa& k, const std::string& text);
+
 }  // namespace kinexa

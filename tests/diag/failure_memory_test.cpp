@@ -265,6 +265,7 @@ TEST(FailureMemory, AnExportAfterALostLinkNamesTheDriveWhoseMemoryIsShown) {
 
 TEST(FailureMemory, AFileThatCannotBeWrittenIsNamedInTheStatusBar) {
   DiagFixture f(1);
+  f.k.settings.languageIndex = 1;
   ASSERT_TRUE(f.onDiagnosisPage());
   f.readFailureMemoryOnce();
   // Cancelled: nothing written, nothing said.

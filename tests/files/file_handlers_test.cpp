@@ -134,13 +134,18 @@ TEST(SaveParameterFile, WithNoModelTheFileIsAllZeroAfterTheTag) {
 
 TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
   ASSERT_TRUE(f.settle());
+  const std::string identity = f.message();
   const std::string path = f.save("no-such-folder/set-up.Q11");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(has(f.message(), "Parameters NOT saved: " + path + ": ")) << f.message();
-  // The next poll ticks leave the message standing.
-  f.tickUntil([] { return false; }, 5);
+  // The next poll ticks leave the message standing long enough to be read; then the identity
+  // line is back.
+  f.tickUntil([] { return false; }, 50);
   EXPECT_TRUE(has(f.message(), "NOT saved")) << f.message();
+  f.tickUntil([] { return false; }, 20);
+  EXPECT_EQ(f.message(), identity);
   // A cancelled dialog writes nothing and says nothing.
   f.dialogs.savePath.clear();
   f.window.setPanelText(C::StatusBar1, 1, "");
@@ -150,6 +155,7 @@ TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
 
 TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
   FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
   std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM11", "13");
   putValue(bytes, FileLayout::Short, Family::E, 3, "+0004711");
   putValue(bytes, FileLayout::Short, Family::G, 0, "00450");
@@ -163,9 +169,7 @@ TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
   const FileDialogSpec& spec = f.dialogs.openSpecs.at(0);
   EXPECT_EQ(spec.defaultExtension, "Q11");
   EXPECT_EQ(spec.fileName, "*.Q11");
-  EXPECT_EQ(f.dialogs.questions.at(0),
-            " Motorparameter \xFC"
-            "berschreiben ? ");
+  EXPECT_EQ(f.dialogs.questions.at(0), " Overwrite motor parameters ? ");
 
   const std::vector<std::string> sent = heard(f.drive);
   ASSERT_EQ(sent.size(), 45u);
@@ -211,6 +215,7 @@ TEST(LoadParameterFile, ASavedSetUpGoesIntoAReplacementDrive) {
     const std::string path = old.save("old");
 
     FilesFixture fresh(model);
+    fresh.k.settings.languageIndex = 1;
     ASSERT_TRUE(fresh.settle());
     fresh.drive.clearLog();
     fresh.load(path, {true, true});  // overwrite, then read back
@@ -234,17 +239,22 @@ TEST(LoadParameterFile, AFileItCannotUseChangesNothingAndSaysWhy) {
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    int language;
     const char* message;
   } cases[] = {
-      {"model 2 file", blankFile(FileLayout::Short, "QM12"), "is a QM12 file; the drive is a QM11"},
-      {"no header", blankFile(FileLayout::Short, "ABCD"), "is header \"KX**ABCD\""},
-      {"model 8 size", blankFile(FileLayout::Long, "QM18"),
+      {"model 2 file", blankFile(FileLayout::Short, "QM12"), 1,
+       "is a QM12 file; the drive is a QM11"},
+      {"model 2 file, German", blankFile(FileLayout::Short, "QM12"), 0,
+       "ist eine QM12-Datei; der Antrieb ist ein QM11"},
+      {"no header", blankFile(FileLayout::Short, "ABCD"), 1, "is header \"KX**ABCD\""},
+      {"model 8 size", blankFile(FileLayout::Long, "QM18"), 1,
        "has 1775 bytes; a QM11 parameter file has 572"},
-      {"cut short", std::vector<std::uint8_t>(300, '0'), "has 300 bytes"},
+      {"cut short, German", std::vector<std::uint8_t>(300, '0'), 0, "hat 300 Bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FilesFixture f(1);
+    f.k.settings.languageIndex = c.language;
     settleAndClear(f);
     const auto before = f.k.params.gRows;
     const std::string path = f.folder + "/x.Q11";
@@ -253,7 +263,8 @@ TEST(LoadParameterFile, AFileItCannotUseChangesNothingAndSaysWhy) {
     EXPECT_TRUE(f.dialogs.questions.empty());
     EXPECT_TRUE(heard(f.drive).empty());
     EXPECT_EQ(f.k.params.gRows, before);
-    EXPECT_TRUE(has(f.message(), "  Not loaded: " + path)) << f.message();
+    const std::string start = c.language == 1 ? "  Not loaded: " : "  Nicht geladen: ";
+    EXPECT_TRUE(has(f.message(), start + path)) << f.message();
     EXPECT_TRUE(has(f.message(), c.message)) << f.message();
     // A save afterwards writes the drive's own parameters, not the file's.
     const std::vector<std::uint8_t> saved = readBytes(f.save("after.Q11"));
@@ -301,7 +312,7 @@ TEST(LoadParameterFile, WithNoModelAFileIsShownAndNothingSent) {
     EXPECT_EQ(f.k.link.modelCode, c.model);
     EXPECT_EQ(rowText(f.k.params, Family::G, 0), "00321");
     EXPECT_TRUE(has(f.window.state(C::Memo9).caption, "321")) << f.window.state(C::Memo9).caption;
-    EXPECT_TRUE(has(f.message(), "nothing was sent to a drive")) << f.message();
+    EXPECT_TRUE(has(f.message(), "nichts an einen Antrieb gesendet")) << f.message();
     // The model's own controls: the digital output function only models 4, 5 and 8 have.
     EXPECT_EQ(f.window.state(C::ComboBox25).enabled, c.model == 4);
   }
@@ -331,7 +342,7 @@ TEST(LoadParameterFile, Model8WithAForeignHeaderShowsTheFileAndSendsNothing) {
   EXPECT_TRUE(heard(f.drive).empty());
   EXPECT_EQ(f.k.link.modelCode, 8);
   EXPECT_EQ(rowText(f.k.params, Family::G, 100), "04242");
-  EXPECT_TRUE(has(f.message(), "Shown only, not written")) << f.message();
+  EXPECT_TRUE(has(f.message(), "Nur angezeigt, nicht geschrieben")) << f.message();
 }
 
 TEST(LoadParameterFile, TheModeTextDecidesTheModeCommands) {
@@ -388,7 +399,9 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   writeBytes(path, bytes);
   f.drive.clearLog();
   f.load(path, {true, true});
-  EXPECT_TRUE(has(f.message(), "Read back: 1 parameters not taken by the drive: g16"))
+  EXPECT_TRUE(has(f.message(), "Zur\xFC"
+                               "ckgelesen: 1 Parameter vom Antrieb nicht \xFC"
+                               "bernommen: g16"))
       << f.message();
   ASSERT_EQ(f.dialogs.questions.size(), 3u);
   EXPECT_EQ(f.dialogs.questions[1], readBackQuestion(0));
@@ -420,6 +433,7 @@ TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {
 
 TEST(LoadParameterFile, APathThatIsNoRegularFileIsRefusedAtOnce) {
   FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
   settleAndClear(f);
   // A FIFO; Windows has none, and its NUL device stands in.
 #ifdef _WIN32

@@ -177,6 +177,7 @@ TEST(MalformedReplies, NeverCountAsAcknowledgementsOfALoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " " << c.command << ": " << c.summary);
     FilesFixture f(1, "malformed");
+    f.k.settings.languageIndex = 1;
     ASSERT_TRUE(f.settle());
     const std::string path = f.save("drive.Q11");
     f.drive.setFault(c.fault, c.count, c.command);

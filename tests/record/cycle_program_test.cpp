@@ -350,11 +350,14 @@ TEST(Cycle, ATargetTheDriveDidNotTakeIsNeverStarted) {
     f.k.settings.cyclePositions[0] = c.position;
     if (*c.command != '\0') f.drive.setReplyOverride(c.command, c.reply);
     const std::string targetBefore = f.window.state(C::Memo2).caption;
+    const std::string identity = f.identityLine();
     f.start();
-    f.ticks(100);
-    EXPECT_EQ(f.k.cycle.cycleRunning, 0);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.cycle.cycleRunning == 0; }, 100));
     EXPECT_EQ(f.k.cycle.stopReason, c.reason);
     EXPECT_EQ(f.window.panelText(C::StatusBar1, 1), c.message);
+    // The message stands a few seconds; then the identity line is back.
+    f.ticks(70);
+    EXPECT_EQ(f.identityLine(), identity);
     // One target went out; the drive heard no start unless the start itself was refused.
     EXPECT_EQ(f.targets(c.model == 8 ? "F00" : "F0").size(), 1u);
     EXPECT_EQ(heard(f.drive, "m").size(), c.reason == CycleStop::StartNotTaken ? 1u : 0u);

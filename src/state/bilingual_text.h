@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace kinexa {
@@ -33,5 +35,24 @@ struct BilingualText {
   }
   std::array<char, 2 * W> slots{};
 };
+
+// The text of `pattern` in the operator's language with "%1", "%2", ... replaced by the
+// values in turn, in one pass: a "%2" inside a value (a path may hold one) stays as it is.
+template <std::size_t W>
+std::string fillText(const BilingualText<W>& pattern, int languageIndex,
+                     std::initializer_list<std::string_view> values) {
+  const std::string_view from = pattern.view(languageIndex);
+  std::string text;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const std::size_t n = i + 1 < from.size() ? static_cast<std::size_t>(from[i + 1] - '1') : 9;
+    if (from[i] == '%' && n < values.size()) {
+      text.append(values.begin()[n]);
+      ++i;
+    } else {
+      text.push_back(from[i]);
+    }
+  }
+  return text;
+}
 
 }  // namespace kinexa
