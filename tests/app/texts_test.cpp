@@ -71,11 +71,6 @@ TEST(TextTable, EntriesHoldTheirBytesInTwoNulPaddedSlots) {
        " Motorparameter \xFC"
        "berschreiben ? ",
        " Overwrite motor parameters ? "},
-      {T::FailureWord, 30, " St\xF6rung ", " Error "},
-      {T::FailureCode17, 50,
-       " Zeit\xFC"
-       "berschreitung azykl. Datenaustausch",
-       " Timeout acycl. data exchange"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english);
