@@ -220,6 +220,7 @@ std::span<const TextEntry> firstItems(const TextEntry (&items)[N], int count, bo
 
 void applyLanguage(Kinexa& k) {
   WindowModel& w = k.window;
+  k.dialogs->setLanguage(k.settings.languageIndex);
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const bool model8 = profile.extendedListItems;
   // A model without the display divisor has its deceleration in row 44, which the list

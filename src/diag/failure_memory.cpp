@@ -164,7 +164,7 @@ void exportFailureMemory(Kinexa& k) {
   spec.defaultExtension = "TXT";
   spec.fileName = "*.txt";
   spec.filters = {"Text (*.txt *.TXT)", "All files (*)"};
-  const std::string path = k.dialogs->saveFileName(spec);
+  const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
   std::string error;
   if (writeFailureMemoryFile(k, path, error) == 0) return;

@@ -210,18 +210,18 @@ const char* readBackQuestion(int languageIndex) {
 
 FileDialogSpec saveDialogSpec(int modelCode) {
   const char* extension = driveProfile(modelCode).fileExtension;
-  return {extension, "", filtersFor(extension)};
+  return {extension, "", filtersFor(extension), {}};
 }
 
 FileDialogSpec openDialogSpec(int modelCode) {
-  if (modelCode < 1 || modelCode > 8) return {"*", "*.*", {"All files (*)"}};
+  if (modelCode < 1 || modelCode > 8) return {"*", "*.*", {"All files (*)"}, {}};
   const std::string extension = driveProfile(modelCode).fileExtension;
-  return {extension, "*." + extension, filtersFor(extension.c_str())};
+  return {extension, "*." + extension, filtersFor(extension.c_str()), {}};
 }
 
 void saveParameterFile(Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
-  const std::string path = k.dialogs->saveFileName(saveDialogSpec(k.link.modelCode));
+  const std::string path = askSaveFileName(k, saveDialogSpec(k.link.modelCode));
   if (path.empty()) return;
   std::string error;
   if (writeFileAtomically(path, buildParameterFile(k, profile.fileLayout), error) != kFileOk)
@@ -232,7 +232,7 @@ void loadParameterFile(Kinexa& k) {
   const int model = k.link.modelCode;
   const DriveProfile& profile = driveProfile(model);
   const bool viewing = model < 1 || model > 8;
-  const std::string path = k.dialogs->openFileName(openDialogSpec(model));
+  const std::string path = askOpenFileName(k, openDialogSpec(model));
   if (path.empty()) return;
 
   std::vector<std::uint8_t> bytes;

@@ -1,15 +1,19 @@
 #include "gui/qt_dialogs.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTextDocument>
 #include <QUrl>
@@ -21,6 +25,28 @@
 namespace kinexa::gui {
 
 QtDialogs::QtDialogs(QWidget* window) : window_(window), printer_(QPrinter::HighResolution) {}
+
+QtDialogs::~QtDialogs() {
+  QCoreApplication::removeTranslator(&germanTexts_);
+}
+
+void QtDialogs::setLanguage(int languageIndex) {
+  QCoreApplication::removeTranslator(&germanTexts_);
+  if (languageIndex == 1) return;  // Qt's own texts are English
+  // Qt's translations as Debian installs them (qt6-translations-l10n); without them the
+  // dialogs stay English.
+  if (germanTexts_.isEmpty() &&
+      !germanTexts_.load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;
+  QCoreApplication::installTranslator(&germanTexts_);
+}
+
+QString startFolder(const FileDialogSpec& spec) {
+  if (!spec.folder.empty()) return QFile::decodeName(spec.folder.c_str());
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 bool QtDialogs::printerSetup() {
   QPrintDialog dialog(&printer_, window_);
@@ -46,6 +72,7 @@ std::string runFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setDirectory(startFolder(spec));
   if (!spec.defaultExtension.empty() && spec.defaultExtension != "*")
     dialog.setDefaultSuffix(fromCp1252(spec.defaultExtension));
   QStringList filters;

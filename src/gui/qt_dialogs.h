@@ -2,16 +2,27 @@
 #pragma once
 
 #include <QPrinter>
+#include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include "platform/dialogs.h"
 
 namespace kinexa::gui {
 
+// Where a file dialog opens: the spec's folder, or at first the user's documents folder (the
+// home folder when there is none).
+QString startFolder(const FileDialogSpec& spec);
+
 class QtDialogs final : public Dialogs {
  public:
   // `window` is the main window: the dialogs' parent and what gets printed.
   explicit QtDialogs(QWidget* window);
+  ~QtDialogs() override;
+
+  // Installs Qt's German translation for German, so that the file, print and message dialogs
+  // speak the window's language; removes it for English.
+  void setLanguage(int languageIndex) override;
 
   bool printerSetup() override;
   void printWindow() override;
@@ -31,6 +42,7 @@ class QtDialogs final : public Dialogs {
  private:
   QWidget* window_;
   QPrinter printer_;
+  QTranslator germanTexts_;
 };
 
 }  // namespace kinexa::gui

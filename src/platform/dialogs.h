@@ -17,6 +17,10 @@ struct FileDialogSpec {
   std::string fileName;
   // The file types offered, each "Description (*.ext)", the first chosen at start.
   std::vector<std::string> filters;
+  // The folder the dialog opens in: that of the file chosen last in any file dialog of the
+  // run. Empty at first; the front end then opens the user's documents folder (never the
+  // working directory, which for a program started from a menu is anywhere).
+  std::string folder;
 };
 
 // A picture as pen lines and texts, in pixels from its top left corner: drawn by the core (the
@@ -42,6 +46,9 @@ struct DiagramPicture {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+  // The language of the dialogs' own texts (buttons, the file dialog's labels): 0 German,
+  // 1 English, as the window's. Called at start and at every change of the language.
+  virtual void setLanguage(int languageIndex) { (void)languageIndex; }
   // The printer set-up dialog; true when the operator confirmed it.
   virtual bool printerSetup() = 0;
   // Prints an image of the whole window on the printer chosen last, scaled to the page.

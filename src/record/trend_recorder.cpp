@@ -277,7 +277,7 @@ void exportRecording(Kinexa& k) {
   spec.defaultExtension = "csv";
   spec.fileName = "*.csv";
   spec.filters = {"CSV (*.csv)", "PNG image (*.png)"};
-  const std::string path = k.dialogs->saveFileName(spec);
+  const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
   std::string error;
   bool written = false;

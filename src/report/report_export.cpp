@@ -52,7 +52,7 @@ void exportServiceReport(Kinexa& k) {
   spec.defaultExtension = "pdf";
   spec.fileName = "*.pdf";
   spec.filters = {"PDF (*.pdf)", "HTML (*.html *.htm)"};
-  const std::string path = k.dialogs->saveFileName(spec);
+  const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
   ReportOptions options;
   options.createdAt = localDateTimeText();

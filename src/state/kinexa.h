@@ -33,6 +33,7 @@ struct Kinexa {
   Clock& clock;
   WindowModel& window;
   Dialogs* dialogs = &noDialogs;  // a front end with a screen puts its own here
+  std::string fileFolder;         // the folder of the file chosen last in a file dialog
   ShellViews shell;
 
   AppSettings settings;
@@ -56,6 +57,11 @@ struct Kinexa {
 
 // Shows `text` in the status line (panel 0) and keeps it as the link's status text.
 void showStatusText(Kinexa& k, const std::string& text);
+
+// The file dialogs as the features ask them: each opens in the folder of the file chosen
+// last (FileDialogSpec::folder); the chosen path, empty when cancelled.
+std::string askSaveFileName(Kinexa& k, FileDialogSpec spec);
+std::string askOpenFileName(Kinexa& k, FileDialogSpec spec);
 
 // How long a message stays in status panel 1 before the identity line is back.
 constexpr std::int64_t kMessageShownUs = 6'000'000;

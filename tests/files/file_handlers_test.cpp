@@ -132,6 +132,23 @@ TEST(SaveParameterFile, WithNoModelTheFileIsAllZeroAfterTheTag) {
   EXPECT_EQ(readBytes(path), expected);
 }
 
+// Every file dialog opens where the operator chose a file last; at first the front end's
+// own start folder (empty here). A cancelled dialog leaves the folder as it was.
+TEST(FileDialogs, OpenInTheFolderOfTheFileChosenLast) {
+  FilesFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("first.Q11");
+  f.dialogs.savePath.clear();
+  f.window.click(C::Button41);
+  f.dialogs.openPath.clear();
+  f.window.click(C::Button42);
+  ASSERT_EQ(f.dialogs.saveSpecs.size(), 2u);
+  EXPECT_EQ(f.dialogs.saveSpecs[0].folder, "");
+  EXPECT_EQ(f.dialogs.saveSpecs[1].folder, f.folder);
+  EXPECT_EQ(f.dialogs.openSpecs.at(0).folder, f.folder);
+  EXPECT_EQ(path.rfind(f.folder + "/", 0), 0u);
+}
+
 TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   FilesFixture f(1);
   f.k.settings.languageIndex = 1;
@@ -399,9 +416,10 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   writeBytes(path, bytes);
   f.drive.clearLog();
   f.load(path, {true, true});
-  EXPECT_TRUE(has(f.message(), "Zur\xFC"
-                               "ckgelesen: 1 Parameter vom Antrieb nicht \xFC"
-                               "bernommen: g16"))
+  EXPECT_TRUE(has(f.message(),
+                  "Zur\xFC"
+                  "ckgelesen: 1 Parameter vom Antrieb nicht \xFC"
+                  "bernommen: g16"))
       << f.message();
   ASSERT_EQ(f.dialogs.questions.size(), 3u);
   EXPECT_EQ(f.dialogs.questions[1], readBackQuestion(0));

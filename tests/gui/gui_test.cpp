@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <csignal>
@@ -407,6 +410,25 @@ TEST_F(GuiTest, PrintsTheWindowToAPdfFile) {
   file.read(head.data(), 4);
   EXPECT_EQ(head, "%PDF");
   EXPECT_GT(std::filesystem::file_size(path.toStdString()), 1000u);
+}
+
+// Qt's own texts (the dialogs' buttons, the file dialog's labels) follow the window's
+// language, and a file dialog opens in the folder chosen last, at first the documents folder.
+TEST_F(GuiTest, DialogsSpeakTheWindowsLanguageAndStartInTheFolderUsedLast) {
+  QtDialogs dialogs(window.get());
+  dialogs.setLanguage(0);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+  dialogs.setLanguage(1);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+  FileDialogSpec spec;
+  const QString first = startFolder(spec);
+  EXPECT_NE(first, QDir::currentPath());
+  EXPECT_TRUE(first == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) ||
+              first == QDir::homePath())
+      << first.toStdString();
+  spec.folder = dir.path().toStdString();
+  EXPECT_EQ(startFolder(spec), dir.path());
 }
 
 // The service report of a QM18 with a recording, laid out by the window's PDF path: a PDF of
