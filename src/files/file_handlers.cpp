@@ -147,9 +147,13 @@ std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference
 }
 
 void readBack(Kinexa& k, const std::vector<WriteOutcome>& outcomes) {
-  const std::vector<ReadBackDifference> differences = readBackParameters(k, outcomes);
+  const ReadBack result = readBackParameters(k, outcomes);
+  const std::vector<ReadBackDifference>& differences = result.differences;
   showEParameters(k);
   showGParameters(k);
+  // The link was dropped as on any lost reply; the next tick starts the search.
+  if (result.linkLost)
+    return showFileMessage(k, "  Read back stopped: the drive did not answer; the link was lost");
   if (differences.empty()) {
     showFileMessage(k, "  Read back: the drive holds every value of the file");
     return;

@@ -406,6 +406,32 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   EXPECT_TRUE(f.window.state(C::Timer1).enabled);
 }
 
+// A read-back that gets no answer has lost the link, as any other exchange would: it reads no
+// further, counts nothing as taken or not taken, and the link searches the drive again.
+TEST(LoadParameterFile, AReadBackWithoutAnAnswerLosesTheLink) {
+  FilesFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("silent.Q11");
+  f.drive.clearLog();
+  // The 45 writes and two reads are answered, then the drive falls silent.
+  f.drive.setFault(sim::Fault::SilentAfterCommands, 47);
+  f.load(path, {true, true});
+  const std::vector<std::string> sent = heard(f.drive);
+  ASSERT_EQ(sent.size(), 48u);
+  EXPECT_EQ(sent.back(), "e2");
+  EXPECT_EQ(f.dialogs.questions.size(), 2u);  // no list of values not taken
+  EXPECT_FALSE(has(f.message(), "not taken")) << f.message();
+  EXPECT_FALSE(has(f.message(), "holds every value")) << f.message();
+  EXPECT_TRUE(has(f.message(), "link")) << f.message();
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
+  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  f.statusTexts.clear();
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != LinkPhase::StartSearch; }, 5));
+  ASSERT_FALSE(f.statusTexts.empty());
+  EXPECT_TRUE(has(f.statusTexts.front(), "Seaching")) << f.statusTexts.front();
+  EXPECT_EQ(f.k.link.modelCode, 0);
+}
+
 TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {
   FilesFixture f(1);
   const std::string path = f.folder + "/a.Q11";
