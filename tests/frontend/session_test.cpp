@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kinexa::frontend {
 namespace {
@@ -46,6 +47,30 @@ TEST(Session, SimulateRefusesABusOnAnotherModel) {
     EXPECT_EQ(error,
               "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
               "(BUS: EIP or EPN, on a QM18 only)");
+  }
+}
+
+// The window's options: an empty value is refused, not taken for an option not given, and
+// what is shown of a value is escaped.
+TEST(Options, EmptyValuesAreRefusedAndShownValuesEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--simulate", ""}, "--simulate needs a value, not an empty text"},
+      {{"--log", ""}, "--log needs a value, not an empty text"},
+      {{"--com", "x\n=y"}, "--com wants N=PATH with N from 1 to 9, not \"x\\n=y\""},
+      {{"--bad\x1b[2J"}, "unknown option --bad\\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"kinexa"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), false, options, error));
+    EXPECT_EQ(error, c.error);
   }
 }
 
