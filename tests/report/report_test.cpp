@@ -239,6 +239,20 @@ TEST(ServiceReport, HtmlIsOneSelfContainedDocument) {
     EXPECT_TRUE(hasText(label)) << label;
 }
 
+// A drive's control bytes are shown escaped: raw, they would make the document invalid (or
+// steer a terminal that shows it).
+TEST(ServiceReport, DriveControlBytesNeverReachTheHtmlRaw) {
+  ReportFixture f(8, 0);
+  ASSERT_TRUE(f.visited());
+  std::memcpy(f.k.link.identityBuffer[5].data(), "\x1b[2J\x07\x7f<", 7);
+  const std::string html = reportHtml(f.report());
+  EXPECT_TRUE(has(html, "<td>\\x1b[2J\\x07\\x7f&lt;")) << html;
+  for (const char c : html) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 ? byte != 0x7f : c == '\n') << "byte " << int{byte};
+  }
+}
+
 TEST(ServiceReport, ComparisonListsTheParametersThatDiffer) {
   ReportFixture f(8, 1);
   ASSERT_TRUE(f.visited());
