@@ -17,6 +17,7 @@
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/posix_serial.h"
+#include "platform/shown_text.h"
 #include "sim/pty_host.h"
 
 namespace kinexa {
@@ -148,6 +149,26 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
             "    14.500 discard-in\n"
             "    14.500 close\n");
   ::unlink(path.c_str());
+}
+
+// Paths and texts in messages: what could steer a terminal or start a line is escaped, and
+// the rest (UTF-8 letters, a Windows path's backslashes) stays readable.
+TEST(EscapeControls, EscapesControlBytesAndKeepsTheRest) {
+  const struct {
+    std::string raw;
+    std::string escaped;
+  } cases[] = {
+      {"/home/j\xc3\xbcrgen/set.Q11", "/home/j\xc3\xbcrgen/set.Q11"},
+      {"C:\\Kinexa\\set.Q11", "C:\\Kinexa\\set.Q11"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string("\x1b[2J\0\x7f", 6), "\\x1b[2J\\x00\\x7f"},
+      {"\xc2\x9b"
+       "2J \xc2\xa0",
+       "\\xc2\\x9b"
+       "2J \xc2\xa0"},  // C1 CSI escaped, no-break space kept
+      {"\xc2", "\xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeControls(c.raw), c.escaped) << c.raw;
 }
 
 TEST(LoggingSerialDevice, WorksOnWithoutALog) {
