@@ -54,8 +54,8 @@ bool readParameterFile(const std::string& path, ParameterFile& file) {
   }
   if (parseParameterFile(bytes, file) != kParsed) {
     // Only the start was read: the size is the file's own.
-    std::uint64_t size = bytes.size();
-    regularFileSize(path, size, error);
+    std::uint64_t size = 0;
+    if (regularFileSize(path, size, error) != kFileOk) size = bytes.size();
     std::fprintf(stderr,
                  "kinexa-cli: %s is no parameter file: %llu bytes, where a file has %d (QM18: "
                  "%d)\n",

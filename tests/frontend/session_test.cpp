@@ -2,9 +2,15 @@
 #include "frontend/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
+
+#include "platform/child_process.h"
 
 namespace kinexa::frontend {
 namespace {
@@ -48,6 +54,28 @@ TEST(Session, SimulateRefusesABusOnAnotherModel) {
               "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
               "(BUS: EIP or EPN, on a QM18 only)");
   }
+}
+
+// Both programs set up through openSession: from there a full disk (here the file size limit)
+// fails a write instead of ending the program, and the log says so.
+TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  const std::string log = ::testing::TempDir() + "session-" + std::to_string(::getpid()) + ".log";
+  std::remove(log.c_str());
+  const auto result = test::runInChild(20, [&] {
+    Options options;
+    options.simulate = "QM11";
+    options.logFile = log;
+    Session session;
+    std::string error;
+    if (!openSession(options, session, error)) return error;
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    session.logger->open("simulated QM11", LineSettings{});
+    return std::string(session.logger->logFailed() ? "log failed" : "log written");
+  });
+  ASSERT_TRUE(result.has_value()) << "the file size limit ended the program";
+  EXPECT_EQ(*result, "log failed");
+  std::remove(log.c_str());
 }
 
 // The window's options: an empty value is refused, not taken for an option not given, and
