@@ -13,6 +13,7 @@
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 
 namespace kinexa::cli {
@@ -152,11 +153,11 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
   if (options.exportPath.empty()) return kExitOk;
   std::string error;
   if (writeFailureMemoryFile(k, options.exportPath, error) != 0) {
-    std::fprintf(stderr, "kinexa-cli: the failure memory was not written to %s: %s\n",
-                 options.exportPath.c_str(), error.c_str());
+    std::fprintf(stderr, "kinexa-cli: the failure memory was not written: %s\n", error.c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "kinexa-cli: failure memory written to %s\n", options.exportPath.c_str());
+  std::fprintf(stderr, "kinexa-cli: failure memory written to %s\n",
+               escapeControls(options.exportPath).c_str());
   return kExitOk;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/logging_serial.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 
@@ -33,7 +34,7 @@ int languageOf(const FileOptions& options) {
 
 std::string portText(const Kinexa& k) {
   const int index = k.settings.comPortIndex;
-  return comPortName(index) + " (" + k.port.comDevices[index] + ")";
+  return comPortName(index) + " (" + escapeControls(k.port.comDevices[index]) + ")";
 }
 
 // A file's bytes for a message: control bytes as '?'.
@@ -46,16 +47,20 @@ bool readParameterFile(const std::string& path, ParameterFile& file) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) error = "no such file";
+  if (read == kFileAbsent) error = escapeControls(path) + ": no such file";
   if (read != kFileOk) {
-    std::fprintf(stderr, "kinexa-cli: cannot read %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "kinexa-cli: cannot read %s\n", error.c_str());
     return false;
   }
   if (parseParameterFile(bytes, file) != kParsed) {
+    // Only the start was read: the size is the file's own.
+    std::uint64_t size = 0;
+    if (regularFileSize(path, size, error) != kFileOk) size = bytes.size();
     std::fprintf(stderr,
-                 "kinexa-cli: %s is no parameter file: %zu bytes, where a file has %d (QM18: "
+                 "kinexa-cli: %s is no parameter file: %llu bytes, where a file has %d (QM18: "
                  "%d)\n",
-                 path.c_str(), bytes.size(), kShortFileSize, kLongFileSize);
+                 escapeControls(path).c_str(), static_cast<unsigned long long>(size),
+                 kShortFileSize, kLongFileSize);
     return false;
   }
   return true;
@@ -66,8 +71,8 @@ bool readParameterFile(const std::string& path, ParameterFile& file) {
 int modelOfFile(const std::string& path, const ParameterFile& file) {
   const int model = fileModel(file);
   if (model != 0) return model;
-  std::fprintf(stderr, "kinexa-cli: %s names no drive model (header \"%s\")\n", path.c_str(),
-               shown(fileHeader(file)).c_str());
+  std::fprintf(stderr, "kinexa-cli: %s names no drive model (header \"%s\")\n",
+               escapeControls(path).c_str(), shown(fileHeader(file)).c_str());
   return 0;
 }
 
@@ -122,13 +127,35 @@ bool printJson(const nlohmann::ordered_json& document) {
 std::string withExtension(const std::string& path, const char* extension) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.find('.') != std::string::npos && name.back() != '.') return path;
+  if (name.empty() || (name.find('.') != std::string::npos && name.back() != '.')) return path;
   std::string result = path;
   if (result.back() != '.') result.push_back('.');
   return result.append(extension);
 }
 
+// Whether a save could write to `path`, with the extension of each model it might get: empty
+// when it could, else the reason. Asked before the drive, so that a read-out is never made
+// for a file that would not be written.
+std::string saveTargetRefusal(const std::string& path) {
+  if (path.empty()) return "save wants a file name, not an empty text";
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    return escapeControls(path) + ": names a folder, not a file";
+  std::string error;
+  // What the name stands for as typed (a folder, a FIFO, a device), then the name it is
+  // given with an extension.
+  if (checkRegularOrAbsent(path, error) == kFileFailed) return error;
+  for (int model = 1; model <= 8; ++model) {
+    const std::string target = withExtension(path, driveProfile(model).fileExtension);
+    if (checkRegularOrAbsent(target, error) == kFileFailed) return error;
+  }
+  return {};
+}
+
 int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  if (const std::string refusal = saveTargetRefusal(options.files.front()); !refusal.empty())
+    return usageError(refusal);
   createMainWindow(k);
   Runner runner(k);
   // The mode text comes with the poll's first mode read after the read-out.
@@ -153,17 +180,17 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   const std::vector<std::uint8_t> bytes = buildParameterFile(k, profile.fileLayout);
   std::string error;
   if (writeFileAtomically(path, bytes, error) != kFileOk) {
-    std::fprintf(stderr, "kinexa-cli: cannot save %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "kinexa-cli: cannot save %s\n", error.c_str());
     return kExitFailed;
   }
   std::printf("saved the parameters of the %s on %s to %s (%zu bytes)\n", profile.name,
-              portText(k).c_str(), path.c_str(), bytes.size());
+              portText(k).c_str(), escapeControls(path).c_str(), bytes.size());
   return kExitOk;
 }
 
 bool askToOverwrite(const Kinexa& k, const std::string& path) {
   std::fprintf(stderr, "Overwrite the motor parameters of the %s on %s with %s? [y/N] ",
-               modelName(k.link.modelCode), portText(k).c_str(), path.c_str());
+               modelName(k.link.modelCode), portText(k).c_str(), escapeControls(path).c_str());
   std::fflush(stderr);
   char answer[64] = {};
   if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
@@ -192,9 +219,9 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   if (const int ofFile = fileModel(file); ofFile != 0) {
     const std::vector<BadFileRow> bad = checkFileRows(ofFile, file);
     for (const BadFileRow& row : bad)
-      std::fprintf(stderr, "kinexa-cli: %s: %s holds \"%s\", not a value (%s)\n", path.c_str(),
-                   badRowName(ofFile, row).c_str(), escapeBytes(row.bytes).c_str(),
-                   fieldShape(row));
+      std::fprintf(stderr, "kinexa-cli: %s: %s holds \"%s\", not a value (%s)\n",
+                   escapeControls(path).c_str(), badRowName(ofFile, row).c_str(),
+                   escapeBytes(row.bytes).c_str(), fieldShape(row));
     if (!bad.empty()) {
       std::fprintf(stderr, "kinexa-cli: nothing was written\n");
       return kExitUsage;
@@ -217,13 +244,15 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     const int ofFile = fileModel(file);
     if (file.layout != profile.fileLayout)
       std::fprintf(stderr, "kinexa-cli: %s has %d bytes; a %s parameter file has %d\n",
-                   path.c_str(), fileSize(file.layout), profile.name, fileSize(profile.fileLayout));
+                   escapeControls(path).c_str(), fileSize(file.layout), profile.name,
+                   fileSize(profile.fileLayout));
     else if (ofFile != 0)
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n", path.c_str(),
-                   modelName(ofFile), portText(k).c_str(), profile.name);
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
+                   escapeControls(path).c_str(), modelName(ofFile), portText(k).c_str(),
+                   profile.name);
     else
-      std::fprintf(stderr, "kinexa-cli: %s is no %s file (header \"%s\")\n", path.c_str(),
-                   profile.name, shown(fileHeader(file)).c_str());
+      std::fprintf(stderr, "kinexa-cli: %s is no %s file (header \"%s\")\n",
+                   escapeControls(path).c_str(), profile.name, shown(fileHeader(file)).c_str());
     std::fprintf(stderr, "kinexa-cli: nothing was written\n");
     return kExitUsage;
   }
@@ -277,7 +306,7 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
           summary.total, planned, summary.acknowledged, summary.refused, summary.unanswered);
       std::fprintf(stderr,
                    "kinexa-cli: the load was interrupted; the drive holds only part of %s\n",
-                   path.c_str());
+                   escapeControls(path).c_str());
     }
     return kExitInterrupted;
   }
@@ -299,6 +328,8 @@ int runShow(Kinexa& k, const FileOptions& options) {
   ParameterFile file;
   if (!readParameterFile(path, file)) return kExitUsage;
   const int model = modelOfFile(path, file);
+  // With no model there is no parameter list to show the file by.
+  if (model == 0) return kExitUsage;
   applyParameterFile(k, file);
   k.link.modelCode = model;
   const int lang = languageOf(options);
@@ -381,8 +412,9 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     const int modelB = modelOfFile(nameB, b);
     if (modelB == 0) return kExitUsage;
     if (modelB != model) {
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file, %s a %s file\n", pathA.c_str(),
-                   modelName(model), nameB.c_str(), modelName(modelB));
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file, %s a %s file\n",
+                   escapeControls(pathA).c_str(), modelName(model), escapeControls(nameB).c_str(),
+                   modelName(modelB));
       return kExitUsage;
     }
   } else {
@@ -392,8 +424,9 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     closeMainWindow(k);
     if (!done) return runner.failureStatus(timeoutSeconds);
     if (k.link.modelCode != model) {
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n", pathA.c_str(),
-                   modelName(model), portText(k).c_str(), modelName(k.link.modelCode));
+      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
+                   escapeControls(pathA).c_str(), modelName(model), portText(k).c_str(),
+                   modelName(k.link.modelCode));
       return kExitUsage;
     }
     nameB = "the drive";
@@ -423,8 +456,8 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     std::printf("%-5s %-9s %-9s %s%s\n", line.name.c_str(), toTerminal(line.value).c_str(),
                 toTerminal(other).c_str(), toTerminal(line.label).c_str(), marks(line).c_str());
   }
-  std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", pathA.c_str(), nameB.c_str(),
-               differing);
+  std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", escapeControls(pathA).c_str(),
+               escapeControls(nameB).c_str(), differing);
   return differing == 0 ? kExitOk : kExitFailed;
 }
 

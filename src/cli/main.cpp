@@ -12,6 +12,7 @@
 #include "frontend/options.h"
 #include "frontend/session.h"
 #include "kinexa_version.h"
+#include "platform/shown_text.h"
 #include "platform/system_serial.h"
 #include "protocol/serial_port.h"
 
@@ -22,15 +23,21 @@ using namespace kinexa;
 // "N=PATH" with N from 1 to 9; CLI11 takes an empty text for "valid".
 std::string checkComMapping(std::string& mapping) {
   if (mapping.size() < 3 || mapping[1] != '=' || mapping[0] < '1' || mapping[0] > '9')
-    return "N=PATH with N from 1 to 9 wanted, not \"" + mapping + "\"";
+    return "N=PATH with N from 1 to 9 wanted, not \"" + escapeControls(mapping) + "\"";
   return {};
+}
+
+// An empty value would pass for an option not given.
+std::string checkNotEmpty(std::string& text) {
+  return text.empty() ? std::string("a value wanted, not an empty text") : std::string();
 }
 
 std::string checkTimeout(std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e6)
-    return "a number of seconds above 0 (up to 1000000) wanted, not \"" + text + "\"";
+    return "a number of seconds above 0 (up to 1000000) wanted, not \"" + escapeControls(text) +
+           "\"";
   return {};
 }
 
@@ -64,12 +71,14 @@ void describe(CLI::App& app, CommandLine& c) {
   app.add_option("--simulate", c.options.simulate,
                  "put a simulated drive (QM11 .. QM18) on COM 1, at 9600 baud unless BAUD; "
                  "a QM18 with bus EIP or EPN")
-      ->type_name("MODEL[@BAUD][/BUS]");
+      ->type_name("MODEL[@BAUD][/BUS]")
+      ->check(CLI::Validator(checkNotEmpty, ""));
   app.add_option("--settings", c.options.settingsFile,
                  "taken for the window's sake; kinexa-cli neither reads nor writes it")
       ->type_name("FILE");
   app.add_option("--log", c.options.logFile, "append a communication log of the serial line")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::Validator(checkNotEmpty, ""));
   app.add_option("--timeout", c.timeoutSeconds,
                  "give up when the drive has not answered in time (identify: 30, else 60)")
       ->type_name("SECONDS")
@@ -128,6 +137,8 @@ void describe(CLI::App& app, CommandLine& c) {
   cli::addExitStatusFooters(app);
 }
 
+int run(const std::string& command, CommandLine& c, frontend::Session& session);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +174,20 @@ int main(int argc, char** argv) {
 
   cli::catchSignals();
   frontend::Session session;
+  session.programName = "kinexa-cli";
   std::string error;
   if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
+  const int status = run(command, c, session);
+  // The log was asked for: a command that could not write it did not do all it was asked.
+  if (status == cli::kExitOk && session.logger && session.logger->logFailed())
+    return cli::kExitFailed;
+  return status;
+}
+
+namespace {
+
+int run(const std::string& command, CommandLine& c, frontend::Session& session) {
+  std::string error;
   Kinexa& k = *session.k;
   // Listing the ports needs no drive, and a port that cannot be opened is what it reports.
   if (command == "ports") {
@@ -177,11 +200,12 @@ int main(int argc, char** argv) {
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
     if (describeSerialPath(mapping.substr(2), error) != 0)
-      return cli::usageError("--com " + mapping + ": " + error);
+      return cli::usageError("--com " + escapeControls(mapping) + ": " + error);
   }
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
   if (c.options.simulate.empty() && describeSerialPath(searched, error) != 0)
-    return cli::usageError(comPortName(k.settings.comPortIndex) + " (" + searched + "): " + error);
+    return cli::usageError(comPortName(k.settings.comPortIndex) + " (" + escapeControls(searched) +
+                           "): " + error);
   // The command line works on "COM 1" and leaves the window's settings file alone; the
   // cycle program only reads its positions and delays.
   c.cycle.settingsFile = k.settingsPath;
@@ -201,3 +225,5 @@ int main(int argc, char** argv) {
   if (command == "report") return cli::runReport(k, timeout(60), c.report);
   return cli::runDo(k, timeout(60), c.action);
 }
+
+}  // namespace

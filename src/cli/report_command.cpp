@@ -9,6 +9,7 @@
 #include "diag/diagnosis_reads.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 #include "report/report_export.h"
@@ -35,7 +36,7 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   std::string error;
   if (checkRegularOrAbsent(options.path, error) == kFileFailed) return usageError(error);
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
-    return usageError(std::string("--compare ") + options.comparePath + ": " + error);
+    return usageError("--compare " + escapeControls(options.comparePath) + ": " + error);
 
   createMainWindow(k);
   k.settings.languageIndex = options.language == "en" ? 1 : 0;
@@ -59,16 +60,16 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   contents.comparePath = options.comparePath;
   const ServiceReport report = buildServiceReport(k, contents);
   if (writeServiceReportHtml(report, options.path, error) != 0) {
-    std::fprintf(stderr, "kinexa-cli: the service report was not written to %s: %s\n",
-                 options.path.c_str(), error.c_str());
+    std::fprintf(stderr, "kinexa-cli: the service report was not written: %s\n", error.c_str());
     return kExitFailed;
   }
   const int port = k.settings.comPortIndex;
   std::printf("service report of the %s on %s (%s) written to %s\n", modelName(k.link.modelCode),
-              comPortName(port).c_str(), k.port.comDevices[port].c_str(), options.path.c_str());
+              comPortName(port).c_str(), escapeControls(k.port.comDevices[port]).c_str(),
+              escapeControls(options.path).c_str());
   if (report.compare == CompareOutcome::OtherModel) {
     std::fprintf(stderr, "kinexa-cli: %s is a parameter file of another model: not compared\n",
-                 options.comparePath.c_str());
+                 escapeControls(options.comparePath).c_str());
     return kExitUsage;
   }
   return kExitOk;

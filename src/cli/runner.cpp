@@ -6,6 +6,7 @@
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
 #include "platform/console.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
 
@@ -21,7 +22,7 @@ void onSignal(int) {
 std::string portText(const Kinexa& k) {
   const int index = k.settings.comPortIndex;
   const std::string& path = k.port.comDevices[index];
-  return comPortName(index) + " (" + (path.empty() ? "no device" : path) + ")";
+  return comPortName(index) + " (" + (path.empty() ? "no device" : escapeControls(path)) + ")";
 }
 }  // namespace
 
@@ -53,7 +54,8 @@ void Runner::report() {
   }
   const SerialPort& port = k_.port;
   if (port.lastOpenResult != 0) {
-    const std::string message = port.lastOpenPath + ": " + port.lastOpenError;
+    const std::string message =
+        escapeControls(port.lastOpenPath) + ": " + escapeControls(port.lastOpenError);
     if (toldFailures_.insert(message).second)
       std::fprintf(stderr, "kinexa-cli: cannot open %s; still searching\n", message.c_str());
   }

@@ -6,6 +6,7 @@
 
 #include "diag/failure_texts.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
 #include "state/bilingual_text.h"
@@ -19,8 +20,9 @@ using C = ControlId;
 
 constexpr int kEntries = 10;
 constexpr const char* kLineEnd = "\r\n";
-constexpr BilingualText<64> kNotWritten = {"  St\xF6rungsspeicher NICHT gespeichert in %1: %2",
-                                           "  Failure memory not written to %1: %2"};
+// The writer's error names the file: "PATH: reason".
+constexpr BilingualText<64> kNotWritten = {"  St\xF6rungsspeicher NICHT gespeichert: %1",
+                                           "  Failure memory NOT written: %1"};
 
 // " Störung  3:  " / " Error  3:  ": the start of every line of an entry.
 std::string entryStart(int entry, int languageIndex) {
@@ -169,7 +171,7 @@ void exportFailureMemory(Kinexa& k) {
   std::string error;
   if (writeFailureMemoryFile(k, path, error) == 0) return;
   // The technician must know that the file he will take away was not written.
-  showMessage(k, fillText(kNotWritten, k.settings.languageIndex, {path, error}));
+  showMessage(k, fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, error)}));
 }
 
 }  // namespace kinexa

@@ -12,6 +12,7 @@
 #include "params/model_controls.h"
 #include "params/store.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "protocol/exchange.h"
 #include "state/bilingual_text.h"
 #include "state/kinexa.h"
@@ -50,11 +51,11 @@ constexpr char kNoAnswerWords[2][kWordWidth * 2] = {"keine Antwort", "no answer"
 
 // The messages of the file features: a value stands at "%1", "%2", ... in turn.
 using Message = BilingualText<96>;
-constexpr Message kNotSaved = {"  Parameter NICHT gespeichert: %1: %2",
-                               "  Parameters NOT saved: %1: %2"};
+// A file error names its file: "PATH: reason".
+constexpr Message kNotSaved = {"  Parameter NICHT gespeichert: %1", "  Parameters NOT saved: %1"};
 constexpr Message kAbsent = {"  Nicht geladen: %1 existiert nicht",
                              "  Not loaded: %1 does not exist"};
-constexpr Message kUnreadable = {"  Nicht geladen: %1: %2", "  Not loaded: %1: %2"};
+constexpr Message kUnreadable = {"  Nicht geladen: %1", "  Not loaded: %1"};
 constexpr Message kAnySize = {
     "  Nicht geladen: %1 hat %2 Bytes; eine Parameterdatei hat %3 "
     "(QM18: %4)",
@@ -84,6 +85,10 @@ constexpr Message kReadBackSame = {
     "  Zur\xFC"
     "ckgelesen: der Antrieb h\xE4lt jeden Wert der Datei",
     "  Read back: the drive holds every value of the file"};
+constexpr Message kReadBackLost = {
+    "  Zur\xFC"
+    "cklesen abgebrochen: der Antrieb antwortet nicht mehr",
+    "  Read back stopped: the drive did not answer; the link was lost"};
 constexpr Message kReadBackDiffers = {
     "  Zur\xFC"
     "ckgelesen: %1 Parameter vom Antrieb nicht \xFC"
@@ -184,9 +189,12 @@ void readBack(Kinexa& k, const std::vector<WriteOutcome>& outcomes) {
   // The last write's count would otherwise stand in the status line while the reads run.
   showStatusText(k, std::string(kReadingBack.view(k.settings.languageIndex)));
   if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
-  const std::vector<ReadBackDifference> differences = readBackParameters(k, outcomes);
+  const ReadBack result = readBackParameters(k, outcomes);
+  const std::vector<ReadBackDifference>& differences = result.differences;
   showEParameters(k);
   showGParameters(k);
+  // The link was dropped as on any lost reply; the next tick starts the search.
+  if (result.linkLost) return showFileMessage(k, kReadBackLost, {});
   if (differences.empty()) return showFileMessage(k, kReadBackSame, {});
   std::string names;
   for (const ReadBackDifference& d : differences)
@@ -225,7 +233,7 @@ void saveParameterFile(Kinexa& k) {
   if (path.empty()) return;
   std::string error;
   if (writeFileAtomically(path, buildParameterFile(k, profile.fileLayout), error) != kFileOk)
-    showFileMessage(k, kNotSaved, {path, error});
+    showFileMessage(k, kNotSaved, {pathFailure(path, error)});
 }
 
 void loadParameterFile(Kinexa& k) {
@@ -234,25 +242,31 @@ void loadParameterFile(Kinexa& k) {
   const bool viewing = model < 1 || model > 8;
   const std::string path = askOpenFileName(k, openDialogSpec(model));
   if (path.empty()) return;
+  // As messages show it: a control byte in a name cannot garble the status bar.
+  const std::string shown = escapeControls(path);
 
   std::vector<std::uint8_t> bytes;
   std::string error;
   // One byte more than the longest layout tells an over-long file from one that fits.
   const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) return showFileMessage(k, kAbsent, {path});
-  if (read != kFileOk) return showFileMessage(k, kUnreadable, {path, error});
+  if (read == kFileAbsent) return showFileMessage(k, kAbsent, {shown});
+  if (read != kFileOk) return showFileMessage(k, kUnreadable, {pathFailure(path, error)});
 
   // A drive takes only a file of its own layout; a file is viewed in either layout.
   ParameterFile file;
   const int size = static_cast<int>(bytes.size());
   const bool sizeFits = size == fileSize(profile.fileLayout) || (viewing && size == kLongFileSize);
   if (!sizeFits || parseParameterFile(bytes, file) != kParsed) {
+    // Only the start of a long file was read: its size is named as the system gives it.
+    std::uint64_t wholeSize = bytes.size();
+    std::string sizeError;
+    if (size > kLongFileSize) regularFileSize(path, wholeSize, sizeError);
     if (viewing)
       return showFileMessage(k, kAnySize,
-                             {path, std::to_string(size), std::to_string(kShortFileSize),
+                             {shown, std::to_string(wholeSize), std::to_string(kShortFileSize),
                               std::to_string(kLongFileSize)});
     return showFileMessage(k, kModelSize,
-                           {path, std::to_string(size), modelName(model),
+                           {shown, std::to_string(wholeSize), modelName(model),
                             std::to_string(fileSize(profile.fileLayout))});
   }
 
@@ -263,18 +277,18 @@ void loadParameterFile(Kinexa& k) {
                                            : fillText(kHeaderFile, language, {printable(header)});
   if (viewing) {
     viewFile(k, file, ofFile);
-    return showFileMessage(k, kShown, {path, ofFile != 0 ? modelText(ofFile) : fileKind});
+    return showFileMessage(k, kShown, {shown, ofFile != 0 ? modelText(ofFile) : fileKind});
   }
   if (header != expectedHeader(model)) {
     if (model == 8) {
       viewFile(k, file, 8);
-      return showFileMessage(k, kShownOnly, {path, fileKind});
+      return showFileMessage(k, kShownOnly, {shown, fileKind});
     }
-    return showFileMessage(k, kOtherModel, {path, fileKind, modelName(model)});
+    return showFileMessage(k, kOtherModel, {shown, fileKind, modelName(model)});
   }
   // Every byte the load would send is a value of its field, or nothing goes out.
   const std::vector<BadFileRow> bad = checkFileRows(model, file);
-  if (!bad.empty()) return showMessage(k, notValuesText(k, path, bad));
+  if (!bad.empty()) return showMessage(k, notValuesText(k, shown, bad));
   if (!k.dialogs->confirmWarning(overwriteQuestion(k.settings.languageIndex))) return;
 
   applyParameterFile(k, file);

@@ -103,10 +103,9 @@ bool readByModel(int modelCode, Family family, int number) {
   return inRanges(family == Family::E ? profile.eReads : profile.gReads, number);
 }
 
-std::vector<ReadBackDifference> readBackParameters(Kinexa& k,
-                                                   const std::vector<WriteOutcome>& written) {
+ReadBack readBackParameters(Kinexa& k, const std::vector<WriteOutcome>& written) {
   const int model = k.link.modelCode;
-  std::vector<ReadBackDifference> differences;
+  ReadBack result;
   for (const WriteOutcome& outcome : written) {
     const FileCommand& command = outcome.command;
     if (command.number < 0 || !readByModel(model, command.family, command.number)) continue;
@@ -118,19 +117,23 @@ std::vector<ReadBackDifference> readBackParameters(Kinexa& k,
                                   command.number,
                                   std::string(command.data.substr(0, command.data.find('\0'))),
                                   {}};
+    if (!exchangeNow(k, read, length)) {
+      dropLink(k);
+      result.linkLost = true;
+      return result;
+    }
     // A read-back that is not the drive's reply is stored nowhere: the row counts as differing,
     // its drive value unknown.
-    if (exchangeNow(k, read, length) &&
-        replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
+    if (replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
       storeReply(k, command.family, command.number);
       const std::string answer(k.exchange.replyBuffer.data(), valueSize);
       if (answer == command.data) continue;
       difference.driveValue = answer.substr(0, answer.find('\0'));
     }
-    differences.push_back(std::move(difference));
+    result.differences.push_back(std::move(difference));
   }
   purgeReceive(k.port);
-  return differences;
+  return result;
 }
 
 WriteSummary summarize(const std::vector<WriteOutcome>& outcomes) {

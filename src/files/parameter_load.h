@@ -50,11 +50,17 @@ struct ReadBackDifference {
   std::string driveValue;  // the drive's answer; empty when none came or it was no value
 };
 
+struct ReadBack {
+  std::vector<ReadBackDifference> differences;
+  // A read got no answer: the link was dropped there (port closed, search next), as on any
+  // other exchange, and the rows not yet read count neither as taken nor as differing.
+  bool linkLost = false;
+};
+
 // Reads back every written parameter the model's read-out asks for (one blocking read each),
 // keeps each answer in the store as a read-out would, and lists those whose value differs
 // from the value text that was written.
-std::vector<ReadBackDifference> readBackParameters(Kinexa& k,
-                                                   const std::vector<WriteOutcome>& written);
+ReadBack readBackParameters(Kinexa& k, const std::vector<WriteOutcome>& written);
 
 // Counts of a load's outcomes.
 struct WriteSummary {

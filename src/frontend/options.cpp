@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/shown_text.h"
+
 namespace kinexa::frontend {
 
 const char* desktopUsageText() {
@@ -23,6 +25,11 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
       return false;
     }
     out = argv[++i];
+    // An empty value would pass for an option not given.
+    if (out.empty()) {
+      error = std::string(name) + " needs a value, not an empty text";
+      return false;
+    }
     return true;
   };
   for (int i = 1; i < argc; ++i) {
@@ -38,7 +45,7 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
       if (!value(i, "--com", mapping)) return false;
       const std::size_t equals = mapping.find('=');
       if (equals != 1 || mapping[0] < '1' || mapping[0] > '9' || mapping.size() < 3) {
-        error = "--com wants N=PATH with N from 1 to 9, not \"" + mapping + "\"";
+        error = "--com wants N=PATH with N from 1 to 9, not \"" + escapeControls(mapping) + "\"";
         return false;
       }
       options.comDevices[mapping[0] - '1'] = mapping.substr(2);
@@ -49,12 +56,12 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
     } else if (arg == "--log") {
       if (!value(i, "--log", options.logFile)) return false;
     } else if (arg.rfind("-", 0) == 0) {
-      error = "unknown option " + arg;
+      error = "unknown option " + escapeControls(arg);
       return false;
     } else if (wantsCommand) {
       options.command = arg;
     } else {
-      error = "unexpected argument " + arg;
+      error = "unexpected argument " + escapeControls(arg);
       return false;
     }
   }

@@ -1,8 +1,11 @@
 #include "frontend/session.h"
 
+#include <cstdio>
+
 #include "app/settings.h"
 #include "app/window_design.h"
 #include "frontend/port_report.h"
+#include "platform/files.h"
 #include "platform/port_table.h"
 #include "platform/system_serial.h"
 
@@ -14,6 +17,7 @@ bool openSession(const Options& options, Session& session, std::string& error) {
 
 bool openSession(const Options& options, Session& session, std::string& error,
                  const SystemTree& system) {
+  ignoreFileSizeSignal();
   std::array<std::string, kComPortCount> comDevices{};
   const std::vector<std::string> found = defaultComDevices(system);
   for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
@@ -42,6 +46,11 @@ bool openSession(const Options& options, Session& session, std::string& error,
       error = "cannot write the log file: " + session.logger->logError();
       return false;
     }
+    const char* program = session.programName;
+    session.logger->onLogFailure([program](const std::string& reason) {
+      std::fprintf(stderr, "%s: the communication log cannot be written, it ends here: %s\n",
+                   program, reason.c_str());
+    });
     device = session.logger.get();
   }
 

@@ -19,6 +19,7 @@
 namespace kinexa::frontend {
 
 struct Session {
+  const char* programName = "kinexa";  // names the program in what goes to stderr
   RealClock clock;
   std::unique_ptr<SerialDevice> systemDevice;  // the real port: termios or the comm API
   std::unique_ptr<sim::SimulatedDrive> drive;
@@ -29,7 +30,9 @@ struct Session {
 };
 
 // Builds the session from the options; false with the reason in `error` when an option
-// cannot be followed (a bad --simulate, a log file that cannot be written).
+// cannot be followed (a bad --simulate, a log file that cannot be written). A write past the
+// file size limit fails from here on instead of ending the program (ignoreFileSizeSignal),
+// and a log line that cannot be written is said on stderr at once.
 bool openSession(const Options& options, Session& session, std::string& error);
 // The same, with the ports found and described in `system` instead of the running machine.
 bool openSession(const Options& options, Session& session, std::string& error,

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
+
+#include "platform/shown_text.h"
 
 namespace kinexa {
 
@@ -21,7 +24,7 @@ constexpr std::size_t kRandomChars = 6;
 constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string failure(const std::string& path, const std::string& reason) {
-  return path + ": " + reason;
+  return escapeControls(path) + ": " + reason;
 }
 
 std::string systemFailure(const std::string& path, int code) {
@@ -62,6 +65,18 @@ int resolveLinks(const std::string& path, std::string& resolved, std::string& er
       return kFileFailed;
     }
     if (!S_ISLNK(info.st_mode)) return kFileOk;
+    std::string linkFolder, linkName;
+    splitPath(resolved, linkFolder, linkName);
+    struct stat folder {};
+    if (::stat(linkFolder.c_str(), &folder) != 0) {
+      error = systemFailure(path, errno);
+      return kFileFailed;
+    }
+    if (!linkMayBeFollowed({folder.st_mode, folder.st_uid, info.st_uid, ::geteuid()})) {
+      error = failure(path, "is a symbolic link of another user in a shared folder (" +
+                                escapeControls(resolved) + "); it is not followed");
+      return kFileFailed;
+    }
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
     const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
     if (n < 0) {
@@ -201,6 +216,28 @@ int openRegular(const std::string& path, int flags, std::string& error) {
 
 }  // namespace
 
+bool linkMayBeFollowed(const LinkFacts& facts) {
+  const bool shared = (facts.folderMode & S_ISVTX) != 0 && (facts.folderMode & S_IWOTH) != 0;
+  return !shared || facts.linkOwner == facts.folderOwner || facts.linkOwner == facts.user;
+}
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error) {
+  size = 0;
+  const int check = checkRegularOrAbsent(path, error);
+  if (check != kFileOk) return check;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = systemFailure(path, errno);
+    return kFileFailed;
+  }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return kFileOk;
+}
+
 int checkRegularOrAbsent(const std::string& path, std::string& error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -288,10 +325,10 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(systemFailure(temporary, errno));
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(systemFailure(path, errno));
   }
-  if (const int code = writeAll(fd, bytes); code != 0) return fail(systemFailure(temporary, code));
-  if (::fsync(fd) != 0) return fail(systemFailure(temporary, errno));
+  if (const int code = writeAll(fd, bytes); code != 0) return fail(systemFailure(path, code));
+  if (::fsync(fd) != 0) return fail(systemFailure(path, errno));
   // Renamed while still locked, so no other save takes it for a leftover.
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(systemFailure(path, errno));
   ::close(fd);
@@ -313,8 +350,10 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
 
 int openAppendLog(const std::string& path, std::FILE*& file, std::string& error) {
   file = nullptr;
+  std::string target;
+  if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
   if (checkRegularOrAbsent(path, error) == kFileFailed) return kFileFailed;
-  const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, error);
+  const int fd = openRegular(target, O_WRONLY | O_APPEND | O_CREAT, error);
   if (fd < 0) return kFileFailed;
   file = ::fdopen(fd, "a");
   if (file == nullptr) {

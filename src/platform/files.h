@@ -43,6 +43,28 @@ int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std
 int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                         std::string& error);
 
+// The size of the regular file at `path` (after following symbolic links): kFileOk,
+// kFileAbsent or kFileFailed as checkRegularOrAbsent.
+int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error);
+
+// A write past the file size limit fails with an error (EFBIG) instead of ending the program
+// on the spot with the port's settings changed and a temporary file left behind. Both programs
+// call it at start; where the system has no such signal it does nothing.
+void ignoreFileSizeSignal();
+
+// What is known of a symbolic link on the way to a file and of the folder it stands in.
+struct LinkFacts {
+  unsigned folderMode = 0;  // st_mode of the folder
+  unsigned folderOwner = 0;
+  unsigned linkOwner = 0;
+  unsigned user = 0;  // the effective user of the program
+};
+// Whether the link may be followed for a write: not when it stands in a sticky world-writable
+// folder (such as /tmp) and belongs to neither the folder's owner nor the user, as the
+// kernel's protected_symlinks rule decides; such a link may have been planted by another user
+// to make the program overwrite a file of its choice.
+bool linkMayBeFollowed(const LinkFacts& facts);
+
 // Opens the regular file at `path` for appending, creating it when absent. kFileOk with the
 // stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
 int openAppendLog(const std::string& path, std::FILE*& file, std::string& error);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "platform/win32_text.h"
 
 namespace kinexa {
@@ -18,7 +19,7 @@ constexpr std::size_t kRandomChars = 6;
 constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string failure(const std::string& path, const std::string& reason) {
-  return path + ": " + reason;
+  return escapeControls(path) + ": " + reason;
 }
 
 std::string systemFailure(const std::string& path, DWORD code) {
@@ -163,6 +164,25 @@ HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition, std
 }
 
 }  // namespace
+
+bool linkMayBeFollowed(const LinkFacts&) {
+  return true;  // no sticky shared folders
+}
+
+void ignoreFileSizeSignal() {}
+
+int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error) {
+  size = 0;
+  const int check = checkRegularOrAbsent(path, error);
+  if (check != kFileOk) return check;
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &info)) {
+    error = systemFailure(path, GetLastError());
+    return kFileFailed;
+  }
+  size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return kFileOk;
+}
 
 int checkRegularOrAbsent(const std::string& path, std::string& error) {
   if (isDeviceName(path)) {

@@ -1,6 +1,10 @@
 #include "platform/logging_serial.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/files.h"
+#include "platform/shown_text.h"
 
 namespace kinexa {
 
@@ -42,7 +46,10 @@ CommunicationLog::~CommunicationLog() {
 
 bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
   if (file_) std::fclose(file_);
+  file_ = nullptr;
   error_.clear();
+  failed_ = false;
+  path_ = path;
   openAppendLog(path, file_, error_);
   startUs_ = nowUs;
   return file_ != nullptr;
@@ -51,8 +58,17 @@ bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
 void CommunicationLog::write(std::int64_t timeUs, const std::string& event) {
   if (!file_) return;
   const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
-  std::fprintf(file_, "%10.3f %s\n", ms, event.c_str());
-  std::fflush(file_);  // a crash must not lose the last lines
+  errno = 0;
+  // Flushed at once: a crash must not lose the last lines, and a full disk shows now.
+  const bool written = std::fprintf(file_, "%10.3f %s\n", ms, event.c_str()) >= 0 &&
+                       std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  if (written) return;
+  const int code = errno != 0 ? errno : EIO;
+  std::fclose(file_);
+  file_ = nullptr;
+  failed_ = true;
+  error_ = escapeControls(path_) + ": " + std::strerror(code);
+  if (failureHandler_) failureHandler_(error_);
 }
 
 LoggingSerialDevice::~LoggingSerialDevice() {
@@ -77,8 +93,10 @@ void LoggingSerialDevice::logLine(const std::string& event) {
 
 int LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
   const int result = inner_.open(path, settings);
-  std::string event = "open " + path + ' ' + describeLineSettings(settings);
-  event += result == 0 ? " ok" : " failed " + std::to_string(result) + ": " + inner_.lastError();
+  std::string event = "open " + escapeControls(path) + ' ' + describeLineSettings(settings);
+  event += result == 0
+               ? " ok"
+               : " failed " + std::to_string(result) + ": " + escapeControls(inner_.lastError());
   logLine(event);
   return result;
 }

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,12 +50,21 @@ class CommunicationLog {
   bool isOpen() const { return file_ != nullptr; }
   const std::string& error() const { return error_; }
   // One line for `event` at `timeUs` (on the time base given to open()), on disk at once.
+  // A line that cannot be written (a full disk, the file size limit) closes the log: error()
+  // says why, failed() holds, and the handler given to onFailure() is told at once.
   void write(std::int64_t timeUs, const std::string& event);
+  bool failed() const { return failed_; }
+  void onFailure(std::function<void(const std::string&)> handler) {
+    failureHandler_ = std::move(handler);
+  }
 
  private:
   std::FILE* file_ = nullptr;
   std::int64_t startUs_ = 0;
-  std::string error_;  // why the last open() failed
+  std::string path_;
+  std::string error_;  // why the last open() or write failed
+  bool failed_ = false;
+  std::function<void(const std::string&)> failureHandler_;
 };
 
 // A serial device that writes every conversation to a communication log.
@@ -70,6 +80,11 @@ class LoggingSerialDevice final : public SerialDevice {
   // logError() says why.
   bool openLog(const std::string& path);
   const std::string& logError() const { return log_.error(); }
+  // Whether a line of the log could not be written; the handler is told at once.
+  bool logFailed() const { return log_.failed(); }
+  void onLogFailure(std::function<void(const std::string&)> handler) {
+    log_.onFailure(std::move(handler));
+  }
 
   int open(const std::string& path, const LineSettings& settings) override;
   void close() override;

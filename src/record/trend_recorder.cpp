@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
 
@@ -290,8 +291,7 @@ void exportRecording(Kinexa& k) {
   }
   std::string note(written ? text(k, "  Diagramm gespeichert: ", "  Diagram saved: ")
                            : text(k, "  Diagramm NICHT gespeichert: ", "  Diagram NOT saved: "));
-  note.append(path);
-  if (!written) note.append(" (").append(error).append(")");
+  note.append(written ? escapeControls(path) : pathFailure(path, error));
   showMessage(k, note);
 }
 

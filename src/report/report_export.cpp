@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "report/report_html.h"
 #include "state/kinexa.h"
@@ -66,8 +67,7 @@ void exportServiceReport(Kinexa& k) {
       result == 0
           ? (english ? "  Service report written: " : "  Servicebericht gespeichert: ")
           : (english ? "  Service report NOT written: " : "  Servicebericht NICHT gespeichert: ");
-  note.append(path);
-  if (result != 0) note.append(" (").append(error).append(")");
+  note.append(result == 0 ? escapeControls(path) : pathFailure(path, error));
   showMessage(k, note);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dialogs.h"
+#include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "state/windows1252.h"
 
@@ -101,7 +102,8 @@ void appendDiagram(std::string& html, const ServiceReport& report, HtmlFlavour f
 std::string escapeHtml(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char c : utf8) {
+  // A drive's control bytes would otherwise reach the document raw.
+  for (char c : escapeControls(utf8)) {
     switch (c) {
       case '&':
         out += "&amp;";

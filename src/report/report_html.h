@@ -15,7 +15,7 @@ enum class HtmlFlavour {
 
 // The document, UTF-8.
 std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour = HtmlFlavour::File);
-// UTF-8 text with & < > " ' written as entities.
+// UTF-8 text with & < > " ' written as entities and control bytes shown escaped ("\x1b").
 std::string escapeHtml(const std::string& utf8);
 
 }  // namespace kinexa

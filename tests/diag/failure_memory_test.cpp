@@ -277,14 +277,14 @@ TEST(FailureMemory, AFileThatCannotBeWrittenIsNamedInTheStatusBar) {
   f.dialogs.path = tempPath("no-such-folder/failures.txt");
   f.window.click(C::Button43);
   const std::string said = f.window.panelText(C::StatusBar1, 1);
-  EXPECT_NE(said.find("Failure memory not written to " + f.dialogs.path), std::string::npos)
+  EXPECT_NE(said.find("Failure memory NOT written: " + f.dialogs.path + ": "), std::string::npos)
       << said;
   EXPECT_FALSE(std::filesystem::exists(f.dialogs.path));
   // A directory in the file's place is refused, not replaced.
   f.dialogs.path = tempPath("a-folder");
   std::filesystem::create_directory(f.dialogs.path);
   f.window.click(C::Button43);
-  EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("not written"), std::string::npos);
+  EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("NOT written"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(f.dialogs.path));
   std::filesystem::remove(f.dialogs.path);
 }

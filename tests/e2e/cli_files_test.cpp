@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -313,6 +316,109 @@ TEST(CliFiles, AFileHoldingNoValuesIsRefusedBeforeTheDriveIsAsked) {
   EXPECT_TRUE(has(differ.out, " (not a value: B)\n")) << differ.out;
   std::remove(crafted.c_str());
   std::remove(file.c_str());
+}
+
+// What a save could not write to is refused before the drive is asked (exit 2), like the
+// report's file; nothing is made of an empty name or a folder's.
+TEST(CliFiles, SaveRefusesWhatItCouldNotWriteBeforeTheReadOut) {
+  Drive drive({"QM11"});
+  const std::string folder = temporaryPath("save-targets");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/sub");
+  ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder + "/pipe2.Q11").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"", "wants a file name"},
+      {folder + "/sub/", "names a folder"},
+      {folder + "/sub", "is a directory, not a regular file"},
+      {folder + "/.", "names a folder"},
+      {folder + "/pipe", "is a FIFO, not a regular file"},
+      {folder + "/pipe2", "pipe2.Q11: is a FIFO, not a regular file"},
+      {"/dev/null", "is a character device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProcessResult r = drive.cli({"save", c.path});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, c.reason)) << r.err;
+  }
+  EXPECT_TRUE(drive.commands().empty()) << drive.heard();
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    left.insert(entry.path().lexically_relative(folder).string());
+  EXPECT_EQ(left, (std::set<std::string>{"sub", "pipe", "pipe2.Q11"}));
+  std::filesystem::remove_all(folder);
+}
+
+// A full disk (here the file size limit of 512 bytes, below a parameter file's and a log's
+// size, above what the program prints) is said and ends in exit 1: the program is not
+// killed by the limit, leaves no temporary file, and the log that could not be written is
+// said at once instead of being left empty.
+TEST(CliFiles, AFullDiskIsSaidAndLeavesNoTemporaryFile) {
+  const std::string folder = temporaryPath("full-disk");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> limited = {
+      "/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\"", kCli, "--simulate", "QM11"};
+  const auto run = [&](std::vector<std::string> rest) {
+    std::vector<std::string> argv = limited;
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    return runWithInput(argv, Input::Pipe);
+  };
+  const ProcessResult saved = run({"save", folder + "/set"});
+  EXPECT_EQ(saved.exitCode, 1) << saved.out << saved.err;
+  EXPECT_TRUE(has(saved.err, "cannot save " + folder + "/set.Q11: File too large\n")) << saved.err;
+
+  const std::string log = folder + "/comm.log";
+  const ProcessResult logged = run({"--log", log, "identify"});
+  EXPECT_EQ(logged.exitCode, 1) << logged.out << logged.err;
+  EXPECT_TRUE(has(logged.out, "QM11")) << logged.out;  // the command itself went on
+  EXPECT_TRUE(has(logged.err, "the communication log cannot be written, it ends here: " + log +
+                                  ": File too large\n"))
+      << logged.err;
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"comm.log"});
+  std::filesystem::remove_all(folder);
+}
+
+// Files and options the command line cannot use are refused with exit 2, and a path is named
+// as it is: its size whole, its control bytes escaped, once.
+TEST(CliFiles, RefusedFilesAndOptionsAreNamedAsTheyAre) {
+  const std::string big = temporaryPath("big.Q11");
+  writeText(big, std::string(1 << 20, 'x'));
+  const std::string foreign = temporaryPath("foreign.Q11");
+  std::string bytes(572, '\0');
+  bytes.replace(0, 8, "KX**ABCD");
+  writeText(foreign, bytes);
+  const std::string strange = temporaryPath("new\nline\x1b[2J.Q11");
+  const std::string notPort = temporaryPath("no\nport");
+  writeText(notPort, "");
+  const struct {
+    std::vector<std::string> args;
+    std::string said;  // on stderr
+  } cases[] = {
+      {{"show", big}, big + " is no parameter file: 1048576 bytes"},
+      {{"show", foreign}, foreign + " names no drive model"},
+      {{"--simulate", "", "identify"}, "--simulate: a value wanted"},
+      {{"show", strange},
+       "kinexa-cli: cannot read " + temporaryPath("new\\nline\\x1b[2J.Q11") + ": no such file\n"},
+      {{"--com", "1=" + notPort, "identify"},
+       "--com 1=" + temporaryPath("no\\nport") + ": not a serial device\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), kCli);
+    const ProcessResult r = runWithInput(argv, Input::Pipe);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(has(r.err, c.said)) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  for (const std::string& f : {big, foreign, notPort}) std::remove(f.c_str());
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const std::string path = f.save("no-such-folder/set-up.Q11");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(has(f.message(), "Parameters NOT saved: " + path + ": ")) << f.message();
+  EXPECT_EQ(f.message().find(path), f.message().rfind(path)) << "the path named once";
   // The next poll ticks leave the message standing long enough to be read; then the identity
   // line is back.
   f.tickUntil([] { return false; }, 50);
@@ -267,6 +268,8 @@ TEST(LoadParameterFile, AFileItCannotUseChangesNothingAndSaysWhy) {
       {"model 8 size", blankFile(FileLayout::Long, "QM18"), 1,
        "has 1775 bytes; a QM11 parameter file has 572"},
       {"cut short, German", std::vector<std::uint8_t>(300, '0'), 0, "hat 300 Bytes"},
+      // Only the start of a long file is read; its size is named as it is.
+      {"a megabyte", std::vector<std::uint8_t>(1 << 20, '0'), 1, "has 1048576 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,6 +438,33 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   ASSERT_NE(firstRead, sent.end());
   EXPECT_EQ(std::find(sent.begin(), firstRead, "z"), firstRead);
   EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+}
+
+// A read-back that gets no answer has lost the link, as any other exchange would: it reads no
+// further, counts nothing as taken or not taken, and the link searches the drive again.
+TEST(LoadParameterFile, AReadBackWithoutAnAnswerLosesTheLink) {
+  FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("silent.Q11");
+  f.drive.clearLog();
+  // The 45 writes and two reads are answered, then the drive falls silent.
+  f.drive.setFault(sim::Fault::SilentAfterCommands, 47);
+  f.load(path, {true, true});
+  const std::vector<std::string> sent = heard(f.drive);
+  ASSERT_EQ(sent.size(), 48u);
+  EXPECT_EQ(sent.back(), "e2");
+  EXPECT_EQ(f.dialogs.questions.size(), 2u);  // no list of values not taken
+  EXPECT_FALSE(has(f.message(), "not taken")) << f.message();
+  EXPECT_FALSE(has(f.message(), "holds every value")) << f.message();
+  EXPECT_TRUE(has(f.message(), "link")) << f.message();
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::StartSearch);
+  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  f.statusTexts.clear();
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase != LinkPhase::StartSearch; }, 5));
+  ASSERT_FALSE(f.statusTexts.empty());
+  EXPECT_TRUE(has(f.statusTexts.front(), "Seaching")) << f.statusTexts.front();
+  EXPECT_EQ(f.k.link.modelCode, 0);
 }
 
 TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {

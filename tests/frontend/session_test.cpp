@@ -2,8 +2,15 @@
 #include "frontend/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
+#include <vector>
+
+#include "platform/child_process.h"
 
 namespace kinexa::frontend {
 namespace {
@@ -46,6 +53,52 @@ TEST(Session, SimulateRefusesABusOnAnotherModel) {
     EXPECT_EQ(error,
               "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
               "(BUS: EIP or EPN, on a QM18 only)");
+  }
+}
+
+// Both programs set up through openSession: from there a full disk (here the file size limit)
+// fails a write instead of ending the program, and the log says so.
+TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  const std::string log = ::testing::TempDir() + "session-" + std::to_string(::getpid()) + ".log";
+  std::remove(log.c_str());
+  const auto result = test::runInChild(20, [&] {
+    Options options;
+    options.simulate = "QM11";
+    options.logFile = log;
+    Session session;
+    std::string error;
+    if (!openSession(options, session, error)) return error;
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    session.logger->open("simulated QM11", LineSettings{});
+    return std::string(session.logger->logFailed() ? "log failed" : "log written");
+  });
+  ASSERT_TRUE(result.has_value()) << "the file size limit ended the program";
+  EXPECT_EQ(*result, "log failed");
+  std::remove(log.c_str());
+}
+
+// The window's options: an empty value is refused, not taken for an option not given, and
+// what is shown of a value is escaped.
+TEST(Options, EmptyValuesAreRefusedAndShownValuesEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--simulate", ""}, "--simulate needs a value, not an empty text"},
+      {{"--log", ""}, "--log needs a value, not an empty text"},
+      {{"--com", "x\n=y"}, "--com wants N=PATH with N from 1 to 9, not \"x\\n=y\""},
+      {{"--bad\x1b[2J"}, "unknown option --bad\\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"kinexa"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), false, options, error));
+    EXPECT_EQ(error, c.error);
   }
 }
 

@@ -152,7 +152,7 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   writeBytes(path, text("old"));
   // A disk that is full after 100 bytes: the write stops part way.
   const auto result = runInChild(20, [&] {
-    ::signal(SIGXFSZ, SIG_IGN);
+    ignoreFileSizeSignal();  // else the limit ends the program
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::string error;
@@ -162,8 +162,58 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->substr(0, 3), "-1 ") << *result;
   EXPECT_NE(result->find("File too large"), std::string::npos) << *result;
+  // Named by the file asked for, not by a temporary file that is gone again.
+  EXPECT_EQ(*result, "-1 " + path + ": File too large");
   EXPECT_EQ(readBytes(path), text("old"));
   EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
+}
+
+// A link in a sticky world-writable folder (as /tmp) is followed only when it belongs to the
+// folder's owner or to the user, as the kernel's protected_symlinks rule decides: another
+// user's link there could point a save at any file the user may write.
+TEST(WriteFileAtomically, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
+  constexpr unsigned kShared = S_IFDIR | S_ISVTX | 0777;
+  const struct {
+    const char* name;
+    LinkFacts facts;  // folder mode, folder owner, link owner, user
+    bool followed;
+  } cases[] = {
+      {"a stranger's link in a shared folder", {kShared, 0, 2000, 1000}, false},
+      {"the user's own link there", {kShared, 0, 1000, 1000}, true},
+      {"the folder owner's link there", {kShared, 0, 0, 1000}, true},
+      {"a stranger's link in a sticky folder others cannot write",
+       {S_IFDIR | S_ISVTX | 0775, 0, 2000, 1000},
+       true},
+      {"a stranger's link in a world-writable folder without the sticky bit",
+       {S_IFDIR | 0777, 0, 2000, 1000},
+       true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(linkMayBeFollowed(c.facts), c.followed) << c.name;
+
+  // The situation itself, where the test may give files away (as root).
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can build another user's link";
+  const std::string folder = freshFolder("shared");
+  const std::string shared = folder + "/tmp";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), S_ISVTX | 0777), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 1000, 1000), 0);
+  const std::string victim = folder + "/victim";
+  writeBytes(victim, text("kept"));
+  const std::string link = shared + "/report.html";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 2000, 2000), 0);
+  std::string error;
+  EXPECT_EQ(writeFileAtomically(link, text("new"), error), kFileFailed);
+  EXPECT_NE(error.find("is a symbolic link of another user in a shared folder"), std::string::npos)
+      << error;
+  std::FILE* log = nullptr;
+  EXPECT_EQ(openAppendLog(link, log, error), kFileFailed);
+  EXPECT_EQ(log, nullptr);
+  EXPECT_EQ(readBytes(victim), text("kept"));
+  // The folder owner's link is followed.
+  ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
+  EXPECT_EQ(writeFileAtomically(link, text("new"), error), kFileOk) << error;
+  EXPECT_EQ(readBytes(victim), text("new"));
 }
 
 TEST(WriteFileAtomically, WritesThroughSymbolicLinksAndKeepsTheMode) {

@@ -2,6 +2,7 @@
 // tool's beside the simulated drive's over a pseudo-terminal.
 #include "platform/logging_serial.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/child_process.h"
+#include "platform/files.h"
 #include "platform/posix_serial.h"
+#include "platform/shown_text.h"
 #include "sim/pty_host.h"
 
 namespace kinexa {
@@ -148,6 +151,26 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
   ::unlink(path.c_str());
 }
 
+// Paths and texts in messages: what could steer a terminal or start a line is escaped, and
+// the rest (UTF-8 letters, a Windows path's backslashes) stays readable.
+TEST(EscapeControls, EscapesControlBytesAndKeepsTheRest) {
+  const struct {
+    std::string raw;
+    std::string escaped;
+  } cases[] = {
+      {"/home/j\xc3\xbcrgen/set.Q11", "/home/j\xc3\xbcrgen/set.Q11"},
+      {"C:\\Kinexa\\set.Q11", "C:\\Kinexa\\set.Q11"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string("\x1b[2J\0\x7f", 6), "\\x1b[2J\\x00\\x7f"},
+      {"\xc2\x9b"
+       "2J \xc2\xa0",
+       "\\xc2\\x9b"
+       "2J \xc2\xa0"},  // C1 CSI escaped, no-break space kept
+      {"\xc2", "\xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeControls(c.raw), c.escaped) << c.raw;
+}
+
 TEST(LoggingSerialDevice, WorksOnWithoutALog) {
   VirtualClock clock;
   ScriptedDevice inner;
@@ -191,6 +214,46 @@ TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
   struct stat info {};
   ASSERT_EQ(::lstat((folder + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A log that cannot be written (a full disk; here the file size limit) is said at once and
+// closed; the device works on. A control byte in a path cannot forge a line of the log.
+TEST(LoggingSerialDevice, ALogThatCannotBeWrittenIsSaidAtOnce) {
+  const std::string path = freshPath("full.log");
+  const auto result = test::runInChild(20, [&] {
+    ignoreFileSizeSignal();
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    VirtualClock clock;
+    ScriptedDevice inner;
+    LoggingSerialDevice device(inner, clock);
+    std::string told;
+    int times = 0;
+    device.onLogFailure([&](const std::string& reason) {
+      told = reason;
+      ++times;
+    });
+    const bool opened = device.openLog(path);
+    device.open("/dev/ttyUSB0", LineSettings{});
+    const bool failedAtOnce = device.logFailed();
+    device.write(bytes("a0"), 2);
+    return std::to_string(opened) + std::to_string(failedAtOnce) + std::to_string(times) + ' ' +
+           told + ' ' + inner.written;
+  });
+  ASSERT_TRUE(result.has_value()) << "the file size limit ended the program";
+  EXPECT_EQ(*result, "111 " + path + ": File too large a0");
+
+  const std::string log = freshPath("forged.log");
+  {
+    VirtualClock clock;
+    ScriptedDevice inner;
+    LoggingSerialDevice device(inner, clock);
+    ASSERT_TRUE(device.openLog(log));
+    device.open("/dev/ttyUSB0\n     0.000 rx OK\x1b[2J", LineSettings{});
+  }
+  const std::vector<std::string> events = eventsOf(fileText(log));
+  ASSERT_EQ(events.size(), 1u) << fileText(log);
+  EXPECT_EQ(events[0].rfind("open /dev/ttyUSB0\\n     0.000 rx OK\\x1b[2J ", 0), 0u) << events[0];
 }
 
 // One exchange as both ends log it: the tool's "tx" is the drive's "rx" and the other way

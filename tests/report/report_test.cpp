@@ -239,6 +239,20 @@ TEST(ServiceReport, HtmlIsOneSelfContainedDocument) {
     EXPECT_TRUE(hasText(label)) << label;
 }
 
+// A drive's control bytes are shown escaped: raw, they would make the document invalid (or
+// steer a terminal that shows it).
+TEST(ServiceReport, DriveControlBytesNeverReachTheHtmlRaw) {
+  ReportFixture f(8, 0);
+  ASSERT_TRUE(f.visited());
+  std::memcpy(f.k.link.identityBuffer[5].data(), "\x1b[2J\x07\x7f<", 7);
+  const std::string html = reportHtml(f.report());
+  EXPECT_TRUE(has(html, "<td>\\x1b[2J\\x07\\x7f&lt;")) << html;
+  for (const char c : html) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 ? byte != 0x7f : c == '\n') << "byte " << int{byte};
+  }
+}
+
 TEST(ServiceReport, ComparisonListsTheParametersThatDiffer) {
   ReportFixture f(8, 1);
   ASSERT_TRUE(f.visited());
@@ -332,8 +346,9 @@ TEST(ServiceReport, ButtonWritesTheChosenFormAndSaysWhere) {
     f.dialogs.pdfLayout = failure.pdfLayout;
     f.window.click(C::Button88);
     const std::string note = f.window.panelText(C::StatusBar1, 1);
-    EXPECT_TRUE(has(note, "  Servicebericht NICHT gespeichert: " + failure.path + " (")) << note;
+    EXPECT_TRUE(has(note, "  Servicebericht NICHT gespeichert: " + failure.path + ": ")) << note;
     EXPECT_TRUE(has(note, failure.reason)) << note;
+    EXPECT_EQ(note.find(failure.path), note.rfind(failure.path)) << "the path named once: " << note;
   }
   EXPECT_FALSE(std::filesystem::exists(f.folder + "/nowindow.pdf"));
 
