@@ -57,6 +57,7 @@ bool openSession(const Options& options, Session& session, std::string& error,
   session.window = std::make_unique<WindowModel>(windowDesign());
   session.k = std::make_unique<Kinexa>(*device, session.clock, *session.window);
   session.k->port.comDevices = comDevices;
+  if (session.drive) session.k->port.simulatedDrive = sim::modelName(session.drive->modelCode());
   // Read once here: the tooltip shows them on every poll tick.
   session.k->port.comDescriptions =
       comPortDescriptions(system, comDevices, !options.simulate.empty());

@@ -48,7 +48,9 @@ constexpr FieldLabel kDiagnosticLabels[] = {
 
 ReportSection overview(const Kinexa& k, const ReportOptions& options, int lang) {
   const int port = k.settings.comPortIndex;
-  const std::string device = port >= 0 && port < kComPortCount ? k.port.comDevices[port] : "";
+  std::string device = port >= 0 && port < kComPortCount ? k.port.comDevices[port] : "";
+  if (port == 0 && !k.port.simulatedDrive.empty())
+    device = tr(lang, "simulierter ", "simulated ") + k.port.simulatedDrive;
   ReportSection s{K::Overview,
                   tr(lang,
                      "\xDC"

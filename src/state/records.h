@@ -46,6 +46,8 @@ struct SerialPort {
   std::array<std::string, kComPortCount> comDevices;
   // What is known of each device (stable name, adapter), gathered once at start; may be empty.
   std::array<std::string, kComPortCount> comDescriptions;
+  // The model name of the simulated drive behind COM 1 ("QM11"); empty when there is none.
+  std::string simulatedDrive;
   // The last failed open, so a front end can tell the operator why once.
   std::string lastOpenPath;
   std::string lastOpenError;

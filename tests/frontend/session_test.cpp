@@ -39,6 +39,7 @@ TEST(Session, SimulateSetsUpTheDriveWithItsRateAndBus) {
     EXPECT_EQ(session.drive->baudRate(), c.baud);
     EXPECT_EQ(session.drive->busType(), c.bus);
     EXPECT_EQ(session.k->port.comDevices[0], "simulated " + sim::modelName(c.model));
+    EXPECT_EQ(session.k->port.simulatedDrive, sim::modelName(c.model));
   }
 }
 

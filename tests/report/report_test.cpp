@@ -104,6 +104,19 @@ struct ModelCase {
   const char* failure;  // the first entry of the failure memory
 };
 
+// A simulated drive is named as such in the report's language.
+TEST(ServiceReport, NamesASimulatedDriveInTheReportsLanguage) {
+  for (int language : {0, 1}) {
+    ReportFixture f(1, language);
+    f.k.port.simulatedDrive = "QM11";
+    ASSERT_TRUE(f.visited());
+    const ReportSection* overview = findSection(f.report(), K::Overview);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->rows[2][1],
+              language == 1 ? "COM 1 (simulated QM11)" : "COM 1 (simulierter QM11)");
+  }
+}
+
 TEST(ServiceReport, HoldsEverySectionOfTheVisit) {
   const ModelCase cases[] = {
       {1, 0, "e3", "Motorstrom", "120 mA", "St\xF6rung  1:  0bh    Schleppfehler"},
