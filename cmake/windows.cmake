@@ -17,6 +17,43 @@ set(KINEXA_OTHER_SYSTEM_SOURCES
 set(KINEXA_POSIX_ONLY_TESTS
     ".*/tests/platform/(posix_serial|files|logging_serial|port_listing)_test\\.cpp$|.*/tests/sim/pty_host_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
 
+# Each program's version resource (Explorer's Properties > Details): its name, the product
+# "Kinexa" and the version of project(), compiled by mingw's windres (the toolchain's
+# CMAKE_RC_COMPILER). Added once every target of the top directory exists; the Windows
+# build's tests read it back (tests/package/check_windows_version.sh).
+enable_language(RC)
+function(kinexa_add_version_resources)
+  set(descriptions "kinexa-cli=Kinexa command-line tool"
+                   "kinexa-drive-sim=Kinexa simulated drive on a serial line")
+  # The four numbers of FILEVERSION; those project() leaves out are 0.
+  set(numbers)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND numbers 0)
+    else()
+      list(APPEND numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN numbers "," KINEXA_RC_NUMBERS)
+  foreach(entry ${descriptions})
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 KINEXA_RC_NAME)
+    list(GET entry 1 KINEXA_RC_DESCRIPTION)
+    if(NOT TARGET ${KINEXA_RC_NAME})
+      continue()
+    endif()
+    set(rc ${CMAKE_BINARY_DIR}/generated/${KINEXA_RC_NAME}.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
+    target_sources(${KINEXA_RC_NAME} PRIVATE ${rc})
+    if(KINEXA_TESTS)
+      add_test(NAME ${KINEXA_RC_NAME}_version_resource
+               COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check_windows_version.sh
+                       $<TARGET_FILE:${KINEXA_RC_NAME}> ${PROJECT_VERSION} ${KINEXA_WINE})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kinexa_add_version_resources)
+
 # Windows 7 and later; no min/max macros in the way of std::min.
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 

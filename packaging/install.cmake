@@ -30,20 +30,35 @@ if(KINEXA_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence as Debian reads it (the full text is the system's common-licenses/Apache-2.0),
+# and the changelog compressed without name or time stamp, so that every build packs the
+# same bytes. The changelog's newest entry carries the project's version (the package test
+# checks it).
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(KINEXA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/generated/changelog)
+configure_file(packaging/changelog ${KINEXA_CHANGELOG} COPYONLY)
+add_custom_command(OUTPUT ${KINEXA_CHANGELOG}.gz
+                   COMMAND gzip -9 -n -f -k ${KINEXA_CHANGELOG} DEPENDS ${KINEXA_CHANGELOG}
+                   COMMENT "Compressing the changelog")
+add_custom_target(kinexa_changelog ALL DEPENDS ${KINEXA_CHANGELOG}.gz)
+install(FILES ${KINEXA_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME kinexa)
+# The version of project(), as every program prints it.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kinexa")
 # The package's Maintainer field; a packager sets their own.
 set(KINEXA_PACKAGE_CONTACT "Kinexa developers <kinexa-dev@example.org>"
     CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KINEXA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service and set-up tool for serial positioning drives")
+# Lines of at most 80 characters, as dpkg shows them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Finds a positioning drive on a serial line at whatever baud rate it uses, identifies it, "
-       "reads, changes, saves and restores its parameters, watches and moves it, records trend "
-       "curves, reads its failure memory and writes a service report. Includes the desktop "
-       "program kinexa, the command-line tool kinexa-cli and the simulated drive "
-       "kinexa-drive-sim.")
+       "Finds a positioning drive on a serial line at whatever baud rate it uses,\n"
+       "identifies it, reads, changes, saves and restores its parameters, watches and\n"
+       "moves it, records trend curves, reads its failure memory and writes a service\n"
+       "report. Includes the desktop program kinexa, the command-line tool kinexa-cli\n"
+       "and the simulated drive kinexa-drive-sim.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kinexa)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, checks its file list and dependencies,
-# installs it into a scratch root with dpkg and runs the installed programs from there.
+# Builds the Debian package from a build tree, checks its file list, dependencies, licence
+# and changelog, runs lintian on it, installs it into a scratch root with dpkg and runs the
+# installed programs from there. Every version it names is the project's.
 # Usage: check_package.sh BUILD_DIR VERSION
 set -euo pipefail
 
@@ -32,6 +33,8 @@ cat >"$work/expected" <<LIST
 /usr/share/applications/kinexa.desktop
 /usr/share/bash-completion/completions/kinexa-cli
 /usr/share/doc/kinexa/README.md
+/usr/share/doc/kinexa/changelog.gz
+/usr/share/doc/kinexa/copyright
 /usr/share/icons/hicolor/scalable/apps/kinexa.svg
 /usr/share/man/man1/kinexa-cli.1.gz
 /usr/share/man/man1/kinexa-drive-sim.1.gz
@@ -53,6 +56,20 @@ done
 # One paragraph of prose: a CMake list would show up with its semicolons.
 [[ $(dpkg-deb -f "$deb" Description) != *';'* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
 
+# lintian's errors fail the test, and so do its warnings but the ones named here (each with
+# its reason). Under CI (a warnings-as-errors build, which scripts/setup provides lintian
+# for) a missing lintian fails; elsewhere it is skipped with a note.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --no-cfg "$deb" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian"
+  }
+elif grep -qx 'KINEXA_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
+  fail "lintian is not installed: run scripts/setup"
+else
+  echo "note: lintian is not installed, the package is not linted (scripts/setup installs it)"
+fi
+
 # A dpkg database of its own, so no root rights are needed and the system is not touched.
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
@@ -69,7 +86,9 @@ dpkg --root="$root" --admindir="$root/var/lib/dpkg" -s kinexa | grep -q '^Status
 [[ $("$root/usr/bin/kinexa-cli" --version) == "kinexa-cli $version" ]] ||
   fail "installed kinexa-cli --version: $("$root/usr/bin/kinexa-cli" --version)"
 [[ $("$root/usr/bin/kinexa-drive-sim" --version) == "kinexa-drive-sim $version" ]] ||
-  fail "installed kinexa-drive-sim --version"
+  fail "installed kinexa-drive-sim --version: $("$root/usr/bin/kinexa-drive-sim" --version)"
+[[ $("$root/usr/bin/kinexa" --version) == "kinexa $version" ]] ||
+  fail "installed kinexa --version: $("$root/usr/bin/kinexa" --version)"
 "$root/usr/bin/kinexa-cli" --simulate QM11 identify >"$work/identify" 2>/dev/null ||
   fail "installed kinexa-cli --simulate QM11 identify"
 grep -q QM11 "$work/identify" || fail "identify printed: $(cat "$work/identify")"
@@ -84,5 +103,24 @@ fi
 for page in kinexa kinexa-cli kinexa-drive-sim; do
   warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1 || true)
   [[ -z $warnings ]] || fail "manual page $page: $warnings"
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"kinexa $version\"" ||
+    fail "manual page $page does not name version $version"
 done
+
+# The licence in Debian's machine-readable form, pointing at the system's copy of the text.
+doc=$root/usr/share/doc/kinexa
+copyright=$doc/copyright
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright: no DEP-5 Format line"
+for field in 'Upstream-Name: kinexa' 'Files: \*' 'Copyright: .*[0-9]\{4\} .*' 'License: Apache-2.0'; do
+  grep -qx "$field" "$copyright" || fail "copyright lacks '$field'"
+done
+grep -q '/usr/share/common-licenses/Apache-2.0' "$copyright" ||
+  fail "copyright does not point at /usr/share/common-licenses/Apache-2.0"
+# The changelog: compressed without a name or time stamp (the same bytes from every build),
+# and its newest entry is this version.
+[[ $(od -An -j4 -N4 -tu4 "$doc/changelog.gz" | tr -d ' ') == 0 ]] || fail "changelog.gz has a time stamp"
+((($(od -An -j3 -N1 -tu1 "$doc/changelog.gz") & 8) == 0)) || fail "changelog.gz names its file"
+[[ $(zcat "$doc/changelog.gz" | head -n1) == "kinexa ($version) "* ]] ||
+  fail "changelog's newest entry: $(zcat "$doc/changelog.gz" | head -n1)"
 echo "ok: $(basename "$deb")"
