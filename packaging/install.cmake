@@ -66,9 +66,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The shared libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins
 # (the window's connection to X11 or Wayland) are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's translations give the file and print dialogs the window's German.
 if(KINEXA_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, qt6-wayland")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, qt6-wayland, qt6-translations-l10n")
 else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 endif()
