@@ -8,8 +8,18 @@
 #include "platform/files.h"
 #include "platform/port_table.h"
 #include "platform/system_serial.h"
+#include "state/bilingual_text.h"
+#include "state/kinexa.h"
 
 namespace kinexa::frontend {
+
+namespace {
+
+constexpr BilingualText<96> kLogFailed = {
+    "  Das Kommunikationsprotokoll kann nicht geschrieben werden, es endet hier: %1",
+    "  The communication log cannot be written, it ends here: %1"};
+
+}  // namespace
 
 bool openSession(const Options& options, Session& session, std::string& error) {
   return openSession(options, session, error, realSystemTree());
@@ -47,9 +57,13 @@ bool openSession(const Options& options, Session& session, std::string& error,
       return false;
     }
     const char* program = session.programName;
-    session.logger->onLogFailure([program](const std::string& reason) {
+    Session* open = &session;
+    session.logger->onLogFailure([program, open](const std::string& reason) {
       std::fprintf(stderr, "%s: the communication log cannot be written, it ends here: %s\n",
                    program, reason.c_str());
+      // The window says it too, where the operator looks.
+      if (open->k)
+        showMessage(*open->k, fillText(kLogFailed, open->k->settings.languageIndex, {reason}));
     });
     device = session.logger.get();
   }

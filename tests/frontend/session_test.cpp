@@ -72,10 +72,13 @@ TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
     const rlimit limit{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     session.logger->open("simulated QM11", LineSettings{});
-    return std::string(session.logger->logFailed() ? "log failed" : "log written");
+    // The window's status bar says it as well as stderr.
+    return std::string(session.logger->logFailed() ? "log failed|" : "log written|") +
+           session.k->window.panelText(ControlId::StatusBar1, 1);
   });
   ASSERT_TRUE(result.has_value()) << "the file size limit ended the program";
-  EXPECT_EQ(*result, "log failed");
+  EXPECT_EQ(result->rfind("log failed|  Das Kommunikationsprotokoll kann nicht geschrieben", 0), 0u)
+      << *result;
   std::remove(log.c_str());
 }
 
