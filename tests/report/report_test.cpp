@@ -110,7 +110,8 @@ TEST(ServiceReport, NamesASimulatedDriveInTheReportsLanguage) {
     ReportFixture f(1, language);
     f.k.port.simulatedDrive = "QM11";
     ASSERT_TRUE(f.visited());
-    const ReportSection* overview = findSection(f.report(), K::Overview);
+    const ServiceReport report = f.report();
+    const ReportSection* overview = findSection(report, K::Overview);
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->rows[2][1],
               language == 1 ? "COM 1 (simulated QM11)" : "COM 1 (simulierter QM11)");
