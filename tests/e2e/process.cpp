@@ -53,6 +53,13 @@ int spawn(const std::vector<std::string>& argv, int& outFd, int& errFd) {
 
 }  // namespace
 
+std::string programBesideTests(const std::string& name) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
 ProcessResult runProcess(const std::vector<std::string>& argv, double limitSeconds) {
   RunOptions options;
   options.limitSeconds = limitSeconds;

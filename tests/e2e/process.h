@@ -7,6 +7,14 @@
 
 namespace kinexa::test {
 
+// A program of the build, e.g. "kinexa-cli": it lies beside this test program. Found when the
+// tests run, so that no build folder is compiled in and ccache reuses these objects in a
+// clone in any other folder.
+std::string programBesideTests(const std::string& name);
+
+#define KINEXA_CLI_PATH (::kinexa::test::programBesideTests("kinexa-cli"))
+#define KINEXA_DRIVE_SIM_PATH (::kinexa::test::programBesideTests("kinexa-drive-sim"))
+
 struct ProcessResult {
   int exitCode = -1;  // -1 when it had to be killed
   std::string out;
