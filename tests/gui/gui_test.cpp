@@ -480,7 +480,10 @@ TEST(GuiProgram, TerminationSignalsCloseTheWindowAndSaveTheSettings) {
     const QString settings = dir.path() + "/vtkx.ini";
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(KINEXA_GUI_PATH, {"--simulate", "QM11", "--settings", settings});
+    // kinexa is built beside the tests; no build path is compiled in, so a fresh clone's
+    // build takes this file from the compiler cache.
+    program.start(QCoreApplication::applicationDirPath() + "/kinexa",
+                  {"--simulate", "QM11", "--settings", settings});
     ASSERT_TRUE(program.waitForStarted(5000));
     program.waitForFinished(1500);  // let the window come up and the link run a while
     ASSERT_EQ(program.state(), QProcess::Running);
