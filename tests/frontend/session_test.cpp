@@ -2,15 +2,17 @@
 #include "frontend/session.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
-
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "platform/child_process.h"
+#endif
 
 namespace kinexa::frontend {
 namespace {
@@ -57,6 +59,7 @@ TEST(Session, SimulateRefusesABusOnAnotherModel) {
   }
 }
 
+#ifndef _WIN32  // the file size limit and its signal are POSIX's
 // Both programs set up through openSession: from there a full disk (here the file size limit)
 // fails a write instead of ending the program, and the log says so.
 TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
@@ -81,6 +84,7 @@ TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
       << *result;
   std::remove(log.c_str());
 }
+#endif
 
 // The window's options: an empty value is refused, not taken for an option not given, and
 // what is shown of a value is escaped.
