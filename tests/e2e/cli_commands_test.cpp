@@ -164,7 +164,7 @@ TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
   } cases[] = {
       {"QM11@19200", {"set", "e3", "1234"}, 0, "e3    +0001234  Kalibrierwert\n"},
       {"QM18@9600", {"set", "g25", "2"}, 0, "g025  00002     Baudrate\n"},
-      {"QM14@9600", {"set", "g54", "5"}, 0, "g54   00005     Polarit\xC3\xA4t\n"},
+      {"QM14@9600", {"set", "g54", "5"}, 0, "g54   00005     Polarit\xC3\xA4t dig. Eing\xC3\xA4nge\n"},
       {"QM11@9600", {"set", "g54", "5"}, 2, ""},   // the model has no such control
       {"QM11@9600", {"set", "g25", "9"}, 2, ""},   // not an item of the list
       {"QM11@9600", {"set", "e3", "abc"}, 2, ""},  // not a number

@@ -10,6 +10,7 @@
 #include "params/catalogue.h"
 #include "params/params_fixture.h"
 #include "params/store.h"
+#include "profile/drive_profile.h"
 
 namespace kinexa::test {
 namespace {
@@ -149,6 +150,15 @@ TEST(ParameterDisplay, EveryFieldShowsTheValueTextOfItsRow) {
   }
 }
 
+// Whether the model reads row n as a diagnostic value (model 7's "g19"): the diagnosis page
+// shows it from the poll, under the same label, not from the parameter rows.
+bool readAsDiagnosticValue(int model, int n) {
+  const std::string command = parameterCommand(model, 'g', n);
+  for (const DiagnosticRead& read : driveProfile(model).diagnosticReads)
+    if (read.read.command != nullptr && command == read.read.command) return true;
+  return false;
+}
+
 // The field of a parameter, found without the display's own tables: the window design puts
 // a parameter's label and its read-only value field side by side in one row of a page, and
 // the catalogue names the parameter with that label.
@@ -158,6 +168,7 @@ std::vector<Field> labelledFields(Family family, int model) {
   for (int n = 0; n < (family == Family::E ? kERows : kGRows); ++n) {
     const CatalogueEntry* entry = findCatalogueEntry(family, n, model);
     if (entry == nullptr || entry->last != entry->first || *entry->german == '\0') continue;
+    if (family == Family::G && readAsDiagnosticValue(model, n)) continue;
     for (const ControlSpec& label : design) {
       if (label.kind != ControlKind::Label || std::string(label.caption) != entry->german) continue;
       // The nearest read-only field to the right whose height spans the label's middle.

@@ -3,6 +3,8 @@
 // button that writes it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -103,6 +105,29 @@ struct ModelCase {
   const char* diagValue;
   const char* failure;  // the first entry of the failure memory
 };
+
+// Every parameter row of the report has a label, and no two rows share one (the two
+// polarities of the QM14, QM15 and QM18, the QM17TS's diagnostic values, the QM18's g060).
+TEST(ServiceReport, EveryParameterRowHasALabelOfItsOwn) {
+  for (int model = 1; model <= 8; ++model) {
+    for (int language : {0, 1}) {
+      SCOPED_TRACE(modelName(model) + std::string(language == 1 ? " English" : " German"));
+      ReportFixture f(model, language);
+      ASSERT_TRUE(f.visited());
+      const ServiceReport report = f.report();
+      const ReportSection* parameters = findSection(report, K::Parameters);
+      ASSERT_NE(parameters, nullptr);
+      std::set<std::string> labels;
+      for (const auto& row : parameters->rows) {
+        EXPECT_FALSE(row[2].empty()) << row[0];
+        // A row no page shows says so, e.g. "(not shown)"; the others are each their own.
+        if (row[2].rfind("(", 0) != 0) {
+          EXPECT_TRUE(labels.insert(row[2]).second) << row[0] << " " << row[2];
+        }
+      }
+    }
+  }
+}
 
 // A simulated drive is named as such in the report's language.
 TEST(ServiceReport, NamesASimulatedDriveInTheReportsLanguage) {
