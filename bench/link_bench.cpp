@@ -76,7 +76,7 @@ Run identify(SerialDevice& device, Clock& clock, const std::string& path) {
   Kinexa k(timed, clock, window);
   k.port.comDevices[0] = path;
   createMainWindow(k);
-  TimerSchedule schedule;
+  TickSchedule schedule;
   Run run;
   const std::int64_t startUs = clock.nowUs();
   const double cpuStart = processCpuSeconds();
@@ -129,7 +129,7 @@ bool benchPoll(const std::string& spec, double seconds) {
   Kinexa k(posix, clock, window);
   k.port.comDevices[0] = drive.path;
   createMainWindow(k);
-  TimerSchedule schedule;
+  TickSchedule schedule;
   auto tickUntil = [&](const auto& done, std::int64_t limitUs) {
     while (!done() && clock.nowUs() < limitUs) runNextTick(k, schedule);
     return done();

@@ -108,7 +108,7 @@ int soakMain(int argc, char** argv) {
   Kinexa k(device, clock, window);
   k.port.comDevices[0] = "sim";
   createMainWindow(k);
-  TimerSchedule schedule;
+  TickSchedule schedule;
   std::mt19937 random(seed);
 
   const auto polling = [&] {

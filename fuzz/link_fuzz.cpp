@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Kinexa k(device, clock, window);
   k.port.comDevices[0] = "sim";
   createMainWindow(k);
-  TimerSchedule schedule;
+  TickSchedule schedule;
 
   int cleanTicks = 0;     // ticks left to run with a clean line, taking no input
   int ticksAfterEnd = 0;  // ticks run since the input ran out

@@ -133,22 +133,19 @@ int closeMainWindow(Kinexa& k) {
   return saveSettings(k);
 }
 
-bool runNextTick(Kinexa& k, TimerSchedule& schedule) {
+bool runNextTick(Kinexa& k, TickSchedule& schedule) {
   const ControlState& timer = k.window.state(ControlId::Timer1);
-  if (!timer.enabled || timer.interval <= 0) return false;
-  const std::int64_t intervalUs = std::int64_t{timer.interval} * 1000;
-  if (schedule.nextDueUs < 0) schedule.nextDueUs = k.clock.nowUs() + intervalUs;
-  k.clock.sleepUntilUs(schedule.nextDueUs);
+  followTimer(schedule, timer.enabled, timer.interval, k.clock.nowUs());
+  if (nextDueUs(schedule) == TickSchedule::kNotDue) return false;
+  k.clock.sleepUntilUs(nextDueUs(schedule));
   timerTick(k);
-  // The interval may have changed during the tick; the next tick follows the new one.
-  const std::int64_t nextIntervalUs =
-      std::int64_t{std::max(k.window.state(ControlId::Timer1).interval, 1)} * 1000;
-  schedule.nextDueUs = std::max(schedule.nextDueUs + nextIntervalUs, k.clock.nowUs());
+  const ControlState& after = k.window.state(ControlId::Timer1);
+  tickDone(schedule, after.enabled, after.interval, k.clock.nowUs());
   return true;
 }
 
 void runTicks(Kinexa& k, int count) {
-  TimerSchedule schedule;
+  TickSchedule schedule;
   for (int i = 0; i < count; ++i)
     if (!runNextTick(k, schedule)) return;
 }

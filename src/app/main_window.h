@@ -2,7 +2,7 @@
 // point, and close. Both front ends drive the tool only through these.
 #pragma once
 
-#include <cstdint>
+#include "state/tick_schedule.h"
 
 namespace kinexa {
 
@@ -15,13 +15,9 @@ void timerTick(Kinexa& k);
 // (k.settingsError says why).
 int closeMainWindow(Kinexa& k);
 
-// When the next tick of Timer1 is due, on the aggregate's clock.
-struct TimerSchedule {
-  std::int64_t nextDueUs = -1;
-};
-// Sleeps until Timer1's next tick is due and runs it; false when the timer is off.
-// A tick that overran its interval is followed at once by the next, never by a burst.
-bool runNextTick(Kinexa& k, TimerSchedule& schedule);
+// A front end on the aggregate's clock alone (kinexa-cli, the tests): sleeps until Timer1's
+// next tick is due by `schedule` and runs it; false when the timer is off.
+bool runNextTick(Kinexa& k, TickSchedule& schedule);
 // Runs `count` ticks of Timer1 (tests and scripted runs).
 void runTicks(Kinexa& k, int count);
 

@@ -79,7 +79,7 @@ class Runner {
   void report();
   void watchLink();
   Kinexa& k_;
-  TimerSchedule schedule_;
+  TickSchedule schedule_;
   std::string shownStatus_;
   std::set<std::string> toldFailures_;
   bool searchAfterLoss_ = false;

@@ -84,22 +84,24 @@ int runTerminal(Kinexa& k, double timeoutSeconds) {
   RawConsole console;
   std::fprintf(stderr, "kinexa-cli: terminal to the %s on %s; Ctrl-] ends it\n",
                modelName(k.link.modelCode), comPortName(k.settings.comPortIndex).c_str());
-  const std::int64_t intervalUs =
-      std::int64_t{k.window.state(C::Timer1).interval > 0 ? k.window.state(C::Timer1).interval
-                                                          : 100} *
-      1000;
-  std::int64_t nextTickUs = k.clock.nowUs() + intervalUs;
+  // The ticks follow Timer1's schedule; typed bytes go out between them.
+  TickSchedule schedule;
+  auto followTimer1 = [&k, &schedule] {
+    const ControlState& timer = k.window.state(C::Timer1);
+    followTimer(schedule, timer.enabled, timer.interval, k.clock.nowUs());
+  };
+  followTimer1();
   bool inputOpen = true;
   std::int64_t inputEndedUs = 0;
   std::int64_t lastReceivedUs = 0;
-  while (interrupted == 0) {
+  while (interrupted == 0 && nextDueUs(schedule) != TickSchedule::kNotDue) {
     // Typed bytes go out at once, between the ticks, as the window's key handler sends them.
-    const std::int64_t nowUs = k.clock.nowUs();
-    if (inputOpen && nowUs < nextTickUs &&
-        console.waitForInput(static_cast<int>((nextTickUs - nowUs + 999) / 1000))) {
+    const int waitMs = msUntilDue(schedule, k.clock.nowUs());
+    if (inputOpen && waitMs > 0 && console.waitForInput(waitMs)) {
       char bytes[256];
       const long count = console.read(bytes, sizeof bytes);
       if (count > 0 && !sendTyped(k, bytes, count, console.isTerminal())) break;
+      followTimer1();
       if (count == 0) {
         inputOpen = false;  // the end of the input: the drive's answers still come
         inputEndedUs = k.clock.nowUs();
@@ -107,10 +109,11 @@ int runTerminal(Kinexa& k, double timeoutSeconds) {
       }
       continue;
     }
-    if (!inputOpen && k.clock.nowUs() < nextTickUs) k.clock.sleepUntilUs(nextTickUs);
-    if (k.clock.nowUs() < nextTickUs) continue;
-    nextTickUs += intervalUs;
+    if (!inputOpen) k.clock.sleepUntilUs(nextDueUs(schedule));
+    if (k.clock.nowUs() < nextDueUs(schedule)) continue;
     timerTick(k);
+    const ControlState& timer = k.window.state(C::Timer1);
+    tickDone(schedule, timer.enabled, timer.interval, k.clock.nowUs());
     if (showReceived(k)) lastReceivedUs = k.clock.nowUs();
     if (!inputOpen && (k.clock.nowUs() - lastReceivedUs >= kQuietUs ||
                        k.clock.nowUs() - inputEndedUs >= kDrainUs))

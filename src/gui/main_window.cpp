@@ -81,10 +81,8 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   }
 
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    timerTick(k_);
-    sync();
-  });
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { runTick(); });
   showTimer();
   showPosition();
   k_.shell.refreshWindow = refreshWindowOf;
@@ -214,14 +212,30 @@ void MainWindow::refresh() {
 }
 
 void MainWindow::showTimer() {
-  if (timerIndex_ < 0) return;
+  // A tick's own changes of Timer1 (and those of a handler it refreshes from) are taken at
+  // its end; arming the timer before would let a nested event loop run the next tick.
+  if (timerIndex_ < 0 || ticking_) return;
   const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
-  const int interval = std::max(state.interval, 1);
-  if (timer_.interval() != interval) timer_.setInterval(interval);
-  if (state.enabled && state.interval > 0 && !closed_) {
-    if (!timer_.isActive()) timer_.start();
-  } else {
+  followTimer(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
+  armTimer();
+}
+
+void MainWindow::runTick() {
+  ticking_ = true;
+  timerTick(k_);
+  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
+  tickDone(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
+  ticking_ = false;
+  sync();
+  armTimer();
+}
+
+void MainWindow::armTimer() {
+  const int waitMs = msUntilDue(schedule_, k_.clock.nowUs());
+  if (waitMs < 0) {
     timer_.stop();
+  } else {
+    timer_.start(waitMs);
   }
 }
 
@@ -248,6 +262,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     k_.settingsError.clear();
     closeMainWindow(k_);
+    schedule_ = {};
     timer_.stop();
   }
   event->accept();

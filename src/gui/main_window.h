@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/kinexa.h"
+#include "state/tick_schedule.h"
 
 namespace kinexa::gui {
 
@@ -28,7 +29,9 @@ class MainWindow : public QWidget {
 
   // The widget of a control; nullptr for controls without one (timers).
   QWidget* widget(ControlId id) const;
+  // A one-shot timer, armed for Timer1's next due time by the core's tick schedule.
   const QTimer& timer() const { return timer_; }
+  const TickSchedule& schedule() const { return schedule_; }
   bool closed() const { return closed_; }
 
  protected:
@@ -39,6 +42,8 @@ class MainWindow : public QWidget {
  private:
   void bindWidget(ControlId id, QWidget* widget);
   void showTimer();
+  void runTick();
+  void armTimer();
   void showPosition();
   // Runs an operator action on the model, then copies what it changed.
   template <typename Action>
@@ -51,8 +56,10 @@ class MainWindow : public QWidget {
   std::vector<QWidget*> widgets_;
   std::vector<std::uint64_t> shownRevision_;
   QTimer timer_;
-  int timerIndex_ = -1;  // the control the timer follows (Timer1)
-  int formIndex_ = -1;   // the control this window is (Form1)
+  TickSchedule schedule_;
+  bool ticking_ = false;  // inside a tick: the tick's end arms the timer, nothing before
+  int timerIndex_ = -1;   // the control the timer follows (Timer1)
+  int formIndex_ = -1;    // the control this window is (Form1)
   bool closed_ = false;
 };
 

@@ -45,7 +45,7 @@ struct RawFixture {
   FakeDevice device{clock};
   WindowModel window;
   Kinexa k;
-  TimerSchedule schedule;
+  TickSchedule schedule;
 };
 
 TEST(Terminal, StartingLaysTheFieldsOverTheFailureMemoryAndStopsTheDrive) {

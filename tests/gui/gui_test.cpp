@@ -304,15 +304,21 @@ TEST_F(GuiTest, OperatorActionsOnWidgetsReachTheModelsHandlers) {
   }
 }
 
+// The window arms a one-shot timer for Timer1's next due time by the core's schedule.
 TEST_F(GuiTest, TimerFollowsTimer1AndItsTicksReachTheStatusBar) {
   EXPECT_FALSE(window->timer().isActive());
+  const std::int64_t startUs = session.k->clock.nowUs();
   model().setTimer(ControlId::Timer1, true, 20);
   window->sync();
   EXPECT_TRUE(window->timer().isActive());
-  EXPECT_EQ(window->timer().interval(), 20);
+  EXPECT_TRUE(window->timer().isSingleShot());
+  EXPECT_GE(window->schedule().nextDueUs, startUs + 20000);
+  EXPECT_LE(window->schedule().nextDueUs, session.k->clock.nowUs() + 20000);
+  EXPECT_LE(window->timer().interval(), 20);
   model().setTimer(ControlId::Timer1, false, 20);
   window->sync();
   EXPECT_FALSE(window->timer().isActive());
+  EXPECT_EQ(window->schedule().nextDueUs, TickSchedule::kNotDue);
 
   window->create();
   EXPECT_TRUE(window->timer().isActive());

@@ -82,7 +82,7 @@ struct LinkFixture {
   sim::SimSerialDevice device;
   WindowModel window;
   Kinexa k;
-  TimerSchedule schedule;
+  TickSchedule schedule;
   std::vector<std::string> statusTexts;
 };
 
