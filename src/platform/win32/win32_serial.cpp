@@ -1,11 +1,11 @@
-#include "platform/win32_serial.h"
+#include "platform/win32/win32_serial.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace kinexa {
 
