@@ -12,14 +12,6 @@ std::int64_t RealClock::nowUs() {
   return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
 }
 
-std::int64_t RealClock::nowMs() {
-  return nowUs() / 1000;
-}
-
-void RealClock::sleepMs(std::int64_t ms) {
-  if (ms > 0) sleepUntilUs(nowUs() + ms * 1000);
-}
-
 void RealClock::sleepUntilUs(std::int64_t us) {
   timespec ts{};
   ts.tv_sec = us / 1000000;
