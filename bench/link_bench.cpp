@@ -18,7 +18,7 @@
 #include "app/main_window.h"
 #include "app/window_design.h"
 #include "platform/clock.h"
-#include "platform/posix_serial.h"
+#include "platform/posix/posix_serial.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "soak.h"

@@ -8,14 +8,11 @@ set(KINEXA_BENCH OFF CACHE BOOL "" FORCE)
 set(KINEXA_FUZZ OFF CACHE BOOL "" FORCE)
 set(KINEXA_SANITIZE OFF CACHE BOOL "" FORCE)
 
-# The POSIX pieces of src/platform/ and sim/; their *_win32.cpp counterparts take their place.
-set(KINEXA_OTHER_SYSTEM_SOURCES
-    ".*/src/platform/(clock|console|files|local_time|posix_serial|serial_ports|system_tree|port_table|user_folders)\\.cpp$|.*/sim/pty_host\\.cpp$")
-
-# Test files that drive a pty, fork, or check POSIX file modes and locks. The Win32 serial
-# device is tested end to end under wine instead (scripts/test-windows).
+# Test files that drive a pty or need POSIX calls throughout; others (tests/platform/
+# files_test.cpp) keep their POSIX-only cases behind #ifndef _WIN32. The Win32 serial device
+# is tested end to end under wine instead (scripts/test-windows).
 set(KINEXA_POSIX_ONLY_TESTS
-    ".*/tests/platform/(posix_serial|files|logging_serial|port_listing)_test\\.cpp$|.*/tests/sim/pty_host_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
+    ".*/tests/platform/(posix_serial|logging_serial|port_listing)_test\\.cpp$|.*/tests/sim/pty_host_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
 
 # Each program's version resource (Explorer's Properties > Details): its name, the product
 # "Kinexa" and the version of project(), compiled by mingw's windres (the toolchain's

@@ -9,7 +9,7 @@
 
 #include "kinexa_version.h"
 #include "sim/drive_sim_options.h"
-#include "sim/pty_host.h"
+#include "sim/posix/pty_host.h"
 #include "sim/simulated_drive.h"
 
 namespace {

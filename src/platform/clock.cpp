@@ -1,31 +1,14 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
-#include <cerrno>
-
 namespace kinexa {
 
-std::int64_t RealClock::nowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
-}
-
+// Both on the system's microsecond clock (posix/clock.cpp, win32/clock.cpp).
 std::int64_t RealClock::nowMs() {
   return nowUs() / 1000;
 }
 
 void RealClock::sleepMs(std::int64_t ms) {
   if (ms > 0) sleepUntilUs(nowUs() + ms * 1000);
-}
-
-void RealClock::sleepUntilUs(std::int64_t us) {
-  timespec ts{};
-  ts.tv_sec = us / 1000000;
-  ts.tv_nsec = (us % 1000000) * 1000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
 }
 
 }  // namespace kinexa

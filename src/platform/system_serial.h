@@ -23,4 +23,8 @@ int describeSerialPath(const std::string& path, std::string& error);
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);
 
+// What the operator can do about a port of `path` this user may not open, in this system's
+// terms (POSIX: join the group that owns it); empty where there is nothing to do.
+std::string permissionAdvice(const std::string& path);
+
 }  // namespace kinexa

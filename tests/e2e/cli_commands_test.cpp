@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "e2e/process.h"
-#include "sim/pty_host.h"
+#include "sim/posix/pty_host.h"
 #include "sim/simulated_drive.h"
 
 namespace kinexa::test {

@@ -1,7 +1,13 @@
 // The files module: atomic whole-file writes that survive kills and a second writer, links
-// written through, modes kept, and nothing but regular files read or written.
+// written through, modes kept, and nothing but regular files read or written. What needs fork,
+// links, modes or POSIX file types runs on POSIX only; the rest on Windows too.
 #include "platform/files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -11,10 +17,12 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "platform/child_process.h"
+#endif
 
 namespace kinexa::test {
 namespace {
@@ -31,10 +41,18 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+int processId() {
+#ifdef _WIN32
+  return ::_getpid();
+#else
+  return static_cast<int>(::getpid());
+#endif
+}
+
 std::string freshFolder(const std::string& name) {
   static int counter = 0;
   const std::string path = fs::temp_directory_path().string() + "/kinexa-files-" +
-                           std::to_string(::getpid()) + '-' + name + '-' +
+                           std::to_string(processId()) + '-' + name + '-' +
                            std::to_string(++counter);
   fs::remove_all(path);
   fs::create_directories(path);
@@ -63,6 +81,72 @@ std::set<std::string> entries(const std::string& folder) {
   return names;
 }
 
+// Holds `path` as a save still running holds its temporary file: locked on POSIX, open and
+// not shared on Windows. Released when it goes.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+#ifdef _WIN32
+    handle_ = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    held_ = handle_ != INVALID_HANDLE_VALUE;
+#else
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+  }
+  ~HeldFile() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const {
+    return held_;
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+  bool held_ = false;
+};
+
+// Every function of the module on each of `names` in `folder`, one line a call: the result,
+// the reason and what came back.
+std::string tryEveryCall(const std::string& folder, const std::vector<std::string>& names) {
+  std::ostringstream out;
+  for (const std::string& name : names) {
+    const std::string path = folder + '/' + name;
+    std::string error;
+    Bytes bytes{1, 2, 3};
+    out << name << " check " << checkRegularOrAbsent(path, error) << ' ' << error << '\n';
+    error.clear();
+    out << name << " read " << readFileStart(path, 150, bytes, error) << ' ' << error
+        << " bytes=" << bytes.size() << '\n';
+    error.clear();
+    out << name << " write " << writeFileAtomically(path, text("x"), error) << ' ' << error << '\n';
+    error.clear();
+    std::FILE* file = nullptr;
+    out << name << " log " << openAppendLog(path, file, error) << ' ' << error
+        << " file=" << (file != nullptr) << '\n';
+    if (file != nullptr) std::fclose(file);
+  }
+  return out.str();
+}
+
+// What tryEveryCall gives when each call refuses `said` (the path and its reason) for `name`.
+std::string everyCallRefused(const std::string& name, const std::string& said) {
+  return name + " check -1 " + said + '\n' + name + " read -1 " + said + " bytes=0\n" + name +
+         " write -1 " + said + '\n' + name + " log -1 " + said + " file=0\n";
+}
+
+#ifndef _WIN32
 mode_t modeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -118,34 +202,43 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
   EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
 }
 
+#endif  // _WIN32
+
 TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
   const std::string folder = freshFolder("leftovers");
+#ifdef _WIN32
+  constexpr bool kCaseBlind = true;  // the file system's names ignore case
+#else
+  constexpr bool kCaseBlind = false;
+#endif
   const struct {
     const char* name;
     bool removed;
   } cases[] = {
-      {".vtkx.ini.Ab3xYz.tmp", true},    // a save of this file that was killed
-      {".vtkx.ini.000000.tmp", true},    //
-      {".vtkx.ini.Locked.tmp", false},   // a save of this file still running (holds the lock)
-      {".vtkx.ini.abc.tmp", false},      // not the pattern: too short
-      {".vtkx.ini.Ab3x-z.tmp", false},   // not the pattern: a character mkstemp does not use
-      {".other.ini.Ab3xYz.tmp", false},  // another file's
-      {"vtkx.ini.tmp", false},           // not ours
-      {"vtkx.ini.Ab3xYz.tmp", false},    // not hidden: not ours
+      {".vtkx.ini.Ab3xYz.tmp", true},        // a save of this file that was killed
+      {".vtkx.ini.000000.tmp", true},        //
+      {".vtkx.ini.Locked.tmp", false},       // a save of this file still running (holds it)
+      {".VTKX.INI.Qw3xYz.tmp", kCaseBlind},  // this file's under another case
+      {".vtkx.ini.abc.tmp", false},          // not the pattern: too short
+      {".vtkx.ini.Ab3x-z.tmp", false},       // not the pattern: a character mkstemp does not use
+      {".other.ini.Ab3xYz.tmp", false},      // another file's
+      {"vtkx.ini.tmp", false},               // not ours
+      {"vtkx.ini.Ab3xYz.tmp", false},        // not hidden: not ours
   };
   for (const auto& c : cases) writeBytes(folder + '/' + c.name, text("half"));
-  const int running = ::open((folder + "/.vtkx.ini.Locked.tmp").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(::flock(running, LOCK_EX), 0);
-
   std::string error;
-  ASSERT_EQ(writeFileAtomically(folder + "/vtkx.ini", text("whole"), error), kFileOk) << error;
-  ::close(running);
+  {
+    const HeldFile running(folder + "/.vtkx.ini.Locked.tmp");
+    ASSERT_TRUE(running.held());
+    ASSERT_EQ(writeFileAtomically(folder + "/vtkx.ini", text("whole"), error), kFileOk) << error;
+  }
   const std::set<std::string> left = entries(folder);
   for (const auto& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
   EXPECT_EQ(left.count("vtkx.ini"), 1u);
   EXPECT_EQ(readBytes(folder + "/vtkx.ini"), text("whole"));
 }
 
+#ifndef _WIN32
 TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const std::string folder = freshFolder("full");
   const std::string path = folder + "/vtkx.ini";
@@ -293,37 +386,15 @@ TEST(Files, NothingButARegularFileIsReadOrWrittenAndNothingWaitsForAFifo) {
   int socketFd = -1;
   const std::string things = makeNotRegular(folder, socketFd);
   // In a child, so that a call that waits for the FIFO's other end fails the test.
-  const auto result = runInChild(20, [&] {
-    std::ostringstream out;
-    for (const NotRegular& c : kNotRegular) {
-      const std::string path = things + '/' + c.name;
-      std::string error;
-      Bytes bytes{1, 2, 3};
-      out << c.name << " check " << checkRegularOrAbsent(path, error) << ' ' << error << '\n';
-      error.clear();
-      out << c.name << " read " << readFileStart(path, 150, bytes, error) << ' ' << error
-          << " bytes=" << bytes.size() << '\n';
-      error.clear();
-      out << c.name << " write " << writeFileAtomically(path, text("x"), error) << ' ' << error
-          << '\n';
-      error.clear();
-      std::FILE* file = nullptr;
-      out << c.name << " log " << openAppendLog(path, file, error) << ' ' << error
-          << " file=" << (file != nullptr) << '\n';
-      if (file != nullptr) std::fclose(file);
-    }
-    return out.str();
-  });
-  ::close(socketFd);
-  ASSERT_TRUE(result.has_value()) << "a call waited for the FIFO";
+  std::vector<std::string> names;
   std::string expected;
   for (const NotRegular& c : kNotRegular) {
-    const std::string said = things + '/' + c.name + ": " + c.reason;
-    expected += std::string(c.name) + " check -1 " + said + '\n';
-    expected += std::string(c.name) + " read -1 " + said + " bytes=0\n";
-    expected += std::string(c.name) + " write -1 " + said + '\n';
-    expected += std::string(c.name) + " log -1 " + said + " file=0\n";
+    names.push_back(c.name);
+    expected += everyCallRefused(c.name, things + '/' + c.name + ": " + c.reason);
   }
+  const auto result = runInChild(20, [&] { return tryEveryCall(things, names); });
+  ::close(socketFd);
+  ASSERT_TRUE(result.has_value()) << "a call waited for the FIFO";
   EXPECT_EQ(*result, expected);
   // Each is still what it was, and nothing was added beside them.
   EXPECT_TRUE(S_ISDIR(modeOf(things + "/folder")));
@@ -334,13 +405,44 @@ TEST(Files, NothingButARegularFileIsReadOrWrittenAndNothingWaitsForAFifo) {
   EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
   EXPECT_EQ(entries(things), (std::set<std::string>{"fifo", "folder", "null", "socket"}));
 }
+#else
+// Windows has its devices under reserved names in every folder: they are refused by name
+// before any open, as a folder is by its attributes.
+TEST(Files, NothingButARegularFileIsReadOrWrittenOnWindows) {
+  const std::string things = freshFolder("types");
+  fs::create_directories(things + "/folder");
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"folder", "is a directory, not a regular file"},
+      {"NUL", "is a character device, not a regular file"},
+      {"nul.txt", "is a character device, not a regular file"},
+      {"COM1", "is a character device, not a regular file"},
+      {"con .log", "is a character device, not a regular file"},
+  };
+  std::vector<std::string> names;
+  std::string expected;
+  for (const auto& c : cases) {
+    names.push_back(c.name);
+    expected += everyCallRefused(c.name, things + '/' + c.name + ": " + c.reason);
+  }
+  EXPECT_EQ(tryEveryCall(things, names), expected);
+  EXPECT_EQ(entries(things), std::set<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(things + "/folder"));
+}
+#endif  // _WIN32
 
 TEST(Files, ReadsAndAppendsRegularFilesThroughLinks) {
   const std::string folder = freshFolder("regular");
   const std::string file = folder + "/data.bin";
-  const std::string link = folder + "/link.bin";
   writeBytes(file, text("0123456789"));
+#ifdef _WIN32
+  const std::string link = file;  // the links are POSIX's
+#else
+  const std::string link = folder + "/link.bin";
   ASSERT_EQ(::symlink("data.bin", link.c_str()), 0);
+#endif
   const struct {
     std::size_t maxBytes;
     const char* expected;
@@ -363,41 +465,53 @@ TEST(Files, ReadsAndAppendsRegularFilesThroughLinks) {
   std::fputs("ab", log);
   std::fclose(log);
   EXPECT_EQ(readBytes(file), text("0123456789ab"));
+#ifndef _WIN32
   EXPECT_TRUE(S_ISLNK(modeOf(link)));
+#endif
   ASSERT_EQ(openAppendLog(folder + "/new.log", log, error), kFileOk) << error;
   std::fclose(log);
-  EXPECT_TRUE(S_ISREG(modeOf(folder + "/new.log")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/new.log")));
   EXPECT_EQ(openAppendLog(folder + "/no/such/folder.log", log, error), kFileFailed);
   EXPECT_EQ(log, nullptr);
   EXPECT_EQ(error, folder + "/no/such/folder.log: No such file or directory");
 }
 
+// Read-only is a mode on POSIX and an attribute on Windows; std::filesystem sets either.
 TEST(WriteFileAtomically, KeepsAFileTheUserMayNotWrite) {
   const std::string folder = freshFolder("readonly");
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // the folder is not what keeps it
+  fs::permissions(folder, fs::perms::all);  // the folder is not what keeps it
   const std::string locked = folder + "/locked.ini";
   const std::string open = folder + "/open.ini";
   writeBytes(locked, text("old"));
   writeBytes(open, text("old"));
-  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
-  const auto result = runInChild(
-      20,
-      [&] {
-        std::string error;
-        std::string out = std::to_string(writeFileAtomically(locked, text("new"), error));
-        out += ' ' + error + '\n';
-        error.clear();
-        out += std::to_string(writeFileAtomically(open, text("new"), error)) + ' ' + error;
-        return out;
-      },
-      /*unprivileged=*/true);
+  using fs::perms;
+  fs::permissions(locked, perms::owner_read | perms::group_read | perms::others_read);
+  fs::permissions(open, perms::owner_read | perms::owner_write | perms::group_read |
+                            perms::group_write | perms::others_read | perms::others_write);
+  const auto attempt = [&] {
+    std::string error;
+    std::string out = std::to_string(writeFileAtomically(locked, text("new"), error));
+    out += ' ' + error + '\n';
+    error.clear();
+    out += std::to_string(writeFileAtomically(open, text("new"), error)) + ' ' + error;
+    return out;
+  };
+#ifdef _WIN32
+  const std::optional<std::string> result = attempt();
+#else
+  const auto result = runInChild(20, attempt, /*unprivileged=*/true);
+#endif
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, "-1 " + locked + ": is kept unchanged: Permission denied\n0 ");
   EXPECT_EQ(readBytes(locked), text("old"));
-  EXPECT_EQ(modeOf(locked) & 07777, 0444u);
   EXPECT_EQ(readBytes(open), text("new"));
+#ifndef _WIN32
+  EXPECT_EQ(modeOf(locked) & 07777, 0444u);
   EXPECT_EQ(modeOf(open) & 07777, 0666u);
+#else
+  EXPECT_EQ(fs::status(locked).permissions() & perms::owner_write, perms::none);
+  fs::permissions(locked, perms::owner_write, fs::perm_options::add);  // so it can be removed
+#endif
   EXPECT_EQ(entries(folder), (std::set<std::string>{"locked.ini", "open.ini"}));
 }
 

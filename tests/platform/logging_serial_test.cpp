@@ -16,9 +16,9 @@
 
 #include "platform/child_process.h"
 #include "platform/files.h"
-#include "platform/posix_serial.h"
+#include "platform/posix/posix_serial.h"
 #include "platform/shown_text.h"
-#include "sim/pty_host.h"
+#include "sim/posix/pty_host.h"
 
 namespace kinexa {
 namespace {

@@ -1,5 +1,5 @@
 // The POSIX serial device against the master end of a pseudo-terminal.
-#include "platform/posix_serial.h"
+#include "platform/posix/posix_serial.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,5 +1,5 @@
 // The drive behind a pseudo-terminal, opened the way the tool's POSIX port opens it.
-#include "sim/pty_host.h"
+#include "sim/posix/pty_host.h"
 
 #include <fcntl.h>
 #include <poll.h>

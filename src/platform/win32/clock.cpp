@@ -48,14 +48,6 @@ std::int64_t RealClock::nowUs() {
          counter.QuadPart % frequency * 1000000 / frequency;
 }
 
-std::int64_t RealClock::nowMs() {
-  return nowUs() / 1000;
-}
-
-void RealClock::sleepMs(std::int64_t ms) {
-  if (ms > 0) sleepUntilUs(nowUs() + ms * 1000);
-}
-
 void RealClock::sleepUntilUs(std::int64_t us) {
   // A day at most per wait, so that the timer's due time cannot overflow.
   constexpr std::int64_t kLongestWaitUs = std::int64_t{86400} * 1000000;

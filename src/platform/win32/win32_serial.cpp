@@ -1,11 +1,11 @@
-#include "platform/win32_serial.h"
+#include "platform/win32/win32_serial.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace kinexa {
 
@@ -63,25 +63,8 @@ int errnoOfOpenError(DWORD error) {
   }
 }
 
-std::string openErrorText(int errnoValue, const std::string& path) {
-  (void)path;
-  switch (errnoValue) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return "no such device";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EBUSY:
-      return "in use by another program";
-    case ENOTTY:
-      return "not a serial device";
-    case EISDIR:
-      return "is a directory";
-    default:
-      return std::strerror(errnoValue);
-  }
+std::string permissionAdvice(const std::string&) {
+  return {};  // a port is denied for being in use (EBUSY), not for a group to join
 }
 
 int describeSerialPath(const std::string& path, std::string& error) {

@@ -4,78 +4,28 @@
 #include <io.h>
 
 #include <cstring>
-#include <random>
 
+#include "platform/file_names.h"
 #include "platform/files.h"
-#include "platform/shown_text.h"
-#include "platform/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace kinexa {
 
 namespace {
 
 constexpr int kNameTries = 100;
-constexpr std::size_t kRandomChars = 6;
-constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string failure(const std::string& path, const std::string& reason) {
-  return escapeControls(path) + ": " + reason;
-}
 
 std::string systemFailure(const std::string& path, DWORD code) {
-  return failure(path, win32ErrorText(code));
+  return fileFailure(path, win32ErrorText(code));
 }
 
 bool isAbsentError(DWORD code) {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
-// The folder part of `path` ("." when it has none) and its last component; both separators.
+// Both separators.
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) {
-    folder.assign(1, '.');
-    name = path;
-  } else {
-    folder = path.substr(0, slash == 0 ? 1 : slash);
-    name = path.substr(slash + 1);
-  }
-}
-
-// CON, NUL, COM1, LPT1 and their kin name devices in every folder, with any extension.
-bool isDeviceName(const std::string& path) {
-  if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
-  std::string folder, name;
-  splitPath(path, folder, name);
-  name = name.substr(0, name.find('.'));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (_stricmp(name.c_str(), device) == 0) return true;
-  }
-  return name.size() == 4 &&
-         (_strnicmp(name.c_str(), "COM", 3) == 0 || _strnicmp(name.c_str(), "LPT", 3) == 0) &&
-         name[3] >= '1' && name[3] <= '9';
-}
-
-std::string randomChars() {
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameChars - 2);
-  std::string chars;
-  for (std::size_t i = 0; i < kRandomChars; ++i) chars += kNameChars[pick(random)];
-  return chars;
-}
-
-// Whether `entry` is a temporary file name of a save of `name`: ".NAME.XXXXXX.tmp".
-bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
-  const std::string prefix = '.' + name + '.';
-  const std::string suffix = ".tmp";
-  if (entry.size() != prefix.size() + kRandomChars + suffix.size()) return false;
-  if (_strnicmp(entry.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
-  if (entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
-    if (entry[i] == '\0' || std::strchr(kNameChars, entry[i]) == nullptr) return false;
-  }
-  return true;
+  kinexa::splitPath(path, "/\\", folder, name);
 }
 
 std::string narrow(const wchar_t* wide) {
@@ -95,7 +45,7 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::string found = narrow(entry.cFileName);
-    if (isTemporaryNameOf(found, name)) DeleteFileW(toWide(folder + '\\' + found).c_str());
+    if (isTemporaryNameOf(found, name, true)) DeleteFileW(toWide(folder + '\\' + found).c_str());
   } while (FindNextFileW(search, &entry));
   FindClose(search);
 }
@@ -104,16 +54,16 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
 HANDLE createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
                        std::string& error) {
   for (int i = 0; i < kNameTries; ++i) {
-    temporary = folder + "\\." + name + '.' + randomChars() + ".tmp";
+    temporary = folder + '\\' + temporaryNameFor(name);
     const HANDLE file = CreateFileW(toWide(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-    error = failure(folder, "cannot create a temporary file: " + win32ErrorText(code));
+    error = temporaryFileFailure(folder, win32ErrorText(code));
     return INVALID_HANDLE_VALUE;
   }
-  error = failure(folder, "cannot create a temporary file: no free name");
+  error = temporaryFileFailure(folder, "no free name");
   return INVALID_HANDLE_VALUE;
 }
 
@@ -138,8 +88,8 @@ bool writeAll(HANDLE file, const std::vector<std::uint8_t>& bytes, DWORD& code) 
 // Opens `path` for `access` with `disposition` and refuses what is not a regular file: a
 // device is refused by its name before any open, a directory by its attributes.
 HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition, std::string& error) {
-  if (isDeviceName(path)) {
-    error = failure(path, "is a character device, not a regular file");
+  if (isWindowsDeviceName(path)) {
+    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
     return INVALID_HANDLE_VALUE;
   }
   const HANDLE file = CreateFileW(toWide(path).c_str(), access,
@@ -149,14 +99,14 @@ HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition, std
     const DWORD code = GetLastError();
     const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      error = failure(path, "is a directory, not a regular file");
+      error = fileFailure(path, notRegularFileReason(FileKind::Directory));
     } else {
       error = systemFailure(path, code);
     }
     return INVALID_HANDLE_VALUE;
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
-    error = failure(path, "is not a regular file");
+    error = fileFailure(path, notRegularFileReason(FileKind::Other));
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
   }
@@ -185,8 +135,8 @@ int regularFileSize(const std::string& path, std::uint64_t& size, std::string& e
 }
 
 int checkRegularOrAbsent(const std::string& path, std::string& error) {
-  if (isDeviceName(path)) {
-    error = failure(path, "is a character device, not a regular file");
+  if (isWindowsDeviceName(path)) {
+    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
     return kFileFailed;
   }
   WIN32_FILE_ATTRIBUTE_DATA info{};
@@ -197,7 +147,7 @@ int checkRegularOrAbsent(const std::string& path, std::string& error) {
     return kFileFailed;
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = failure(path, "is a directory, not a regular file");
+    error = fileFailure(path, notRegularFileReason(FileKind::Directory));
     return kFileFailed;
   }
   return kFileOk;
@@ -234,11 +184,11 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
   std::string folder, name;
   splitPath(path, folder, name);
   if (name.empty()) {
-    error = failure(path, "names no file");
+    error = fileFailure(path, "names no file");
     return kFileFailed;
   }
-  if (isDeviceName(path)) {
-    error = failure(path, "is a character device, not a regular file");
+  if (isWindowsDeviceName(path)) {
+    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
     return kFileFailed;
   }
   const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
@@ -249,11 +199,11 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
       return kFileFailed;
     }
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = failure(path, "is a directory, not a regular file");
+    error = fileFailure(path, notRegularFileReason(FileKind::Directory));
     return kFileFailed;
   } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     // Only what could be written in place is replaced: a read-only file stays as it is.
-    error = failure(path, "is kept unchanged: Permission denied");
+    error = fileFailure(path, "is kept unchanged: Permission denied");
     return kFileFailed;
   }
 
@@ -289,13 +239,13 @@ int openAppendLog(const std::string& path, std::FILE*& file, std::string& error)
   if (handle == INVALID_HANDLE_VALUE) return kFileFailed;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);
   if (fd < 0) {
-    error = failure(path, "cannot open the log");
+    error = fileFailure(path, "cannot open the log");
     CloseHandle(handle);
     return kFileFailed;
   }
   file = _fdopen(fd, "ab");
   if (file == nullptr) {
-    error = failure(path, std::strerror(errno));
+    error = fileFailure(path, std::strerror(errno));
     _close(fd);
     return kFileFailed;
   }

@@ -1,4 +1,4 @@
-#include "platform/posix_serial.h"
+#include "platform/posix/posix_serial.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -155,29 +155,10 @@ int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& 
   return error.empty() ? 0 : -EINVAL;
 }
 
-std::string openErrorText(int errnoValue, const std::string& path) {
-  switch (errnoValue) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return "no such device";
-    case EACCES:
-    case EPERM: {
-      std::string group = owningGroupName(path);
-      if (group.empty() || group == "root") group = "dialout";
-      return "permission denied: join the group that owns it (e.g. sudo usermod -aG " + group +
-             " $USER)";
-    }
-    case EBUSY:
-    case EWOULDBLOCK:
-      return "in use by another program";
-    case ENOTTY:
-      return "not a serial device";
-    case EISDIR:
-      return "is a directory";
-    default:
-      return std::strerror(errnoValue);
-  }
+std::string permissionAdvice(const std::string& path) {
+  std::string group = owningGroupName(path);
+  if (group.empty() || group == "root") group = "dialout";
+  return "join the group that owns it (e.g. sudo usermod -aG " + group + " $USER)";
 }
 
 int describeSerialPath(const std::string& path, std::string& error) {

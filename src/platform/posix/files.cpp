@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <random>
 
+#include "platform/file_names.h"
 #include "platform/shown_text.h"
 
 namespace kinexa {
@@ -20,37 +20,22 @@ namespace {
 // Links followed at most, as the kernel does (ELOOP beyond).
 constexpr int kMaxLinks = 40;
 constexpr int kNameTries = 100;
-constexpr std::size_t kRandomChars = 6;
-constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string failure(const std::string& path, const std::string& reason) {
-  return escapeControls(path) + ": " + reason;
-}
 
 std::string systemFailure(const std::string& path, int code) {
-  return failure(path, std::strerror(code));
+  return fileFailure(path, std::strerror(code));
 }
 
 const char* describeType(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory, not a regular file";
-  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-  if (S_ISCHR(mode)) return "is a character device, not a regular file";
-  if (S_ISBLK(mode)) return "is a block device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "is not a regular file";
+  if (S_ISDIR(mode)) return notRegularFileReason(FileKind::Directory);
+  if (S_ISFIFO(mode)) return notRegularFileReason(FileKind::Fifo);
+  if (S_ISCHR(mode)) return notRegularFileReason(FileKind::CharacterDevice);
+  if (S_ISBLK(mode)) return notRegularFileReason(FileKind::BlockDevice);
+  if (S_ISSOCK(mode)) return notRegularFileReason(FileKind::Socket);
+  return notRegularFileReason(FileKind::Other);
 }
 
-// The folder part of `path` ("." when it has none) and its last component.
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  const std::size_t slash = path.rfind('/');
-  // Built with assign and substr: GCC 12 warns falsely (-Wrestrict) on the literals here.
-  if (slash == std::string::npos) {
-    folder.assign(1, '.');
-    name = path;
-  } else {
-    folder = slash == 0 ? std::string(1, '/') : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
+  kinexa::splitPath(path, "/", folder, name);
 }
 
 // Follows symbolic links at `path` to the file they name (which need not exist), so that a
@@ -73,8 +58,8 @@ int resolveLinks(const std::string& path, std::string& resolved, std::string& er
       return kFileFailed;
     }
     if (!linkMayBeFollowed({folder.st_mode, folder.st_uid, info.st_uid, ::geteuid()})) {
-      error = failure(path, "is a symbolic link of another user in a shared folder (" +
-                                escapeControls(resolved) + "); it is not followed");
+      error = fileFailure(path, "is a symbolic link of another user in a shared folder (" +
+                                    escapeControls(resolved) + "); it is not followed");
       return kFileFailed;
     }
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
@@ -95,27 +80,6 @@ int resolveLinks(const std::string& path, std::string& resolved, std::string& er
   return kFileFailed;
 }
 
-std::string randomChars() {
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameChars - 2);
-  std::string chars;
-  for (std::size_t i = 0; i < kRandomChars; ++i) chars += kNameChars[pick(random)];
-  return chars;
-}
-
-// Whether `entry` is a temporary file name of a save of `name`: ".NAME.XXXXXX.tmp".
-bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
-  const std::string prefix = '.' + name + '.';
-  const std::string suffix = ".tmp";
-  if (entry.size() != prefix.size() + kRandomChars + suffix.size()) return false;
-  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
-  if (entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
-    if (std::strchr(kNameChars, entry[i]) == nullptr || entry[i] == '\0') return false;
-  }
-  return true;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -128,7 +92,7 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!isTemporaryNameOf(entry->d_name, name)) continue;
+    if (!isTemporaryNameOf(entry->d_name, name, false)) continue;
     const std::string path = folder + '/' + entry->d_name;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
@@ -147,13 +111,12 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
 int createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
                     std::string& error) {
   for (int i = 0; i < kNameTries; ++i) {
-    temporary = folder + "/." + name + '.' + randomChars() + ".tmp";
+    temporary = folder + '/' + temporaryNameFor(name);
     const int fd = ::open(temporary.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error =
-          failure(folder, std::string("cannot create a temporary file: ") + std::strerror(errno));
+      error = temporaryFileFailure(folder, std::strerror(errno));
       return -1;
     }
     int locked = -1;
@@ -170,7 +133,7 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
     }
     ::close(fd);  // another save took it for a leftover in between: take another name
   }
-  error = failure(folder, "cannot create a temporary file: no free name");
+  error = temporaryFileFailure(folder, "no free name");
   return -1;
 }
 
@@ -201,7 +164,7 @@ int openRegular(const std::string& path, int flags, std::string& error) {
     return -1;
   }
   if (!S_ISREG(info.st_mode)) {
-    error = failure(path, describeType(info.st_mode));
+    error = fileFailure(path, describeType(info.st_mode));
     ::close(fd);
     return -1;
   }
@@ -246,7 +209,7 @@ int checkRegularOrAbsent(const std::string& path, std::string& error) {
     return kFileFailed;
   }
   if (!S_ISREG(info.st_mode)) {
-    error = failure(path, describeType(info.st_mode));
+    error = fileFailure(path, describeType(info.st_mode));
     return kFileFailed;
   }
   return kFileOk;
@@ -285,7 +248,7 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
   std::string folder, name;
   splitPath(target, folder, name);
   if (name.empty()) {
-    error = failure(path, "names no file");
+    error = fileFailure(path, "names no file");
     return kFileFailed;
   }
 
@@ -299,12 +262,12 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
     exists = false;
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    error = failure(path, describeType(old.st_mode));
+    error = fileFailure(path, describeType(old.st_mode));
     return kFileFailed;
   }
   // Only what could be written in place is replaced: a read-only file stays as it is.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    error = failure(path, std::string("is kept unchanged: ") + std::strerror(errno));
+    error = fileFailure(path, std::string("is kept unchanged: ") + std::strerror(errno));
     return kFileFailed;
   }
 
@@ -335,12 +298,12 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
 
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
-    error = failure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
+    error = fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
     return kFileFailed;
   }
   // Some file systems cannot sync a folder (EINVAL); the rename is then as safe as they get.
   if (::fsync(dir) != 0 && errno != EINVAL) {
-    error = failure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
+    error = fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
     ::close(dir);
     return kFileFailed;
   }

@@ -1,4 +1,4 @@
-#include "sim/pty_host.h"
+#include "sim/posix/pty_host.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "platform/system_tree.h"
-#include "platform/win32_serial.h"
-#include "platform/win32_text.h"
+#include "platform/win32/win32_serial.h"
+#include "platform/win32/win32_text.h"
 
 namespace kinexa {
 

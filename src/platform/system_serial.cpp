@@ -1,0 +1,31 @@
+#include "platform/system_serial.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kinexa {
+
+std::string openErrorText(int errnoValue, const std::string& path) {
+  switch (errnoValue) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "no such device";
+    case EACCES:
+    case EPERM: {
+      const std::string advice = permissionAdvice(path);
+      return advice.empty() ? "permission denied" : "permission denied: " + advice;
+    }
+    case EBUSY:
+    case EWOULDBLOCK:
+      return "in use by another program";
+    case ENOTTY:
+      return "not a serial device";
+    case EISDIR:
+      return "is a directory";
+    default:
+      return std::strerror(errnoValue);
+  }
+}
+
+}  // namespace kinexa
