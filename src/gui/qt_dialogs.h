@@ -10,8 +10,8 @@
 
 namespace kinexa::gui {
 
-// Where a file dialog opens: the spec's folder, or at first the user's documents folder (the
-// home folder when there is none).
+// Where a file dialog opens: the folder the core asks for (FileDialogSpec::folder), or at first the
+// user's documents folder (the home folder when there is none).
 QString startFolder(const FileDialogSpec& spec);
 
 class QtDialogs final : public Dialogs {
