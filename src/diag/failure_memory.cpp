@@ -121,7 +121,6 @@ void noteFailureMemoryDrive(Kinexa& k) {
   Diagnostics& d = k.diagnostics;
   d.memoryModelCode = k.link.modelCode;
   d.memoryIdentity = k.link.identityBuffer;
-  d.memoryLetters = letterFailureForm(k);
 }
 
 std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
@@ -142,7 +141,7 @@ std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
     text.append(kLineEnd);
   }
   text.append(kLineEnd);
-  const bool letters = noted ? d.memoryLetters : letterFailureForm(k);
+  const bool letters = lettersFor(profile, identity);
   for (int n = 1; n <= kEntries; ++n) {
     text.append(entryStart(n, language));
     if (letters) {

@@ -258,7 +258,6 @@ struct Diagnostics {
   // and takes its texts. Model 0 until a memory has been read.
   int memoryModelCode = 0;
   IdentityRows memoryIdentity{};
-  bool memoryLetters = false;
 };
 
 }  // namespace kinexa
