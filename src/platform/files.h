@@ -69,4 +69,8 @@ bool linkMayBeFollowed(const LinkFacts& facts);
 // stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
 int openAppendLog(const std::string& path, std::FILE*& file, std::string& error);
 
+// The folder part of `path` as this system separates it: "." for a bare name, the root itself
+// for a name in the root.
+std::string folderOfPath(const std::string& path);
+
 }  // namespace kinexa

@@ -1,5 +1,7 @@
 #include "state/kinexa.h"
 
+#include "platform/files.h"
+
 namespace kinexa {
 
 Kinexa::Kinexa(SerialDevice& serialDevice, Clock& clock, WindowModel& window)
@@ -15,22 +17,10 @@ void showStatusText(Kinexa& k, const std::string& text) {
 
 namespace {
 
-// The folder of a chosen path: everything before its last separator ("/" for a file in the
-// root).
-std::string folderOf(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t end = path.find_last_of("/\\");
-#else
-  const std::size_t end = path.find_last_of('/');
-#endif
-  if (end == std::string::npos) return {};
-  return path.substr(0, end == 0 ? 1 : end);
-}
-
 std::string ask(Kinexa& k, FileDialogSpec& spec, bool save) {
   spec.folder = k.fileFolder;
   std::string path = save ? k.dialogs->saveFileName(spec) : k.dialogs->openFileName(spec);
-  if (!path.empty()) k.fileFolder = folderOf(path);
+  if (!path.empty()) k.fileFolder = folderOfPath(path);
   return path;
 }
 

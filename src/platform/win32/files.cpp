@@ -252,4 +252,11 @@ int openAppendLog(const std::string& path, std::FILE*& file, std::string& error)
   return kFileOk;
 }
 
+std::string folderOfPath(const std::string& path) {
+  std::string folder;
+  std::string name;
+  splitPath(path, folder, name);
+  return folder;
+}
+
 }  // namespace kinexa
