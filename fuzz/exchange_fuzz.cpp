@@ -16,7 +16,7 @@
 #include "fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "protocol/exchange.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"

@@ -10,7 +10,7 @@
 #include "diag/failure_memory.h"
 #include "fuzz_input.h"
 #include "platform/clock.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"

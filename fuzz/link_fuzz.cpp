@@ -28,7 +28,7 @@
 #include "fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"

@@ -20,7 +20,7 @@
 #include "app/settings.h"
 #include "app/window_design.h"
 #include "platform/clock.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"

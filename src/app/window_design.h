@@ -7,7 +7,7 @@
 #include <span>
 
 #include "kinexa_version.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "state/control_ids.h"
 
 namespace kinexa {

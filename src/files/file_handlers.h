@@ -2,7 +2,7 @@
 // "read motor parameters from file" (Button42) on the "Motorparameter" page.
 #pragma once
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace kinexa {
 

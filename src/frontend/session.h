@@ -11,7 +11,7 @@
 #include "platform/logging_serial.h"
 #include "platform/serial_device.h"
 #include "platform/system_tree.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"

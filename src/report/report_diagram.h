@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 #include "report/service_report.h"
 
 namespace kinexa {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 #include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "state/windows1252.h"

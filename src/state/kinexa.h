@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 #include "platform/serial_device.h"
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 #include "state/control_ids.h"
 #include "state/records.h"
 

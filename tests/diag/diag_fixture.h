@@ -7,7 +7,7 @@
 
 #include "diag/diagnosis_reads.h"
 #include "link/link_fixture.h"
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace kinexa::test {
 

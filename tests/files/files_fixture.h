@@ -9,7 +9,7 @@
 #include "app/app_fixture.h"
 #include "files/parameter_file.h"
 #include "params/params_fixture.h"
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace kinexa::test {
 

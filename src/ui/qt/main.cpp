@@ -9,9 +9,9 @@
 #include "app/window_design.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
-#include "gui/main_window.h"
-#include "gui/qt_dialogs.h"
-#include "gui/text_codec.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/qt/text_codec.h"
 #include "kinexa_version.h"
 #include "state/kinexa.h"
 

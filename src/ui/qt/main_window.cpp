@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -22,8 +22,8 @@
 #include <csignal>
 
 #include "app/main_window.h"
-#include "gui/text_codec.h"
-#include "gui/widgets.h"
+#include "ui/qt/text_codec.h"
+#include "ui/qt/widgets.h"
 
 namespace kinexa::gui {
 

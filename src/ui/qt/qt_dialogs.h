@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace kinexa::gui {
 

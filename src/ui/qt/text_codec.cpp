@@ -1,4 +1,4 @@
-#include "gui/text_codec.h"
+#include "ui/qt/text_codec.h"
 
 #include <array>
 

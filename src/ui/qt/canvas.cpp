@@ -1,4 +1,4 @@
-#include "gui/canvas.h"
+#include "ui/qt/canvas.h"
 
 #include <QPen>
 #include <QPolygon>

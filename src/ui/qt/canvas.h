@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <span>
 
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 
 namespace kinexa::gui {
 

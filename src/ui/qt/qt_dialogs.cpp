@@ -1,4 +1,4 @@
-#include "gui/qt_dialogs.h"
+#include "ui/qt/qt_dialogs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,7 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "gui/text_codec.h"
+#include "ui/qt/text_codec.h"
 #include "platform/files.h"
 
 namespace kinexa::gui {

@@ -1,6 +1,6 @@
-#include "gui/widgets.h"
+#include "ui/qt/widgets.h"
 
-#include "gui/canvas.h"
+#include "ui/qt/canvas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 #include <QVariant>
 #include <cstring>
 
-#include "gui/text_codec.h"
+#include "ui/qt/text_codec.h"
 
 namespace kinexa::gui {
 

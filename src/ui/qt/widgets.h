@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/window_model.h"
+#include "ui/window_model.h"
 
 namespace kinexa::gui {
 
