@@ -112,6 +112,18 @@ void WindowModel::setTabVisible(ControlId id, bool visible) {
   if (state(pages).itemIndex != index) mutableState(pages).itemIndex = index;
 }
 
+bool WindowModel::sheetOnShow(ControlId pages, ControlId& sheet) const {
+  const int index = sheetOfShownIndex(pages, state(pages).itemIndex);
+  if (index < 0) return false;
+  sheet = specs_[index].id;
+  return true;
+}
+
+int WindowModel::pageIndexOf(ControlId sheet) const {
+  if (spec(sheet).kind != ControlKind::TabSheet || !tabShown(sheet)) return -1;
+  return shownIndexOfSheet(spec(sheet).parent, indexOf(sheet));
+}
+
 bool WindowModel::tabShown(ControlId sheet) const {
   return state(sheet).tabVisible && state(sheet).visible;
 }

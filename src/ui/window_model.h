@@ -1,6 +1,71 @@
-// A model of the main window: every control the tool names, with its state and the
-// event rules of the window library the tool was designed for. The logic reads and
-// writes this model only; the Qt front end mirrors it into real widgets.
+// The window model: the one contract between the core and every front end. The core keeps
+// every control of the window design with its state and the event rules of the window library
+// the tool was designed for; the logic reads and writes this model only. A front end (the Qt
+// window, the Win32 window) mirrors it into real controls and forwards the operator's actions;
+// kinexa-cli and the tests use it with no controls at all. Every rule that is not drawing is
+// the core's: a front end asks the functions named below and never writes a rule again.
+//
+// What a front end must do, and may rely on:
+//
+// Creating. One real control for every row of the design (spec(id) for ids 0 to
+//   controlCount() - 1), of the row's kind, with its look, at its place (state(id).geometry) in
+//   its parent, named by spec(id).name. The first Form row is the window itself (a fixed client
+//   area of its design size); Timer rows get no control. Rows may name a parent that comes
+//   later in the table; siblings stack in table order (a later row lies above an earlier one);
+//   tab sheets are the pages of their page control in table order. Per kind:
+//   - Label: plain text, left or right aligned (Look::alignRight), placed by labelPlace().
+//   - Edit, Memo: an entry field, several lines when Look::multiLine; Look::readOnly fields
+//     take no typing; Look::maxLength limits the characters typed.
+//   - ComboBox: a plain choice of its items, or one that also takes typed text when
+//     takesTypedText().
+//   - RadioGroup: a titled box with one radio button per item at radioButtonPlaces().
+//   - StatusBar: sunken text panels at statusPanelPlaces().
+//   - Image: paints the control's picture (see below), scaled to the control.
+//   - Button, BitBtn, CheckBox, GroupBox, Panel, PageControl, TabSheet, ScrollBar: the
+//     toolkit's own.
+//   The layout functions live in ui/window_layout.h; the front end only measures text for them.
+//
+// Applying revisions. After every operator action and every tick, copy each control whose
+//   state(id).revision changed since the last copy, with the control's notifications held back,
+//   so that no program change comes back as an operator action. Within a control: its text and
+//   items first, then its place (a label grows to its new text), then the counted requests.
+//   - caption: the text of labels, buttons, group boxes, check boxes, radio group titles, tab
+//     sheets' tabs, entry fields and memos (CR LF between lines), the editable text of a list
+//     that takes typed text; the window title of the Form.
+//   - enabled, visible, hint (the tool tip), items, itemIndex (-1 selects nothing), checked,
+//     position within minimum..maximum, panels (the status bar's panel texts).
+//   - Page controls: a tab shows while its sheet is tabVisible and visible; the page on show
+//     is sheetOnShow() (the page index counts the tabs shown, as the designed window's did).
+//   - focusRequests, lastLineRequests: counts. Each increase is one request, carried out once:
+//     give the control the input focus; put the caret at the start of the last line of a
+//     multi-line field and scroll it into view.
+//   - The Form's geometry: where the window stands. Move the window there, pulled on screen by
+//     pulledOnScreen() over the screens' work areas; when the operator moves the window, report
+//     the new position with setGeometry(Form).
+//
+// Reporting operator actions. One model call per action, then copy the revisions:
+//   - a button pressed: mouseDown(id); released: mouseUp(id); clicked: click(id). A check box
+//     clicked: click(id), which toggles its checked state.
+//   - an item chosen in a list, even the one already chosen: choose(id, index); a radio button
+//     clicked: choose(group, button index); a tab chosen: choose(pages, pageIndexOf(sheet)).
+//   - a scroll bar moved by the operator: scroll(id, position).
+//   - typed text, when textCommitOf() says: EveryChange on every change of an entry field's
+//     text; OnCommit for a list that takes typed text, on Enter or when the focus leaves it,
+//     and only when the text differs from the caption. The text is Windows-1252 with CR LF.
+//   - a key pressed in a control that takes typed text (textCommitOf() is not None):
+//     keyPress(id, key) before the control sees it; a key the handler swallowed (0) goes no
+//     further.
+//   Everything the handlers change is model state; a front end never changes a control of its
+//   own accord beyond what the toolkit does while the operator acts.
+//
+// The timer. Timer1 is model state (setTimer); when a tick is due is the core's schedule
+//   (state/tick_schedule.h): arm a one-shot timer for msUntilDue(), call the tick, then
+//   tickDone(), then copy the revisions. Nothing blocks between two ticks.
+//
+// Dialogs. The modal dialogs the core asks for are the front end's (ui/dialogs.h).
+//
+// Closing. The window's close runs the core's close (app/main_window.h) once, and stops the
+//   timer.
 #pragma once
 
 #include <cstdint>
@@ -141,6 +206,12 @@ class WindowModel {
   // Hiding or showing a tab keeps the page on show and renumbers the page control's index,
   // which counts the tabs shown.
   void setTabVisible(ControlId id, bool visible);
+  // Page controls: the tab sheet on show, by the page index that counts the tabs shown; false
+  // when the index names no shown tab.
+  bool sheetOnShow(ControlId pages, ControlId& sheet) const;
+  // A tab sheet's page index: its place among the shown tabs of its page control; -1 when its
+  // tab is hidden.
+  int pageIndexOf(ControlId sheet) const;
   void setItems(ControlId id, std::vector<std::string> items);
   void setItemIndex(ControlId id, int index);
   void setHint(ControlId id, const std::string& hint);

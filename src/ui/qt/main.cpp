@@ -9,11 +9,11 @@
 #include "app/window_design.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
+#include "kinexa_version.h"
+#include "state/kinexa.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_dialogs.h"
 #include "ui/qt/text_codec.h"
-#include "kinexa_version.h"
-#include "state/kinexa.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "ui/qt/text_codec.h"
 #include "ui/qt/widgets.h"
+#include "ui/window_layout.h"
 
 namespace kinexa::gui {
 
@@ -31,16 +32,16 @@ namespace {
 
 constexpr int kClientWidth = 784;
 constexpr int kClientHeight = 562;
-const char* const kControlProperty = "kinexaControl";
-
-// A stored position is taken as long as a useful part of the window lies on some screen.
-QPoint pulledOnScreen(QPoint position, QSize size) {
-  const QRect wanted(position, size);
+// Where the core lets the window stand on the screens there are.
+QPoint placeOnScreens(QPoint position, QSize size) {
+  std::vector<Geometry> screens;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect part = wanted & screen->availableGeometry();
-    if (part.width() >= 100 && part.height() >= 50) return position;
+    const QRect area = screen->availableGeometry();
+    screens.push_back({area.x(), area.y(), area.width(), area.height()});
   }
-  return QPoint(10, 10);
+  const ScreenPoint point =
+      pulledOnScreen({position.x(), position.y(), size.width(), size.height()}, screens);
+  return QPoint(point.x, point.y);
 }
 
 // The core's hook for long handlers: the window showing `k` brings itself up to date.
@@ -99,7 +100,7 @@ QWidget* MainWindow::widget(ControlId id) const {
 }
 
 void MainWindow::bindWidget(ControlId id, QWidget* widget) {
-  widget->setProperty(kControlProperty, static_cast<int>(id));
+  widget->setProperty(kControlIdProperty, static_cast<int>(id));
   switch (k_.window.spec(id).kind) {
     case ControlKind::Button:
     case ControlKind::BitBtn: {
@@ -121,15 +122,15 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       connect(combo, &QComboBox::activated, this, [this, id](int index) {
         operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
       });
-      if (combo->lineEdit() == nullptr) break;  // a plain choice list takes no typed text
-      // Typed text counts once the operator commits it (Enter or leaving the field).
+      if (textCommitOf(k_.window.spec(id)) != TextCommit::OnCommit || combo->lineEdit() == nullptr)
+        break;
       connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, id, combo] {
         const std::string typed = toCp1252(combo->currentText());
         if (typed == k_.window.state(id).caption) return;
         operatorAction([id, &typed](WindowModel& w) { w.typeText(id, typed); });
       });
       combo->lineEdit()->installEventFilter(this);
-      combo->lineEdit()->setProperty(kControlProperty, static_cast<int>(id));
+      combo->lineEdit()->setProperty(kControlIdProperty, static_cast<int>(id));
       break;
     }
     case ControlKind::RadioGroup:
@@ -141,7 +142,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
     case ControlKind::PageControl: {
       auto* tabs = static_cast<QTabWidget*>(widget);
       connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int tab) {
-        const int index = shownIndexOfTab(tabs, tab);
+        const int index = pageIndexOfTab(k_.window, tabs, tab);
         operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
       });
       break;
@@ -155,6 +156,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       break;
     case ControlKind::Edit:
     case ControlKind::Memo:
+      if (textCommitOf(k_.window.spec(id)) != TextCommit::EveryChange) break;
       if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& typed) {
           const std::string bytes = toCp1252(typed);
@@ -177,7 +179,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     bool known = false;
-    const int index = watched->property(kControlProperty).toInt(&known);
+    const int index = watched->property(kControlIdProperty).toInt(&known);
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (known && text.size() == 1) {
       char key = toCp1252(text)[0];
@@ -243,7 +245,7 @@ void MainWindow::showPosition() {
   if (formIndex_ < 0) return;
   const Geometry& g = k_.window.state(static_cast<ControlId>(formIndex_)).geometry;
   if (pos() == QPoint(g.left, g.top)) return;
-  move(pulledOnScreen(QPoint(g.left, g.top), frameGeometry().size()));
+  move(placeOnScreens(QPoint(g.left, g.top), frameGeometry().size()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

@@ -19,8 +19,8 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "ui/qt/text_codec.h"
 #include "platform/files.h"
+#include "ui/qt/text_codec.h"
 
 namespace kinexa::gui {
 

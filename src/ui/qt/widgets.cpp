@@ -21,8 +21,11 @@
 #include <cstring>
 
 #include "ui/qt/text_codec.h"
+#include "ui/window_layout.h"
 
 namespace kinexa::gui {
+
+const char* const kControlIdProperty = "kinexaControl";
 
 namespace {
 
@@ -151,8 +154,7 @@ QWidget* createWidget(const ControlSpec& spec) {
     }
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox;
-      // A read-only list is a plain choice of its items; the others also take typed text.
-      if (!look.readOnly) {
+      if (takesTypedText(spec)) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);  // typed text stays as typed
@@ -186,20 +188,18 @@ QWidget* createWidget(const ControlSpec& spec) {
   return nullptr;
 }
 
-// Labels grow to their text as the designed window's labels size themselves.
+// Labels grow to their text by the core's rule; the font measures the text.
 void place(QWidget* widget, ControlKind kind, const Geometry& geometry) {
   QRect rect = toRect(geometry);
   if (auto* label = qobject_cast<QLabel*>(widget); label && kind == ControlKind::Label) {
-    // A text of several lines keeps its width and wraps long lines; a single line grows.
-    label->setWordWrap(label->text().contains('\n'));
-    if (label->wordWrap()) {
-      rect.setHeight(std::max(rect.height(), label->heightForWidth(rect.width())));
-    } else {
-      const QSize hint = label->sizeHint();
-      if (!(label->alignment() & Qt::AlignRight))
-        rect.setWidth(std::max(rect.width(), hint.width()));
-      rect.setHeight(std::max(rect.height(), hint.height()));
-    }
+    const bool wraps = labelWraps(label->text().toStdString());
+    label->setWordWrap(wraps);
+    const QSize hint = label->sizeHint();
+    const TextExtent text{hint.width(),
+                          wraps ? label->heightForWidth(geometry.width) : hint.height()};
+    const Geometry grown =
+        labelPlace(geometry, (label->alignment() & Qt::AlignRight) != 0, wraps, text);
+    rect = toRect(grown);
   }
   if (widget->geometry() != rect) widget->setGeometry(rect);
 }
@@ -225,28 +225,25 @@ void followRequests(const ControlState& state, QWidget* widget) {
   }
 }
 
-// A page control's tab index counts the shown pages only.
-int tabOfShownIndex(const QTabWidget* tabs, int shown) {
-  for (int tab = 0; tab < tabs->count(); ++tab) {
-    if (!tabs->isTabVisible(tab)) continue;
-    if (shown-- == 0) return tab;
-  }
-  return -1;
-}
-
+// The page the model shows, by the core's count of the shown tabs.
 void showPageIndex(const WindowModel& window, ControlId id, QTabWidget* tabs) {
   const QSignalBlocker blocker(tabs);
-  const int tab = tabOfShownIndex(tabs, window.state(id).itemIndex);
-  if (tab >= 0 && tabs->currentIndex() != tab) tabs->setCurrentIndex(tab);
+  ControlId sheet{};
+  if (!window.sheetOnShow(id, sheet)) return;
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    if (tabs->widget(tab)->property(kControlIdProperty).toInt() != static_cast<int>(sheet))
+      continue;
+    if (tabs->currentIndex() != tab) tabs->setCurrentIndex(tab);
+    return;
+  }
 }
 
 }  // namespace
 
-int shownIndexOfTab(const QTabWidget* tabs, int tab) {
-  if (tab < 0 || tab >= tabs->count() || !tabs->isTabVisible(tab)) return -1;
-  int shown = 0;
-  for (int i = 0; i < tab; ++i) shown += tabs->isTabVisible(i) ? 1 : 0;
-  return shown;
+int pageIndexOfTab(const WindowModel& window, const QTabWidget* tabs, int tab) {
+  const QWidget* sheet = tab >= 0 && tab < tabs->count() ? tabs->widget(tab) : nullptr;
+  if (sheet == nullptr) return -1;
+  return window.pageIndexOf(static_cast<ControlId>(sheet->property(kControlIdProperty).toInt()));
 }
 
 QString toDisplayText(const std::string& bytes) {
@@ -346,23 +343,16 @@ void RadioGroupWidget::resizeEvent(QResizeEvent* event) {
   placeButtons();
 }
 
-// One column of items spread evenly below the title.
 void RadioGroupWidget::placeButtons() {
   const QList<QAbstractButton*> buttons = group_->buttons();
-  if (buttons.isEmpty()) return;
-  const int top = fontMetrics().height() + 2;
-  const int row = std::max(1, static_cast<int>((height() - top - 4) / buttons.size()));
-  const int buttonHeight = std::min(row, fontMetrics().height() + 6);
-  for (int i = 0; i < buttons.size(); ++i)
-    buttons[i]->setGeometry(8, top + i * row + (row - buttonHeight) / 2, width() - 12,
-                            buttonHeight);
+  const std::vector<Geometry> places = radioButtonPlaces(
+      width(), height(), static_cast<int>(buttons.size()), fontMetrics().height());
+  for (std::size_t i = 0; i < places.size(); ++i) buttons[i]->setGeometry(toRect(places[i]));
 }
 
-StatusBarWidget::StatusBarWidget(const ControlSpec& spec, QWidget* parent) : QWidget(parent) {
-  const QStringList widths = QString::fromLatin1(spec.caption == nullptr ? "" : spec.caption)
-                                 .split(',', Qt::SkipEmptyParts);
-  for (const QString& width : widths) {
-    widths_.push_back(width.trimmed().toInt());
+StatusBarWidget::StatusBarWidget(const ControlSpec& spec, QWidget* parent)
+    : QWidget(parent), spec_(spec) {
+  for (std::size_t i = 0; i < statusPanelPlaces(spec_, 0).size(); ++i) {
     auto* panel = new QLabel(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setTextFormat(Qt::PlainText);
@@ -390,13 +380,9 @@ void StatusBarWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusBarWidget::placePanels() {
-  int left = 0;
-  for (std::size_t i = 0; i < panels_.size(); ++i) {
-    const bool last = i + 1 == panels_.size();
-    const int panelWidth = last ? std::max(widths_[i], width() - left) : widths_[i];
-    panels_[i]->setGeometry(left, 0, panelWidth, height());
-    left += panelWidth;
-  }
+  const std::vector<PanelPlace> places = statusPanelPlaces(spec_, width());
+  for (std::size_t i = 0; i < panels_.size() && i < places.size(); ++i)
+    panels_[i]->setGeometry(places[i].left, 0, places[i].width, height());
 }
 
 std::vector<QWidget*> buildWidgets(const WindowModel& window, QWidget* form) {
@@ -411,7 +397,9 @@ std::vector<QWidget*> buildWidgets(const WindowModel& window, QWidget* form) {
     } else {
       widgets[i] = createWidget(spec);
     }
-    if (widgets[i] != nullptr) widgets[i]->setObjectName(QString::fromLatin1(spec.name));
+    if (widgets[i] == nullptr) continue;
+    widgets[i]->setObjectName(QString::fromLatin1(spec.name));
+    widgets[i]->setProperty(kControlIdProperty, i);
   }
   // Parents in a second pass, so the table's order of rows does not matter; siblings
   // stack in table order (a later row lies above an earlier one).

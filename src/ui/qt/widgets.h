@@ -64,7 +64,7 @@ class StatusBarWidget : public QWidget {
 
  private:
   void placePanels();
-  std::vector<int> widths_;
+  ControlSpec spec_;
   std::vector<QLabel*> panels_;
 };
 
@@ -78,8 +78,11 @@ std::vector<QWidget*> buildWidgets(const WindowModel& window, QWidget* form);
 // signals, so nothing here comes back as an operator action.
 void showState(const WindowModel& window, ControlId id, QWidget* widget);
 
-// The model's index of a tab: page controls count the shown pages only; -1 for a hidden tab.
-int shownIndexOfTab(const QTabWidget* tabs, int tab);
+// The property every widget of a control carries: the control's id.
+extern const char* const kControlIdProperty;
+
+// The model's page index of the tab at `tab` of `tabs`; -1 for a hidden tab.
+int pageIndexOfTab(const WindowModel& window, const QTabWidget* tabs, int tab);
 
 // Multi-line texts keep CR LF in the model and plain line feeds in Qt.
 QString toDisplayText(const std::string& bytes);
