@@ -105,6 +105,7 @@ struct Geometry {
   int top = 0;
   int width = 0;
   int height = 0;
+  friend bool operator==(const Geometry&, const Geometry&) = default;
 };
 
 // Colours are 0xRRGGBB; kDefaultColor leaves the colour to the window's defaults.

@@ -1,0 +1,222 @@
+// The front ends' contract run against the Qt window: every case of ui/front_end_contract.h
+// through a probe that reads the real widgets and acts on them as the operator would.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+#include "frontend/session.h"
+#include "ui/front_end_contract.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/text_codec.h"
+#include "ui/qt/widgets.h"
+
+namespace kinexa::gui {
+namespace {
+
+Geometry geometryOf(const QRect& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void settle() {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 20) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class QtProbe final : public contract::FrontEndProbe {
+ public:
+  explicit QtProbe(MainWindow& window) : window_(window) {}
+
+  void copyRevisions() override { window_.sync(); }
+  bool exists(ControlId id) override { return window_.widget(id) != nullptr; }
+
+  std::string shownText(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    if (w == &window_) return toCp1252(w->windowTitle());
+    if (auto* tabs = tabsOf(id)) return toCp1252(tabs->tabText(tabs->indexOf(w)));
+    if (auto* bar = dynamic_cast<StatusBarWidget*>(w))
+      return fromDisplayText(bar->texts().join('\n'));
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return toCp1252(group->title());
+    if (auto* label = qobject_cast<QLabel*>(w)) return fromDisplayText(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return toCp1252(button->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return toCp1252(edit->text());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) return fromDisplayText(memo->toPlainText());
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return toCp1252(combo->currentText());
+    return {};
+  }
+
+  std::vector<std::string> shownItems(ControlId id) override {
+    std::vector<std::string> items;
+    QWidget* w = window_.widget(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < combo->count(); ++i) items.push_back(toCp1252(combo->itemText(i)));
+    } else if (auto* radio = dynamic_cast<RadioGroupWidget*>(w)) {
+      for (const QString& item : radio->items()) items.push_back(toCp1252(item));
+    }
+    return items;
+  }
+
+  int shownIndex(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+    if (auto* radio = dynamic_cast<RadioGroupWidget*>(w)) return radio->index();
+    return -1;
+  }
+
+  ControlId shownSheet(ControlId pages) override {
+    auto* tabs = qobject_cast<QTabWidget*>(window_.widget(pages));
+    return static_cast<ControlId>(tabs->currentWidget()->property(kControlIdProperty).toInt());
+  }
+
+  bool shownEnabled(ControlId id) override { return window_.widget(id)->isEnabled(); }
+  bool shownVisible(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    if (auto* tabs = tabsOf(id)) return tabs->isTabVisible(tabs->indexOf(w));
+    return !w->isHidden();
+  }
+  bool shownChecked(ControlId id) override {
+    auto* box = qobject_cast<QCheckBox*>(window_.widget(id));
+    return box != nullptr && box->isChecked();
+  }
+  int shownPosition(ControlId id) override {
+    return qobject_cast<QScrollBar*>(window_.widget(id))->value();
+  }
+  std::string shownHint(ControlId id) override {
+    return fromDisplayText(window_.widget(id)->toolTip());
+  }
+  Geometry shownPlace(ControlId id) override { return geometryOf(window_.widget(id)->geometry()); }
+
+  std::vector<Geometry> shownParts(ControlId id) override {
+    std::vector<Geometry> parts;
+    QWidget* w = window_.widget(id);
+    if (auto* radio = dynamic_cast<RadioGroupWidget*>(w)) {
+      for (int i = 0; radio->group()->button(i) != nullptr; ++i)
+        parts.push_back(geometryOf(radio->group()->button(i)->geometry()));
+    } else if (dynamic_cast<StatusBarWidget*>(w) != nullptr) {
+      QList<QLabel*> panels = w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+      std::sort(panels.begin(), panels.end(),
+                [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
+      for (const QLabel* panel : panels) parts.push_back(geometryOf(panel->geometry()));
+    }
+    return parts;
+  }
+
+  bool hasFocus(ControlId id) override {
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* w = window_.widget(id);
+    return focused != nullptr && (focused == w || w->isAncestorOf(focused));
+  }
+
+  TextExtent measure(ControlId id, const std::string& text, int wrapWidth) override {
+    QLabel probe;
+    probe.setFont(window_.widget(id)->font());
+    probe.setTextFormat(Qt::PlainText);
+    probe.setText(toDisplayText(text));
+    probe.setWordWrap(labelWraps(text));
+    const QSize hint = probe.sizeHint();
+    return {hint.width(), probe.wordWrap() ? probe.heightForWidth(wrapWidth) : hint.height()};
+  }
+  int lineHeight(ControlId id) override { return window_.widget(id)->fontMetrics().height(); }
+
+  void click(ControlId id) override { qobject_cast<QAbstractButton*>(window_.widget(id))->click(); }
+  void press(ControlId id) override {
+    emit qobject_cast<QAbstractButton*>(window_.widget(id))->pressed();
+  }
+  void release(ControlId id) override {
+    emit qobject_cast<QAbstractButton*>(window_.widget(id))->released();
+  }
+
+  void choose(ControlId id, int index) override {
+    QWidget* w = window_.widget(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      combo->setCurrentIndex(index);
+      emit combo->activated(index);
+    } else if (auto* radio = dynamic_cast<RadioGroupWidget*>(w)) {
+      radio->group()->button(index)->click();
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      // The operator clicks the index-th tab that shows.
+      for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabVisible(tab)) continue;
+        if (index-- == 0) tabs->setCurrentIndex(tab);
+      }
+    }
+  }
+
+  void typeKeys(ControlId id, const std::string& keys) override {
+    for (char key : keys) {
+      const QString text = fromCp1252(std::string(1, key));
+      QKeyEvent press(QEvent::KeyPress, Qt::Key(text.toUpper()[0].unicode()), Qt::NoModifier, text);
+      QApplication::sendEvent(keyTarget(id), &press);
+    }
+  }
+
+  void commitText(ControlId id) override {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(keyTarget(id), &enter);
+  }
+
+  void scrollTo(ControlId id, int position) override {
+    qobject_cast<QScrollBar*>(window_.widget(id))->setValue(position);
+  }
+
+ private:
+  QTabWidget* tabsOf(ControlId id) {
+    QWidget* w = window_.widget(id);
+    QWidget* stack = w->parentWidget();
+    auto* tabs = qobject_cast<QTabWidget*>(stack != nullptr ? stack->parentWidget() : nullptr);
+    return tabs != nullptr && tabs->indexOf(w) >= 0 ? tabs : nullptr;
+  }
+  QWidget* keyTarget(ControlId id) {
+    QWidget* w = window_.widget(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit() != nullptr)
+      return combo->lineEdit();
+    return w;
+  }
+
+  MainWindow& window_;
+};
+
+class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    frontend::Options options;
+    options.simulate = "QM11";
+    options.settingsFile = (dir_.path() + "/vtkx.ini").toStdString();
+    std::string error;
+    ASSERT_TRUE(frontend::openSession(options, session_, error)) << error;
+    window_ = std::make_unique<MainWindow>(*session_.k);
+    window_->show();
+    window_->activateWindow();
+    settle();
+  }
+
+  QTemporaryDir dir_;
+  frontend::Session session_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_P(QtContract, Holds) {
+  QtProbe probe(*window_);
+  GetParam().run(*session_.window, probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QtContract, ::testing::ValuesIn(contract::contractCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kinexa::gui

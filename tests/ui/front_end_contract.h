@@ -1,0 +1,365 @@
+// The contract test every front end passes: one table of cases over the window model, run
+// through a small probe that each front end implements (Qt offscreen, Win32 under wine). A case
+// changes the model or acts on a real control as the operator would, and checks what the real
+// controls show and what reached the model, by the rules of ui/window_model.h.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/window_design.h"
+#include "state/control_ids.h"
+#include "ui/window_layout.h"
+#include "ui/window_model.h"
+
+namespace kinexa {
+
+inline void PrintTo(const Geometry& g, std::ostream* out) {
+  *out << "(" << g.left << ", " << g.top << ", " << g.width << " x " << g.height << ")";
+}
+
+}  // namespace kinexa
+
+namespace kinexa::contract {
+
+// What a test needs of a front end: what its real controls show, and the operator's actions
+// on them. Texts are Windows-1252 with CR LF between lines, as in the model.
+class FrontEndProbe {
+ public:
+  virtual ~FrontEndProbe() = default;
+  // What the front end does after every event and tick: copies the changed controls.
+  virtual void copyRevisions() = 0;
+
+  virtual bool exists(ControlId id) = 0;
+  // A control's text; a status bar's panel texts joined by CR LF.
+  virtual std::string shownText(ControlId id) = 0;
+  virtual std::vector<std::string> shownItems(ControlId id) = 0;
+  virtual int shownIndex(ControlId id) = 0;  // lists and radio groups; -1 for none
+  // The tab sheet a page control shows.
+  virtual ControlId shownSheet(ControlId pages) = 0;
+  virtual bool shownEnabled(ControlId id) = 0;
+  virtual bool shownVisible(ControlId id) = 0;  // tab sheets: whether the tab shows
+  virtual bool shownChecked(ControlId id) = 0;
+  virtual int shownPosition(ControlId id) = 0;
+  virtual std::string shownHint(ControlId id) = 0;
+  virtual Geometry shownPlace(ControlId id) = 0;  // in its parent
+  // The parts a control is laid out of: a status bar's panels, a radio group's buttons.
+  virtual std::vector<Geometry> shownParts(ControlId id) = 0;
+  virtual bool hasFocus(ControlId id) = 0;
+  // The control's font: the room a text takes in it, and the height of one line.
+  virtual TextExtent measure(ControlId id, const std::string& text, int wrapWidth) = 0;
+  virtual int lineHeight(ControlId id) = 0;
+
+  // The operator's actions on the real controls.
+  virtual void click(ControlId id) = 0;
+  virtual void press(ControlId id) = 0;
+  virtual void release(ControlId id) = 0;
+  // A list item, a radio button, or a page control's tab by its page index.
+  virtual void choose(ControlId id, int index) = 0;
+  virtual void typeKeys(ControlId id, const std::string& keys) = 0;  // one key at a time
+  virtual void commitText(ControlId id) = 0;                         // Enter
+  virtual void scrollTo(ControlId id, int position) = 0;
+};
+
+// Every handler of a control counts its calls.
+struct HandlerCounts {
+  int click = 0, change = 0, mouseDown = 0, mouseUp = 0;
+  void bind(WindowModel& model, ControlId id) {
+    model.bind(id, ControlEvent::Click, [this] { ++click; });
+    model.bind(id, ControlEvent::Change, [this] { ++change; });
+    model.bind(id, ControlEvent::MouseDown, [this] { ++mouseDown; });
+    model.bind(id, ControlEvent::MouseUp, [this] { ++mouseUp; });
+  }
+  bool operator==(const HandlerCounts& o) const {
+    return click == o.click && change == o.change && mouseDown == o.mouseDown &&
+           mouseUp == o.mouseUp;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const HandlerCounts& c) {
+  return out << "click " << c.click << ", change " << c.change << ", down " << c.mouseDown
+             << ", up " << c.mouseUp;
+}
+
+struct ContractCase {
+  const char* name;
+  std::function<void(WindowModel&, FrontEndProbe&)> run;
+};
+
+inline void PrintTo(const ContractCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+namespace detail {
+
+using C = ControlId;
+
+// Where a label must stand, by the core's rule and the front end's font.
+inline Geometry expectedLabelPlace(WindowModel& m, FrontEndProbe& p, ControlId id) {
+  const ControlState& s = m.state(id);
+  const bool wraps = labelWraps(s.caption);
+  return labelPlace(s.geometry, m.spec(id).look.alignRight, wraps,
+                    p.measure(id, s.caption, s.geometry.width));
+}
+
+inline void everyControlShowsItsDesign(WindowModel& m, FrontEndProbe& p) {
+  for (const ControlSpec& spec : windowDesign()) {
+    SCOPED_TRACE(spec.name);
+    if (spec.kind == ControlKind::Timer) {
+      EXPECT_FALSE(p.exists(spec.id));
+      continue;
+    }
+    ASSERT_TRUE(p.exists(spec.id));
+    const ControlState& s = m.state(spec.id);
+    if (spec.kind == ControlKind::StatusBar || spec.kind == ControlKind::Panel) continue;
+    if (spec.kind != ControlKind::Form) {
+      EXPECT_EQ(p.shownText(spec.id), s.caption);
+    }
+    EXPECT_EQ(p.shownItems(spec.id), s.items);
+    if (spec.kind == ControlKind::ComboBox || spec.kind == ControlKind::RadioGroup) {
+      EXPECT_EQ(p.shownIndex(spec.id), s.itemIndex);
+    }
+    if (spec.kind == ControlKind::Form || spec.kind == ControlKind::TabSheet) continue;
+    EXPECT_EQ(p.shownPlace(spec.id),
+              spec.kind == ControlKind::Label ? expectedLabelPlace(m, p, spec.id) : s.geometry);
+  }
+}
+
+inline void programChangesShowAndComeBackAsNoAction(WindowModel& m, FrontEndProbe& p) {
+  struct Case {
+    const char* what;
+    ControlId id;
+    std::function<void(WindowModel&)> change;
+    std::function<bool(FrontEndProbe&)> shown;
+    int handlerCalls;  // by the model's own event rules
+  };
+  const Case cases[] = {
+      {"label caption", C::Label4,
+       [](WindowModel& w) {
+         w.setCaption(C::Label4,
+                      "Gr\xF6\xDF"
+                      "e");
+       },
+       [](FrontEndProbe& f) {
+         return f.shownText(C::Label4) ==
+                "Gr\xF6\xDF"
+                "e";
+       },
+       0},
+      {"button disabled", C::Button3, [](WindowModel& w) { w.setEnabled(C::Button3, false); },
+       [](FrontEndProbe& f) { return !f.shownEnabled(C::Button3); }, 0},
+      {"button hidden", C::Button3, [](WindowModel& w) { w.setVisible(C::Button3, false); },
+       [](FrontEndProbe& f) { return !f.shownVisible(C::Button3); }, 0},
+      {"choice index", C::ComboBox2, [](WindowModel& w) { w.setItemIndex(C::ComboBox2, 2); },
+       [](FrontEndProbe& f) { return f.shownIndex(C::ComboBox2) == 2; }, 0},
+      {"page index", C::PageControl1, [](WindowModel& w) { w.setItemIndex(C::PageControl1, 3); },
+       [](FrontEndProbe& f) { return f.shownSheet(C::PageControl1) == C::TabSheet5; }, 0},
+      {"radio index fires its click once", C::RadioGroup1,
+       [](WindowModel& w) { w.setItemIndex(C::RadioGroup1, 1); },
+       [](FrontEndProbe& f) { return f.shownIndex(C::RadioGroup1) == 1; }, 1},
+      {"check box fires its click once", C::CheckBox1,
+       [](WindowModel& w) { w.setChecked(C::CheckBox1, true); },
+       [](FrontEndProbe& f) { return f.shownChecked(C::CheckBox1); }, 1},
+      {"scroll bar position fires its change once", C::ScrollBar1,
+       [](WindowModel& w) { w.setPosition(C::ScrollBar1, 30); },
+       [](FrontEndProbe& f) { return f.shownPosition(C::ScrollBar1) == 30; }, 1},
+      {"multi-line memo text", C::Memo91,
+       [](WindowModel& w) { w.setCaption(C::Memo91, "E1\r\nE2"); },
+       [](FrontEndProbe& f) { return f.shownText(C::Memo91) == "E1\r\nE2"; }, 0},
+      {"hint", C::Memo52, [](WindowModel& w) { w.setHint(C::Memo52, "1\xB0"); },
+       [](FrontEndProbe& f) { return f.shownHint(C::Memo52) == "1\xB0"; }, 0},
+      {"status panel text", C::StatusBar1,
+       [](WindowModel& w) { w.setPanelText(C::StatusBar1, 1, "COM 1 \xFC"); },
+       [](FrontEndProbe& f) { return f.shownText(C::StatusBar1) == "\r\nCOM 1 \xFC"; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandlerCounts counts;
+    counts.bind(m, c.id);
+    HandlerCounts pages;
+    pages.bind(m, C::PageControl1);
+    c.change(m);
+    p.copyRevisions();
+    EXPECT_TRUE(c.shown(p));
+    EXPECT_EQ(counts.click + counts.change + counts.mouseDown + counts.mouseUp, c.handlerCalls);
+    EXPECT_EQ(pages, HandlerCounts{});
+  }
+}
+
+inline void operatorActionsReachTheHandlers(WindowModel& m, FrontEndProbe& p) {
+  struct Case {
+    const char* what;
+    ControlId id;
+    std::function<void(FrontEndProbe&)> act;
+    HandlerCounts expected;
+    std::function<bool(const WindowModel&)> modelState;
+  };
+  auto always = [](const WindowModel&) { return true; };
+  const Case cases[] = {
+      {"button click",
+       C::Button3,
+       [](FrontEndProbe& f) { f.click(C::Button3); },
+       {1, 0, 1, 1},
+       always},
+      {"button held and let go",
+       C::Button7,
+       [](FrontEndProbe& f) {
+         f.press(C::Button7);
+         f.release(C::Button7);
+       },
+       {0, 0, 1, 1},
+       always},
+      {"check box",
+       C::CheckBox1,
+       [](FrontEndProbe& f) { f.click(C::CheckBox1); },
+       {1, 0, 0, 0},
+       [](const WindowModel& w) { return w.state(C::CheckBox1).checked; }},
+      {"radio item",
+       C::RadioGroup1,
+       [](FrontEndProbe& f) { f.choose(C::RadioGroup1, 1); },
+       {1, 0, 0, 0},
+       [](const WindowModel& w) { return w.state(C::RadioGroup1).itemIndex == 1; }},
+      {"choice",
+       C::ComboBox2,
+       [](FrontEndProbe& f) { f.choose(C::ComboBox2, 4); },
+       {0, 1, 0, 0},
+       [](const WindowModel& w) { return w.state(C::ComboBox2).itemIndex == 4; }},
+      {"page",
+       C::PageControl1,
+       [](FrontEndProbe& f) { f.choose(C::PageControl1, 2); },
+       {0, 1, 0, 0},
+       [](const WindowModel& w) { return w.state(C::PageControl1).itemIndex == 2; }},
+      {"scroll bar",
+       C::ScrollBar1,
+       [](FrontEndProbe& f) { f.scrollTo(C::ScrollBar1, 40); },
+       {0, 1, 0, 0},
+       [](const WindowModel& w) { return w.state(C::ScrollBar1).position == 40; }},
+      // An entry field's text counts at every key; umlauts arrive as Windows-1252.
+      {"typed into an entry field",
+       C::Memo52,
+       [](FrontEndProbe& f) { f.typeKeys(C::Memo52, "1\xC4"); },
+       {0, 2, 0, 0},
+       [](const WindowModel& w) {
+         const std::string& text = w.state(C::Memo52).caption;
+         return text.size() >= 2 && text.substr(text.size() - 2) == "1\xC4";
+       }},
+      // A list that takes typed text counts it once, when the operator commits it.
+      {"typed into the port list",
+       C::ComboBox2,
+       [](FrontEndProbe& f) {
+         f.typeKeys(C::ComboBox2, "7");
+         f.commitText(C::ComboBox2);
+       },
+       {0, 1, 0, 0},
+       [](const WindowModel& w) { return w.state(C::ComboBox2).caption.ends_with("7"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandlerCounts counts;
+    counts.bind(m, c.id);
+    c.act(p);
+    EXPECT_EQ(counts, c.expected);
+    EXPECT_TRUE(c.modelState(m));
+  }
+}
+
+// The page index counts the tabs shown: with the second tab hidden, index 1 is the third
+// sheet, both ways.
+inline void thePageIndexCountsTheShownTabs(WindowModel& m, FrontEndProbe& p) {
+  m.setTabVisible(C::TabSheet2, false);
+  m.setItemIndex(C::PageControl1, 1);
+  p.copyRevisions();
+  EXPECT_FALSE(p.shownVisible(C::TabSheet2));
+  EXPECT_EQ(p.shownSheet(C::PageControl1), C::TabSheet3);
+  p.choose(C::PageControl1, 2);
+  EXPECT_EQ(m.state(C::PageControl1).itemIndex, 2);
+  EXPECT_EQ(p.shownSheet(C::PageControl1), C::TabSheet5);
+  // Showing the tab again keeps the page on show and renumbers it.
+  m.setTabVisible(C::TabSheet2, true);
+  p.copyRevisions();
+  EXPECT_EQ(m.state(C::PageControl1).itemIndex, 3);
+  EXPECT_EQ(p.shownSheet(C::PageControl1), C::TabSheet5);
+}
+
+inline void partsStandWhereTheCorePutsThem(WindowModel& m, FrontEndProbe& p) {
+  const Geometry bar = p.shownPlace(C::StatusBar1);
+  std::vector<Geometry> panels;
+  for (const PanelPlace& place : statusPanelPlaces(m.spec(C::StatusBar1), bar.width))
+    panels.push_back({place.left, 0, place.width, bar.height});
+  EXPECT_EQ(p.shownParts(C::StatusBar1), panels);
+  for (ControlId group : {C::RadioGroup1, C::RadioGroup2}) {
+    const Geometry place = p.shownPlace(group);
+    EXPECT_EQ(p.shownParts(group), radioButtonPlaces(place.width, place.height,
+                                                     static_cast<int>(m.state(group).items.size()),
+                                                     p.lineHeight(group)));
+  }
+}
+
+// Labels grow to their text: a single line in width (a right-aligned one keeps it), a text
+// of several lines in height at its width; they never shrink below their design size.
+inline void labelsGrowToTheirText(WindowModel& m, FrontEndProbe& p) {
+  const struct {
+    ControlId id;
+    const char* text;
+  } cases[] = {
+      {C::Label4, "A label whose text is far longer than its design width"},
+      {C::Label4, "x"},
+      {C::Label4, "First line\nsecond line\nthird line, long enough to wrap at the width"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    m.setCaption(c.id, c.text);
+    p.copyRevisions();
+    const Geometry shown = p.shownPlace(c.id);
+    EXPECT_EQ(shown, expectedLabelPlace(m, p, c.id));
+    EXPECT_GE(shown.width, m.state(c.id).geometry.width);
+    EXPECT_GE(shown.height, m.state(c.id).geometry.height);
+  }
+}
+
+// A key handler sees each key before the field does and may swallow it.
+inline void keysReachTheKeyHandlerFirst(WindowModel& m, FrontEndProbe& p) {
+  std::string seen;
+  m.bindKey(C::Memo52, [&seen](char& key) {
+    seen += key;
+    if (key == 'x') key = 0;
+  });
+  const std::string before = m.state(C::Memo52).caption;
+  p.typeKeys(C::Memo52, "x5");
+  EXPECT_EQ(seen, "x5");
+  EXPECT_EQ(m.state(C::Memo52).caption, before + "5");
+}
+
+inline void focusRequestsAreCarriedOut(WindowModel& m, FrontEndProbe& p) {
+  m.setFocus(C::Memo52);
+  p.copyRevisions();
+  EXPECT_TRUE(p.hasFocus(C::Memo52));
+  m.setFocus(C::ComboBox2);
+  p.copyRevisions();
+  EXPECT_TRUE(p.hasFocus(C::ComboBox2));
+  EXPECT_FALSE(p.hasFocus(C::Memo52));
+}
+
+}  // namespace detail
+
+// The cases, each to run on a fresh window of the design (the start panel dismissed is not
+// needed: the cases address controls directly).
+inline std::vector<ContractCase> contractCases() {
+  return {
+      {"EveryControlShowsItsDesign", detail::everyControlShowsItsDesign},
+      {"ProgramChangesShowAndComeBackAsNoOperatorAction",
+       detail::programChangesShowAndComeBackAsNoAction},
+      {"OperatorActionsReachTheHandlers", detail::operatorActionsReachTheHandlers},
+      {"ThePageIndexCountsTheShownTabs", detail::thePageIndexCountsTheShownTabs},
+      {"StatusPanelsAndRadioButtonsStandWhereTheCorePutsThem",
+       detail::partsStandWhereTheCorePutsThem},
+      {"LabelsGrowToTheirText", detail::labelsGrowToTheirText},
+      {"KeysReachTheKeyHandlerFirst", detail::keysReachTheKeyHandlerFirst},
+      {"FocusRequestsAreCarriedOut", detail::focusRequestsAreCarriedOut},
+  };
+}
+
+}  // namespace kinexa::contract
