@@ -280,6 +280,21 @@ TEST(ReportPdf, BreaksPagesBetweenRowsNeverLeavingOneAlone) {
   }
 }
 
+// A drive's text with control bytes and the string delimiters: shown escaped, drawn whole, and
+// no raw control byte reaches the page.
+TEST(ReportPdf, DrawsDriveTextsWithControlBytesEscaped) {
+  ServiceReport report = syntheticReport(2, 0);
+  report.sections[0].rows.push_back({"Kennung", "\x1b[2J(a)\\b\x07"});
+  const PdfDocument document = reportPdfDocument(report, {});
+  ASSERT_EQ(document.pages.size(), 1u);
+  const std::vector<std::string> texts = drawnTexts(document.pages[0]);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\\x1b[2J(a)\\b\\x07"), texts.end());
+  for (const char c : document.pages[0].content) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 ? byte != 0x7f : c == '\n') << "byte " << int{byte};
+  }
+}
+
 // A drive of many rows and one of few, in both languages: the file as a reader shows it holds
 // every row of every section and the diagram's texts, umlauts right, and the table part of no
 // page is a single row.
