@@ -1,5 +1,5 @@
 // The service report from the command line: the drive read out, one diagnosis round with its
-// failure memory, and the report written as one HTML file.
+// failure memory, and the report written as one PDF or HTML file.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -21,8 +21,12 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
   CLI::App* report = app.add_subcommand(
       "report",
       "read out the drive, its diagnostic values and failure memory, and write the service "
-      "report as one HTML file");
-  report->add_option("FILE", options.path, "the HTML file to write")->required()->expected(1);
+      "report as one PDF or HTML file");
+  report
+      ->add_option("FILE", options.path,
+                   "the file to write: HTML when its name ends in .html or .htm, else PDF")
+      ->required()
+      ->expected(1);
   report
       ->add_option("--compare", options.comparePath,
                    "also list the parameters whose values differ from this parameter file")
@@ -59,8 +63,12 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   contents.createdAt = localDateTimeText();
   contents.comparePath = options.comparePath;
   const ServiceReport report = buildServiceReport(k, contents);
-  if (writeServiceReportHtml(report, options.path, error) != 0) {
-    std::fprintf(stderr, "kinexa-cli: the service report was not written: %s\n", error.c_str());
+  const int written = isHtmlReportPath(options.path)
+                          ? writeServiceReportHtml(report, options.path, error)
+                          : writeServiceReportPdf(report, options.path, error);
+  if (written != 0) {
+    std::fprintf(stderr, "kinexa-cli: the service report was not written: %s\n",
+                 pathFailure(options.path, error).c_str());
     return kExitFailed;
   }
   const int port = k.settings.comPortIndex;

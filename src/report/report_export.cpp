@@ -1,5 +1,6 @@
 #include "report/report_export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "report/report_html.h"
+#include "report/report_pdf.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -30,22 +32,45 @@ bool endsWith(const std::string& path, const char* tail) {
 
 int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
                            std::string& error) {
-  const std::string html = reportHtml(report, HtmlFlavour::File);
+  const std::string html = reportHtml(report);
   return writeFileAtomically(path, std::vector<std::uint8_t>(html.begin(), html.end()), error) ==
                  kFileOk
              ? 0
              : -1;
 }
 
-int writeServiceReportPdf(Kinexa& k, const ServiceReport& report, const std::string& path,
+// Until the report's diagram is drawn as a display list itself: its lines and texts copied
+// into one.
+Picture reportDiagramPicture(const ServiceReport& report) {
+  const DiagramPicture diagram = reportDiagram(report);
+  Picture picture;
+  clearPicture(picture, diagram.width, diagram.height);
+  if (diagram.width == 0) return picture;
+  for (const PictureLine& line : diagram.lines) {
+    if (line.points.empty()) continue;
+    setPen(picture, line.colour, line.width);
+    moveTo(picture, line.points[0].first, line.points[0].second);
+    for (std::size_t i = 1; i < line.points.size(); ++i)
+      lineTo(picture, line.points[i].first, line.points[i].second);
+  }
+  for (const PictureText& text : diagram.texts)
+    drawText(picture, text.x, text.y, text.text, 0x000000, 11, false,
+             static_cast<TextAnchor>(std::clamp(text.anchor, 0, 2)));
+  return picture;
+}
+
+int writeServiceReportPdf(const ServiceReport& report, const std::string& path,
                           std::string& error) {
   // Refused before the layout: the work would be lost.
   if (checkRegularOrAbsent(path, error) == kFileFailed) return -1;
-  std::vector<std::uint8_t> pdf;
-  if (!k.dialogs->renderPdf(reportHtml(report, HtmlFlavour::PdfLayout), reportDiagram(report), pdf,
-                            error))
-    return -1;
-  return writeFileAtomically(path, pdf, error) == kFileOk ? 0 : -1;
+  return writeFileAtomically(path, reportPdf(report, reportDiagramPicture(report)), error) ==
+                 kFileOk
+             ? 0
+             : -1;
+}
+
+bool isHtmlReportPath(const std::string& path) {
+  return endsWith(path, ".html") || endsWith(path, ".htm");
 }
 
 void exportServiceReport(Kinexa& k) {
@@ -59,9 +84,8 @@ void exportServiceReport(Kinexa& k) {
   options.createdAt = localDateTimeText();
   const ServiceReport report = buildServiceReport(k, options);
   std::string error;
-  const bool html = endsWith(path, ".html") || endsWith(path, ".htm");
-  const int result = html ? writeServiceReportHtml(report, path, error)
-                          : writeServiceReportPdf(k, report, path, error);
+  const int result = isHtmlReportPath(path) ? writeServiceReportHtml(report, path, error)
+                                            : writeServiceReportPdf(report, path, error);
   const bool english = k.settings.languageIndex == 1;
   std::string note =
       result == 0

@@ -1,10 +1,11 @@
-// Writing the service report: the HTML file, and from the window (Button88 on the page
-// "Einstellungen") a PDF or HTML file chosen in the save dialog.
+// Writing the service report as HTML or PDF: from the window (Button88 on the page
+// "Einstellungen") to the file chosen in the save dialog, and from the command line.
 #pragma once
 
 #include <string>
 
 #include "report/service_report.h"
+#include "ui/picture.h"
 
 namespace kinexa {
 
@@ -12,10 +13,15 @@ namespace kinexa {
 // 0, or -1 with the reason in `error`.
 int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
                            std::string& error);
-// Has the front end lay the report out as PDF and writes it at `path`. 0, or -1 with the
-// reason in `error`.
-int writeServiceReportPdf(Kinexa& k, const ServiceReport& report, const std::string& path,
-                          std::string& error);
+// Lays the report out on A4 pages and writes it as PDF at `path` (atomically; never over
+// anything but a regular file). 0, or -1 with the reason in `error`.
+int writeServiceReportPdf(const ServiceReport& report, const std::string& path, std::string& error);
+// The report's file form chosen by the name's extension: HTML for .html and .htm (in any
+// case), PDF for every other name.
+bool isHtmlReportPath(const std::string& path);
+
+// The report's diagram as a display list.
+Picture reportDiagramPicture(const ServiceReport& report);
 
 // Click of Button88: asks for the file (PDF first, or HTML), writes the report of the drive as
 // the window holds it now, and names the outcome in the status bar.

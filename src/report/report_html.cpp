@@ -1,12 +1,11 @@
 #include "report/report_html.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "ui/dialogs.h"
 #include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "state/windows1252.h"
+#include "ui/dialogs.h"
 
 namespace kinexa {
 
@@ -63,7 +62,7 @@ void appendTable(std::string& html, const ReportSection& s) {
   std::size_t columns = s.columns.size();
   for (const auto& row : s.rows) columns = std::max(columns, row.size());
   const bool twoColumns = s.kind == K::Parameters;
-  // The cells' padding as an attribute: Qt's rich text (the PDF) takes it only from there.
+  // The cells' padding as an attribute too, for readers that take no styles.
   // The parameter table runs on over a page break; the short ones stay in one piece.
   html += twoColumns ? "<table class=\"long\" cellspacing=\"0\" cellpadding=\"2\">\n"
                      : "<table cellspacing=\"0\" cellpadding=\"2\">\n";
@@ -82,19 +81,9 @@ void appendTable(std::string& html, const ReportSection& s) {
   html += "</table>\n";
 }
 
-void appendDiagram(std::string& html, const ServiceReport& report, HtmlFlavour flavour) {
+void appendDiagram(std::string& html, const ServiceReport& report) {
   const DiagramPicture picture = reportDiagram(report);
-  if (picture.width == 0) return;
-  if (flavour == HtmlFlavour::File) {
-    html += pictureSvg(picture);
-    return;
-  }
-  // A little narrower than the page's text width.
-  constexpr int kPdfWidth = 560;
-  char img[160];
-  std::snprintf(img, sizeof img, "<p><img src=\"%s\" width=\"%d\" height=\"%d\"></p>\n",
-                kReportPictureName, kPdfWidth, picture.height * kPdfWidth / picture.width);
-  html += img;
+  if (picture.width > 0) html += pictureSvg(picture);
 }
 
 }  // namespace
@@ -127,7 +116,7 @@ std::string escapeHtml(const std::string& utf8) {
   return out;
 }
 
-std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour) {
+std::string reportHtml(const ServiceReport& report) {
   std::string html = "<!DOCTYPE html>\n<html lang=\"";
   html += report.languageIndex == 1 ? "en" : "de";
   html.append("\">\n<head>\n<meta charset=\"utf-8\">\n<title>").append(cell(report.title));
@@ -142,16 +131,13 @@ std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour) {
   html += kStyle;
   html.append("</style>\n</head>\n<body>\n<h1>").append(cell(report.title)).append("</h1>\n");
   for (const ReportSection& s : report.sections) {
-    // Qt's layout keeps no heading with what follows: the diagram starts a page of its own.
-    const bool pageOfItsOwn = flavour != HtmlFlavour::File && s.kind == K::Recording &&
-                              !report.recording.position.empty();
     html.append(s.kind == K::Parameters ? "<div class=\"section long\">\n"
                                         : "<div class=\"section\">\n")
-        .append(pageOfItsOwn ? "<h2 style=\"page-break-before: always\">" : "<h2>")
+        .append("<h2>")
         .append(cell(s.title))
         .append("</h2>\n");
     appendTable(html, s);
-    if (s.kind == K::Recording) appendDiagram(html, report, flavour);
+    if (s.kind == K::Recording) appendDiagram(html, report);
     if (!s.note.empty()) html.append("<p class=\"note\">").append(cell(s.note)).append("</p>\n");
     html += "</div>\n";
   }

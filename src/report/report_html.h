@@ -8,13 +8,8 @@
 
 namespace kinexa {
 
-enum class HtmlFlavour {
-  File,       // for browsers and printing: the diagram as inline SVG
-  PdfLayout,  // for the window's PDF: the diagram as <img> of kReportPictureName
-};
-
-// The document, UTF-8.
-std::string reportHtml(const ServiceReport& report, HtmlFlavour flavour = HtmlFlavour::File);
+// The document, UTF-8, for browsers and printing: the diagram as inline SVG.
+std::string reportHtml(const ServiceReport& report);
 // UTF-8 text with & < > " ' written as entities and control bytes shown escaped ("\x1b").
 std::string escapeHtml(const std::string& utf8);
 

@@ -29,6 +29,14 @@ std::string tr(int language, const char* german, const char* english) {
   return language == 1 ? english : german;
 }
 
+// A number the tool formats ("23.8 V") in the report language's convention: German "23,8 V".
+std::string inLanguage(std::string text, int language) {
+  const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  for (std::size_t i = 1; language == 0 && i + 1 < text.size(); ++i)
+    if (text[i] == '.' && digit(i - 1) && digit(i + 1)) text[i] = ',';
+  return text;
+}
+
 std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -266,6 +274,7 @@ ServiceReport buildServiceReport(const Kinexa& k, const ReportOptions& options) 
   report.sections.push_back(identity(k, lang));
   report.sections.push_back(parameters(k, lang));
   report.sections.push_back(diagnostics(k, lang));
+  for (auto& row : report.sections.back().rows) row.back() = inLanguage(row.back(), lang);
   report.sections.push_back(failures(k, lang));
   report.sections.push_back(recording(k, report.recording, lang));
   if (!options.comparePath.empty())

@@ -66,20 +66,7 @@ class Dialogs {
     error = "no picture without a window";
     return false;
   }
-  // Lays out `html` (UTF-8; an <img> named kReportPictureName shows `picture`) on A4 pages and
-  // puts the PDF document in `pdf`. Only a front end with a layout engine can.
-  virtual bool renderPdf(const std::string& html, const DiagramPicture& picture,
-                         std::vector<std::uint8_t>& pdf, std::string& error) {
-    (void)html;
-    (void)picture;
-    (void)pdf;
-    error = "no PDF without a window";
-    return false;
-  }
 };
-
-// The name the report's HTML for renderPdf gives its diagram picture.
-inline constexpr const char* kReportPictureName = "kinexa-report-diagram";
 
 // Answers every dialog with Cancel: for front ends without a screen.
 class NoDialogs final : public Dialogs {

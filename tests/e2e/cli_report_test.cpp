@@ -1,5 +1,5 @@
-// kinexa-cli report: the service report of a simulated drive on a pty as one HTML file, and
-// the paths and files it refuses before the drive is asked.
+// kinexa-cli report: the service report of a simulated drive on a pty as one HTML or PDF file,
+// and the paths and files it refuses before the drive is asked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e/process.h"
+#include "report/poppler.h"
 
 namespace kinexa::test {
 namespace {
@@ -65,6 +66,36 @@ TEST(CliReport, WritesTheReportAndRefusesWhatCannotBeUsed) {
   EXPECT_FALSE(has(readFile(file), "<html")) << "nothing written for a refused command";
   std::remove(fifo.c_str());
   std::remove(garbage.c_str());
+}
+
+// A name not ending in .html or .htm: the PDF, laid out without a window; a path that cannot
+// be written is named with the reason.
+TEST(CliReport, WritesThePdfAndSaysWhyNot) {
+  LoggedDrive drive({"QM17TS"});
+  const std::string file = temporaryPath("report.pdf");
+  std::remove(file.c_str());
+  const ProcessResult r = runProcess(drive.cliArgs({"report", file}), 90);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "written to " + file + "\n")) << r.out;
+  EXPECT_EQ(readFile(file).substr(0, 9), "%PDF-1.4\n");
+  if (havePoppler()) {
+    const ToolRun info = pdfInfo(file);
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_GE(pdfPages(info.out), 2) << info.out;
+    const std::string text = pdfText(file);
+    for (const char* piece : {"Servicebericht", "Parameter Nr. Wert Bezeichnung", "Diagnosewerte",
+                              "23,8 V", "St\xC3\xB6rung 1: B Antriebswelle blockiert",
+                              "St\xC3\xB6rung 10:", "Keine Aufzeichnung.", "Seite 1 von "})
+      EXPECT_TRUE(has(text, piece)) << piece << "\n" << text;
+  }
+  std::remove(file.c_str());
+
+  const std::string unwritable = temporaryPath("gone") + "/report.pdf";
+  const ProcessResult failed = runProcess(drive.cliArgs({"report", unwritable}), 90);
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_TRUE(has(failed.err, "the service report was not written: " + unwritable + ": "))
+      << failed.err;
+  EXPECT_TRUE(has(failed.err, "No such file or directory")) << failed.err;
 }
 
 }  // namespace

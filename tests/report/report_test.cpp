@@ -12,14 +12,15 @@
 
 #include "diag/diagnosis_reads.h"
 #include "diag/diagnostic_values.h"
-#include "files/files_fixture.h"
 #include "files/parameter_file.h"
 #include "params/catalogue.h"
 #include "params/store.h"
 #include "profile/drive_profile.h"
 #include "record/trend_recorder.h"
+#include "report/poppler.h"
 #include "report/report_diagram.h"
 #include "report/report_export.h"
+#include "report/report_fixture.h"
 #include "report/report_html.h"
 #include "report/service_report.h"
 
@@ -28,66 +29,6 @@ namespace {
 
 using C = ControlId;
 using K = ReportSectionKind;
-
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-// Save dialogs answered with `path`, and a front end that "lays out" a PDF as the HTML it got.
-struct ReportDialogs final : Dialogs {
-  bool printerSetup() override { return false; }
-  void printWindow() override {}
-  std::string saveFileName(const FileDialogSpec& spec) override {
-    asked.push_back(spec);
-    return path;
-  }
-  std::string openFileName(const FileDialogSpec&) override { return {}; }
-  bool confirmWarning(const std::string&) override { return false; }
-  bool renderPdf(const std::string& html, const DiagramPicture& picture,
-                 std::vector<std::uint8_t>& pdf, std::string& error) override {
-    if (!pdfLayout) return Dialogs::renderPdf(html, picture, pdf, error);
-    laidOut = html;
-    pictureWidth = picture.width;
-    const std::string bytes = "%PDF-1.4 " + html;
-    pdf.assign(bytes.begin(), bytes.end());
-    return true;
-  }
-
-  std::string path;
-  std::vector<FileDialogSpec> asked;
-  bool pdfLayout = false;
-  std::string laidOut;
-  int pictureWidth = 0;
-};
-
-// A drive read out in the language asked for, one diagnosis round with its failure memory
-// read, and the dialogs scripted.
-struct ReportFixture : LinkFixture {
-  ReportFixture(int model, int language) : LinkFixture(model), folder(freshFolder("report")) {
-    k.dialogs = &dialogs;
-    window.choose(C::ComboBox1, language);
-  }
-  bool visited() {
-    if (!settle()) return false;
-    window.click(C::Button53);
-    window.choose(C::PageControl1, kDiagnosisPageIndex);
-    bool failureRead = false;
-    return tickUntil(
-        [&] {
-          const LinkPhase phase = k.link.linkPhase;
-          if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
-            failureRead = true;
-          return failureRead && phase == LinkPhase::Poll;
-        },
-        600);
-  }
-  ServiceReport report(const std::string& compare = {}) {
-    return buildServiceReport(k, {"2026-12-15 19:40", compare});
-  }
-
-  std::string folder;
-  ReportDialogs dialogs;
-};
 
 const std::vector<std::string>* rowStartingWith(const ReportSection* s, const std::string& first) {
   if (s == nullptr) return nullptr;
@@ -147,10 +88,11 @@ TEST(ServiceReport, HoldsEverySectionOfTheVisit) {
   const ModelCase cases[] = {
       {1, 0, "e3", "Motorstrom", "120 mA", "St\xF6rung  1:  0bh    Schleppfehler"},
       {1, 1, "g09", "Motor current", "120 mA", "Error  1:  0bh    Contouring error"},
-      {7, 0, "e3", "Spannung Endstufe", "23.8 V", "St\xF6rung  1:  B    Antriebswelle blockiert"},
+      // The tool's own numbers in the language's convention.
+      {7, 0, "e3", "Spannung Endstufe", "23,8 V", "St\xF6rung  1:  B    Antriebswelle blockiert"},
       {7, 1, "g09", "Motor current", "120 mA", ""},
       {8, 0, "e03", "Endstufentemperatur",
-       "31.2 \xB0"
+       "31,2 \xB0"
        "C",
        "St\xF6rung  1:  0bh    Schleppfehler"},
       {8, 1, "g009", "Overload", "0 %", "Error  1:  0bh    Contouring error"},
@@ -264,7 +206,7 @@ TEST(ServiceReport, HtmlIsOneSelfContainedDocument) {
                   "\xC3\x9C"
                   "bersicht"));
   EXPECT_TRUE(has(html,
-                  "31.2 \xC2\xB0"
+                  "31,2 \xC2\xB0"
                   "C"));
 
   // The diagram: four curves and their scales over one time axis.
@@ -358,38 +300,37 @@ TEST(ServiceReport, ButtonWritesTheChosenFormAndSaysWhere) {
   EXPECT_EQ(f.window.panelText(C::StatusBar1, 1),
             "  Servicebericht gespeichert: " + f.dialogs.path);
 
-  // A PDF: the front end lays out the HTML, whose diagram is the picture it is given.
+  // A PDF: laid out by the core, with no front end's help.
   for (int i = 0; i < 50; ++i) recordSample(f.k, i, i, i, i);
-  f.dialogs.pdfLayout = true;
   f.dialogs.path = f.folder + "/visit.pdf";
   f.window.click(C::Button88);
+  EXPECT_EQ(f.window.panelText(C::StatusBar1, 1),
+            "  Servicebericht gespeichert: " + f.dialogs.path);
   const std::vector<std::uint8_t> pdf = readBytes(f.dialogs.path);
-  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 9), "%PDF-1.4 ");
-  EXPECT_TRUE(has(f.dialogs.laidOut, std::string("<img src=\"") + kReportPictureName));
-  EXPECT_FALSE(has(f.dialogs.laidOut, "<svg"));
-  EXPECT_GT(f.dialogs.pictureWidth, 0);
+  ASSERT_GE(pdf.size(), 9u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 9), "%PDF-1.4\n");
+  if (havePoppler()) {
+    EXPECT_EQ(pdfInfo(f.dialogs.path).status, 0);
+    const std::string text = pdfText(f.dialogs.path);
+    EXPECT_TRUE(has(text, "St\xC3\xB6rung 1: 0bh Schleppfehler")) << text;
+    EXPECT_TRUE(has(text, "50 Messwerte, 10 je Sekunde (5,0 s)")) << text;
+  }
 
   // What could not be written is named with the reason; nothing is left behind.
-  struct Failure {
-    std::string path;
-    bool pdfLayout;
-    const char* reason;
+  const std::string failures[][2] = {
+      {f.folder + "/gone/visit.html", "No such file or directory"},
+      {f.folder + "/gone/visit.pdf", "No such file or directory"},
+      {f.folder, "not a regular file"},
   };
-  const Failure failures[] = {
-      {f.folder + "/gone/visit.html", true, "No such file or directory"},
-      {f.folder, true, "not a regular file"},
-      {f.folder + "/nowindow.pdf", false, "no PDF without a window"},
-  };
-  for (const Failure& failure : failures) {
-    f.dialogs.path = failure.path;
-    f.dialogs.pdfLayout = failure.pdfLayout;
+  for (const auto& [path, reason] : failures) {
+    f.dialogs.path = path;
     f.window.click(C::Button88);
     const std::string note = f.window.panelText(C::StatusBar1, 1);
-    EXPECT_TRUE(has(note, "  Servicebericht NICHT gespeichert: " + failure.path + ": ")) << note;
-    EXPECT_TRUE(has(note, failure.reason)) << note;
-    EXPECT_EQ(note.find(failure.path), note.rfind(failure.path)) << "the path named once: " << note;
+    EXPECT_TRUE(has(note, "  Servicebericht NICHT gespeichert: " + path + ": ")) << note;
+    EXPECT_TRUE(has(note, reason)) << note;
+    EXPECT_EQ(note.find(path), note.rfind(path)) << "the path named once: " << note;
   }
-  EXPECT_FALSE(std::filesystem::exists(f.folder + "/nowindow.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(f.folder + "/gone"));
 
   // Cancelled: nothing written, nothing said.
   f.window.setPanelText(C::StatusBar1, 1, "");

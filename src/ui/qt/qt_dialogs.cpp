@@ -5,18 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QImage>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTextDocument>
-#include <QUrl>
 #include <algorithm>
 
 #include "platform/files.h"
@@ -123,71 +118,6 @@ bool QtDialogs::saveDiagramPicture(const std::string& path, std::string& error) 
   }
   return writeFileAtomically(path, std::vector<std::uint8_t>(png.begin(), png.end()), error) ==
          kFileOk;
-}
-
-namespace {
-
-// The picture at twice its size, so that it stays sharp on paper.
-QImage paintPicture(const DiagramPicture& picture) {
-  constexpr int kScale = 2;
-  QImage image(picture.width * kScale, picture.height * kScale, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(kScale, kScale);
-  for (const PictureLine& line : picture.lines) {
-    QPen pen(QColor::fromRgb(line.colour & 0xFFFFFF));
-    pen.setWidthF(line.width);
-    painter.setPen(pen);
-    QPolygon points;
-    for (const auto& [x, y] : line.points) points << QPoint(x, y);
-    painter.drawPolyline(points);
-  }
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  const QFontMetrics metrics(font);
-  for (const PictureText& label : picture.texts) {
-    const QString text = fromCp1252(label.text);
-    const int width = metrics.horizontalAdvance(text);
-    const int x = label.x - (label.anchor == 1 ? width / 2 : label.anchor == 2 ? width : 0);
-    painter.drawText(QPoint(x, label.y), text);
-  }
-  painter.end();
-  return image;
-}
-
-}  // namespace
-
-bool QtDialogs::renderPdf(const std::string& html, const DiagramPicture& picture,
-                          std::vector<std::uint8_t>& pdf, std::string& error) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly)) {
-    error = "no memory for the PDF";
-    return false;
-  }
-  {
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(12, 12, 12, 14), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Kinexa"));
-    QTextDocument document;
-    if (picture.width > 0 && picture.height > 0)
-      document.addResource(QTextDocument::ImageResource,
-                           QUrl(QString::fromLatin1(kReportPictureName)), paintPicture(picture));
-    document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
-    document.print(&writer);
-  }
-  buffer.close();
-  if (bytes.isEmpty()) {
-    error = "the PDF could not be laid out";
-    return false;
-  }
-  pdf.assign(bytes.begin(), bytes.end());
-  return true;
 }
 
 }  // namespace kinexa::gui
