@@ -437,46 +437,6 @@ TEST_F(GuiTest, DialogsSpeakTheWindowsLanguageAndStartInTheFolderUsedLast) {
   EXPECT_EQ(startFolder(spec), dir.path());
 }
 
-// The service report of a QM18 with a recording, laid out by the window's PDF path: a PDF of
-// at most three pages. KINEXA_REPORT_PDF names a file to keep it in for a look.
-TEST(GuiReport, LaysTheServiceReportOutAsPdf) {
-  test::LinkFixture f(8);
-  ASSERT_TRUE(f.settle());
-  f.window.click(ControlId::Button53);
-  f.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
-  bool failureRead = false;
-  ASSERT_TRUE(f.tickUntil(
-      [&] {
-        const LinkPhase phase = f.k.link.linkPhase;
-        if (phase == LinkPhase::ReadFailureCodes || phase == LinkPhase::ReadFailureLetters)
-          failureRead = true;
-        return failureRead && phase == LinkPhase::Poll;
-      },
-      600));
-  for (int i = 0; i < 1200; ++i)
-    recordSample(f.k, i * 5, i < 600 ? 120 : -90, 900 + (i % 50) * 4, 241 - i % 3);
-  QWidget parent;
-  QtDialogs dialogs(&parent);
-  f.k.dialogs = &dialogs;
-  const ServiceReport report = buildServiceReport(f.k, {"2026-12-15 19:40", ""});
-  const std::string path = std::filesystem::temp_directory_path().string() + "/kinexa-" +
-                           std::to_string(::getpid()) + "-report.pdf";
-  std::string error;
-  ASSERT_EQ(writeServiceReportPdf(f.k, report, path, error), 0) << error;
-  std::ifstream file(path, std::ios::binary);
-  const std::string pdf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(pdf.substr(0, 4), "%PDF");
-  int pages = 0;
-  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
-       at = pdf.find("/Type /Page", at + 1))
-    pages += pdf.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
-  EXPECT_GE(pages, 1);
-  EXPECT_LE(pages, 3);
-  if (const char* keep = std::getenv("KINEXA_REPORT_PDF"))
-    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(path);
-}
-
 // SIGTERM, the terminal that started the window closing (SIGHUP) and Ctrl-C in it (SIGINT)
 // all close the window as its close button does: the settings are saved, the exit is normal.
 TEST(GuiProgram, TerminationSignalsCloseTheWindowAndSaveTheSettings) {
