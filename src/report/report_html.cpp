@@ -83,7 +83,7 @@ void appendTable(std::string& html, const ReportSection& s) {
 }
 
 void appendDiagram(std::string& html, const ServiceReport& report, HtmlFlavour flavour) {
-  const DiagramPicture picture = reportDiagram(report);
+  const Picture picture = reportDiagram(report);
   if (picture.width == 0) return;
   if (flavour == HtmlFlavour::File) {
     html += pictureSvg(picture);

@@ -43,8 +43,8 @@ struct ReportDialogs final : Dialogs {
   }
   std::string openFileName(const FileDialogSpec&) override { return {}; }
   bool confirmWarning(const std::string&) override { return false; }
-  bool renderPdf(const std::string& html, const DiagramPicture& picture,
-                 std::vector<std::uint8_t>& pdf, std::string& error) override {
+  bool renderPdf(const std::string& html, const Picture& picture, std::vector<std::uint8_t>& pdf,
+                 std::string& error) override {
     if (!pdfLayout) return Dialogs::renderPdf(html, picture, pdf, error);
     laidOut = html;
     pictureWidth = picture.width;
@@ -268,13 +268,13 @@ TEST(ServiceReport, HtmlIsOneSelfContainedDocument) {
                   "C"));
 
   // The diagram: four curves and their scales over one time axis.
-  const DiagramPicture picture = reportDiagram(report);
+  const Picture picture = reportDiagram(report);
   EXPECT_GT(picture.width, 0);
   const auto hasText = [&](const std::string& text) {
     return std::any_of(picture.texts.begin(), picture.texts.end(),
-                       [&](const PictureText& t) { return t.text == text; });
+                       [&](const std::string& t) { return t == text; });
   };
-  for (const char* label : {"8990", "49", "-50", "806", "24.2", "0", "80", "Zeit (s)"})
+  for (const char* label : {"8990", "49", "-50", "806", "24,2", "0", "80", "Zeit (s)"})
     EXPECT_TRUE(hasText(label)) << label;
 }
 

@@ -19,8 +19,9 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "ui/qt/text_codec.h"
 #include "platform/files.h"
+#include "ui/qt/canvas.h"
+#include "ui/qt/text_codec.h"
 
 namespace kinexa::gui {
 
@@ -101,66 +102,24 @@ bool QtDialogs::confirmWarning(const std::string& text) {
   return box.exec() == QMessageBox::Ok;
 }
 
-bool QtDialogs::saveDiagramPicture(const std::string& path, std::string& error) {
-  const QWidget* picture = window_->findChild<QWidget*>(QStringLiteral("Image1"));
-  const QWidget* timeLabel = window_->findChild<QWidget*>(QStringLiteral("Label85"));
-  if (picture == nullptr || picture->parentWidget() == nullptr) {
-    error = "no diagram in this window";
-    return false;
-  }
-  // The scales stand left of the picture and the time labels under it: from the page's left
-  // edge to the picture's right one, down to the time labels.
-  QWidget* page = picture->parentWidget();
-  const int bottom = std::max(picture->geometry().bottom(),
-                              timeLabel != nullptr ? timeLabel->geometry().bottom() : 0);
-  const QPixmap image = page->grab(QRect(0, 0, picture->geometry().right() + 2, bottom + 2));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) {
-    error = "the picture could not be encoded";
-    return false;
-  }
-  return writeFileAtomically(path, std::vector<std::uint8_t>(png.begin(), png.end()), error) ==
-         kFileOk;
-}
-
 namespace {
 
 // The picture at twice its size, so that it stays sharp on paper.
-QImage paintPicture(const DiagramPicture& picture) {
+QImage pictureImage(const Picture& picture) {
   constexpr int kScale = 2;
   QImage image(picture.width * kScale, picture.height * kScale, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(kScale, kScale);
-  for (const PictureLine& line : picture.lines) {
-    QPen pen(QColor::fromRgb(line.colour & 0xFFFFFF));
-    pen.setWidthF(line.width);
-    painter.setPen(pen);
-    QPolygon points;
-    for (const auto& [x, y] : line.points) points << QPoint(x, y);
-    painter.drawPolyline(points);
-  }
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  const QFontMetrics metrics(font);
-  for (const PictureText& label : picture.texts) {
-    const QString text = fromCp1252(label.text);
-    const int width = metrics.horizontalAdvance(text);
-    const int x = label.x - (label.anchor == 1 ? width / 2 : label.anchor == 2 ? width : 0);
-    painter.drawText(QPoint(x, label.y), text);
-  }
+  paintPicture(painter, picture);
   painter.end();
   return image;
 }
 
 }  // namespace
 
-bool QtDialogs::renderPdf(const std::string& html, const DiagramPicture& picture,
+bool QtDialogs::renderPdf(const std::string& html, const Picture& picture,
                           std::vector<std::uint8_t>& pdf, std::string& error) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -177,7 +136,7 @@ bool QtDialogs::renderPdf(const std::string& html, const DiagramPicture& picture
     QTextDocument document;
     if (picture.width > 0 && picture.height > 0)
       document.addResource(QTextDocument::ImageResource,
-                           QUrl(QString::fromLatin1(kReportPictureName)), paintPicture(picture));
+                           QUrl(QString::fromLatin1(kReportPictureName)), pictureImage(picture));
     document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
     document.print(&writer);
   }

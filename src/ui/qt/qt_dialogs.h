@@ -30,11 +30,10 @@ class QtDialogs final : public Dialogs {
   std::string openFileName(const FileDialogSpec& spec) override;
   bool confirmWarning(const std::string& text) override;
   // Grabs Image1 with its scale and time labels from the diagram page and writes it as PNG.
-  bool saveDiagramPicture(const std::string& path, std::string& error) override;
   // Lays the HTML out with QTextDocument on A4 pages of a QPdfWriter; the picture is painted
   // with QPainter and given to the document as its image resource.
-  bool renderPdf(const std::string& html, const DiagramPicture& picture,
-                 std::vector<std::uint8_t>& pdf, std::string& error) override;
+  bool renderPdf(const std::string& html, const Picture& picture, std::vector<std::uint8_t>& pdf,
+                 std::string& error) override;
 
   // The printer chosen last; kept for the whole run.
   QPrinter& printer() { return printer_; }
