@@ -60,7 +60,7 @@ int codepointOf(unsigned char byte) {
 
 class Painter {
  public:
-  explicit Painter(RgbImage& image) : image_(image) {}
+  Painter(RgbImage& image, PictureFont font) : image_(image), font_(font) {}
 
   // Covers one pixel with `color` at `alpha` (0 to 255) over what is there.
   void blend(int x, int y, std::uint32_t color, int alpha) {
@@ -159,7 +159,7 @@ class Painter {
   }
 
   void text(const PictureOp& op, const std::string& text) {
-    const Face* face = faceFor(op.bold);
+    const Face* face = font_ == PictureFont::System ? faceFor(op.bold) : nullptr;
     if (face == nullptr) {
       pixelFontText(op, text);
       return;
@@ -276,6 +276,7 @@ class Painter {
   }
 
   RgbImage& image_;
+  PictureFont font_;
 };
 
 void appendBytes(void* context, void* data, int size) {
@@ -286,12 +287,12 @@ void appendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-RgbImage paintPicture(const Picture& picture) {
+RgbImage paintPicture(const Picture& picture, PictureFont font) {
   RgbImage image;
   image.width = std::max(picture.width, 0);
   image.height = std::max(picture.height, 0);
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0xFF);
-  Painter painter(image);
+  Painter painter(image, font);
   std::uint32_t penColor = 0;
   int penWidth = 1;
   int penX = 0, penY = 0;

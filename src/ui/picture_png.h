@@ -17,10 +17,16 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// Where the letters of texts come from.
+enum class PictureFont {
+  System,   // the window's sans-serif font found on the system (platform/font_files.h), else
+            // the built-in one
+  BuiltIn,  // a plain pixel font: legible numbers on any system
+};
+
 // Paints the picture on white: lines with their pen's width, fills, outlines with rounded
-// corners, gradients and texts. Texts are lettered in the window's sans-serif font found on
-// the system (platform/font_files.h), or in a plain built-in pixel font when none is there.
-RgbImage paintPicture(const Picture& picture);
+// corners, gradients and texts.
+RgbImage paintPicture(const Picture& picture, PictureFont font = PictureFont::System);
 
 // The image as a PNG file's bytes; empty when it cannot be encoded (no pixels).
 std::vector<std::uint8_t> encodePng(const RgbImage& image);

@@ -67,6 +67,7 @@ TEST(PicturePng, PaintsFillsLinesOutlinesAndGradientsOnWhite) {
   EXPECT_LT(middle >> 16, 0xA0u);
 }
 
+// In the system's font and in the built-in one (for a system without it) alike.
 TEST(PicturePng, TextsStandOnTheirBaselineAtTheirAnchor) {
   const struct {
     TextAnchor anchor;
@@ -76,28 +77,31 @@ TEST(PicturePng, TextsStandOnTheirBaselineAtTheirAnchor) {
       {TextAnchor::Middle, 64, 136},
       {TextAnchor::End, 30, 102},
   };
-  for (const auto& c : kCases) {
-    Picture p;
-    clearPicture(p, 200, 40);
-    drawText(p, 100, 25, "+1500 s", 0xC00000, 14, true, c.anchor);
-    const DecodedPng png = roundTrip(p);
-    const int all = inked(png, 0, 0, 200, 40);
-    EXPECT_GT(all, 40) << int(c.anchor);
-    // Every inked pixel lies over the baseline (no descender in the text), on its side of x
-    // and within the width layouts reckon with.
-    EXPECT_EQ(inked(png, c.left, 25 - 14, c.right, 26), all) << int(c.anchor);
-    int x = 0;
-    while (inked(png, x, 0, x + 1, 40) == 0) ++x;
-    int x2 = 199;
-    while (inked(png, x2, 0, x2 + 1, 40) == 0) --x2;
-    EXPECT_GT(x2 - x, 40);
-    EXPECT_LE(x2 - x + 1, textWidth("+1500 s", 14, true));
-    // Some of it is the text's colour itself, not only the edges' blend with white.
-    int solid = 0;
-    for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 200; ++x) solid += png.at(x, y) == 0xC00000 ? 1 : 0;
-    EXPECT_GT(solid, 5) << int(c.anchor);
-  }
+  for (PictureFont font : {PictureFont::System, PictureFont::BuiltIn})
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(testing::Message() << "font " << int(font) << " anchor " << int(c.anchor));
+      Picture p;
+      clearPicture(p, 200, 40);
+      drawText(p, 100, 25, "+1500 s", 0xC00000, 14, true, c.anchor);
+      const RgbImage image = paintPicture(p, font);
+      const DecodedPng png = decodePng(encodePng(image));
+      const int all = inked(png, 0, 0, 200, 40);
+      EXPECT_GT(all, 40);
+      // Every inked pixel lies over the baseline (no descender in the text), on its side of
+      // x and within the width layouts reckon with.
+      EXPECT_EQ(inked(png, c.left, 25 - 14, c.right, 26), all);
+      int x = 0;
+      while (x < 199 && inked(png, x, 0, x + 1, 40) == 0) ++x;
+      int x2 = 199;
+      while (x2 > 0 && inked(png, x2, 0, x2 + 1, 40) == 0) --x2;
+      EXPECT_GT(x2 - x, 40);
+      EXPECT_LE(x2 - x + 1, textWidth("+1500 s", 14, true));
+      // Some of it is the text's colour itself, not only the edges' blend with white.
+      int solid = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int col = 0; col < 200; ++col) solid += png.at(col, y) == 0xC00000 ? 1 : 0;
+      EXPECT_GT(solid, 5);
+    }
 }
 
 TEST(PicturePng, WritesTheFileOrSaysWhyNot) {
