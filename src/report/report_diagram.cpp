@@ -93,9 +93,9 @@ void drawStrip(Picture& p, const Curve& curve, int top, int language) {
   }
   if (high == low) high = low + curve.divisor;
   const int bottom = top + kStripHeight;
+  const double pixelsPerUnit = static_cast<double>(kStripHeight) / static_cast<double>(high - low);
   const auto yOf = [&](long long value) {
-    return bottom - static_cast<int>(static_cast<double>(value - low) * kStripHeight /
-                                     static_cast<double>(high - low));
+    return bottom - static_cast<int>(static_cast<double>(value - low) * pixelsPerUnit);
   };
   for (int quarter = 1; quarter < 4; ++quarter) hLine(p, top + kStripHeight * quarter / 4, kGrid);
   if (low < 0 && high > 0) hLine(p, yOf(0), kFrame);
