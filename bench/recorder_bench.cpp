@@ -10,6 +10,7 @@
 #include "app/window_design.h"
 #include "platform/clock.h"
 #include "record/trend_recorder.h"
+#include "report/report_diagram.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
@@ -50,10 +51,36 @@ int recorderMain(int argc, char** argv) {
   }
   const double perSampleUs = static_cast<double>(real.nowUs() - startUs) / rounds;
   std::printf(
-      "recorder: %d samples with drawing, %.1f us each (%zu canvas operations), %.4f of "
+      "recorder: %d samples with drawing, %.1f us each (%zu picture operations), %.4f of "
       "the 100 ms tick\n",
-      rounds, perSampleUs, window.canvas(ControlId::Image1).size(), perSampleUs / 100000.0);
-  return 0;
+      rounds, perSampleUs, window.picture(ControlId::Image1).ops.size(), perSampleUs / 100000.0);
+
+  // The picture lists of a full diagram alone, each against 1 ms: the window's diagram, the
+  // export's diagram with its labels, and the service report's diagram of the whole store.
+  const auto timeUs = [&](auto draw) {
+    const std::int64_t from = real.nowUs();
+    for (int i = 0; i < rounds; ++i) draw();
+    return static_cast<double>(real.nowUs() - from) / rounds;
+  };
+  const double windowUs = timeUs([&] { drawDiagram(k); });
+  Picture exported;
+  const double exportUs = timeUs([&] { drawDiagramExport(k, exported); });
+  ServiceReport report;
+  for (int i = 0; i < 8999; ++i) {
+    sampleAt(i, p, s, c, v);
+    report.recording.position.push_back(p);
+    report.recording.speed.push_back(s);
+    report.recording.current.push_back(c);
+    report.recording.voltage.push_back(v);
+  }
+  Picture reportPicture;
+  const double reportUs = timeUs([&] { drawReportDiagram(report, reportPicture); });
+  std::printf(
+      "pictures of a full diagram (limit 1000 us each): window %.1f us (%zu operations), export "
+      "%.1f us (%zu), report %.1f us (%zu)\n",
+      windowUs, window.picture(ControlId::Image1).ops.size(), exportUs, exported.ops.size(),
+      reportUs, reportPicture.ops.size());
+  return windowUs < 1000 && exportUs < 1000 && reportUs < 1000 ? 0 : 1;
 }
 
 }  // namespace kinexa::bench

@@ -54,11 +54,11 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kinexa_add_version_resou
 # Windows 7 and later; no min/max macros in the way of std::min.
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 
-# CLI11 and nlohmann/json are header-only, but /usr/include also holds glibc's headers, which
+# CLI11, nlohmann/json and stb are header-only, but /usr/include also holds glibc's headers, which
 # must never shadow mingw's: a folder of links to just those two takes its place.
 set(KINEXA_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${KINEXA_HOST_HEADERS})
-foreach(library CLI nlohmann)
+foreach(library CLI nlohmann stb)
   if(NOT EXISTS /usr/include/${library})
     message(FATAL_ERROR "/usr/include/${library} is missing: run scripts/setup")
   endif()
@@ -68,6 +68,8 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KINEXA_HOST_HEADERS})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KINEXA_HOST_HEADERS})
+add_library(stb::stb INTERFACE IMPORTED)
+target_include_directories(stb::stb SYSTEM INTERFACE ${KINEXA_HOST_HEADERS}/stb)
 
 # GoogleTest from Debian's sources, built with this compiler (it names its targets GTest::...).
 if(KINEXA_TESTS)
@@ -88,7 +90,7 @@ function(kinexa_add_windows_test name sources)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE kinexa_frontend GTest::gtest_main
-                        nlohmann_json::nlohmann_json)
+                        nlohmann_json::nlohmann_json stb::stb)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -17,6 +17,7 @@
 #include "record/record_pages.h"
 #include "report/report_export.h"
 #include "state/kinexa.h"
+#include "ui/drive_picture.h"
 
 namespace kinexa {
 
@@ -109,6 +110,11 @@ void createMainWindow(Kinexa& k) {
   const Geometry first = w.state(driveProfile(1).picture).geometry;
   for (const DriveProfile& profile : identifiableModels())
     moveTo(k, profile.picture, first.left, w.state(profile.picture).geometry.top);
+  // Each model's picture under its name; the start panel's under the tool's.
+  for (const DriveProfile& profile : identifiableModels())
+    drawDrivePicture(w.drawPicture(profile.picture), profile.name);
+  for (ControlId picture : {C::Image10, C::Image11})
+    drawDrivePicture(w.drawPicture(picture), "Kinexa");
   for (ControlId memo : kEntryMemos) w.setCaption(memo, "0");
   showPortState(k);  // the device behind each port in the port list's tooltip
   w.setChecked(C::CheckBox1, false);

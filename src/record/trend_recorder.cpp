@@ -10,6 +10,7 @@
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
+#include "ui/picture_png.h"
 
 namespace kinexa {
 
@@ -48,6 +49,7 @@ constexpr std::array<C, 7> kPositionLabels = {C::Label87, C::Label88, C::Label89
                                               C::Label91, C::Label92, C::Label93};
 constexpr std::array<C, 5> kCurrentLabels = {C::Label95, C::Label96, C::Label97, C::Label98,
                                              C::Label99};
+constexpr std::array<C, 4> kVoltageLabels = {C::Label135, C::Label136, C::Label137, C::Label138};
 constexpr std::array<C, 6> kTimeLabels = {C::Label80, C::Label81, C::Label82,
                                           C::Label83, C::Label84, C::Label85};
 constexpr std::array<int, 7> kSpeedFullScale = {30, 60, 90, 120, 150, 180, 210};
@@ -67,61 +69,99 @@ int pixels(std::int32_t sample, long double factor) {
   return static_cast<int>(std::clamp(product, -1.0e9f, 1.0e9f));
 }
 
-// Writes a scale's labels: full scale, two thirds, one third, 0 and the same negated.
-template <std::size_t N>
-void writeSignedLabels(Kinexa& k, const std::array<C, N>& labels, int fullScale) {
+// A signed scale's labels, top to bottom: full scale, two thirds, one third, 0 and the same
+// negated.
+std::array<std::string, 7> signedScaleTexts(int fullScale) {
   const int values[7] = {fullScale,      fullScale * 2 / 3,  fullScale / 3, 0,
                          -fullScale / 3, -fullScale * 2 / 3, -fullScale};
-  for (std::size_t i = 0; i < N; ++i) {
+  std::array<std::string, 7> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     char text[16];
-    if (values[i] == 0) {
-      std::snprintf(text, sizeof text, "0");
-    } else {
-      std::snprintf(text, sizeof text, "%+d", values[i]);
-    }
-    k.window.setCaption(labels[i], text);
+    std::snprintf(text, sizeof text, values[i] == 0 ? "%d" : "%+d", values[i]);
+    texts[i] = text;
   }
+  return texts;
+}
+
+std::array<std::string, 7> speedTexts(const TrendRecorder& r) {
+  return signedScaleTexts(
+      kSpeedFullScale[static_cast<std::size_t>(std::clamp(r.speedRange, 0, 6))]);
+}
+std::array<std::string, 7> positionTexts(const TrendRecorder& r) {
+  return signedScaleTexts(
+      kPositionFullScale[static_cast<std::size_t>(std::clamp(r.positionRange, 0, 10))]);
+}
+// Full scale down to 0 in quarters.
+std::array<std::string, 5> currentTexts(const TrendRecorder& r) {
+  const int full = kCurrentFullScale[static_cast<std::size_t>(std::clamp(r.currentRange, 0, 3))];
+  std::array<std::string, 5> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    texts[i] = std::to_string(full - full / 4 * static_cast<int>(i));
+  return texts;
+}
+const std::array<std::string, 4> kVoltageTexts = {"+30", "+20", "+10", "0"};
+
+// The time labels of a view: the first one and the seconds between them.
+struct TimeScale {
+  int first = 10;
+  int step = 10;
+};
+std::array<std::string, 6> timeTexts(TimeScale t) {
+  std::array<std::string, 6> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d s", t.first + t.step * static_cast<int>(i));
+    texts[i] = text;
+  }
+  return texts;
+}
+
+template <std::size_t N>
+void writeLabels(Kinexa& k, const std::array<C, N>& labels,
+                 const std::array<std::string, N>& texts) {
+  for (std::size_t i = 0; i < N; ++i) k.window.setCaption(labels[i], texts[i]);
 }
 
 void writeSpeedLabels(Kinexa& k) {
-  writeSignedLabels(k, kSpeedLabels,
-                    kSpeedFullScale[static_cast<std::size_t>(k.recorder.speedRange)]);
+  writeLabels(k, kSpeedLabels, speedTexts(k.recorder));
 }
 void writePositionLabels(Kinexa& k) {
-  writeSignedLabels(k, kPositionLabels,
-                    kPositionFullScale[static_cast<std::size_t>(k.recorder.positionRange)]);
+  writeLabels(k, kPositionLabels, positionTexts(k.recorder));
 }
 void writeCurrentLabels(Kinexa& k) {
-  const int full = kCurrentFullScale[static_cast<std::size_t>(k.recorder.currentRange)];
-  for (std::size_t i = 0; i < kCurrentLabels.size(); ++i)
-    k.window.setCaption(kCurrentLabels[i], std::to_string(full - full / 4 * static_cast<int>(i)));
+  writeLabels(k, kCurrentLabels, currentTexts(k.recorder));
 }
 
-void writeTimeLabels(Kinexa& k, int first, int step) {
-  for (std::size_t i = 0; i < kTimeLabels.size(); ++i) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%d s", first + step * static_cast<int>(i));
-    k.window.setCaption(kTimeLabels[i], text);
-  }
-}
-
-// White background and the silver grid.
-void drawGrid(Kinexa& k) {
-  WindowModel& w = k.window;
-  w.canvasClear(C::Image1);
-  w.canvasReserve(C::Image1, kCanvasOps);
-  w.canvasPen(C::Image1, kWhite, 1);
-  w.canvasFillRect(C::Image1, 0, 0, kWidth, kWidth, kWhite);
-  w.canvasPen(C::Image1, kSilver, 1);
+// White background and the silver grid, on a picture emptied for the drawing.
+Picture& drawGrid(Kinexa& k) {
+  Picture& p = k.window.drawPicture(C::Image1);
+  clearPicture(p, kWidth + 1, kBottom + 1);
+  p.ops.reserve(kCanvasOps);
+  setPen(p, kWhite, 1);
+  fillRect(p, 0, 0, kWidth, kWidth, kWhite);
+  setPen(p, kSilver, 1);
   for (int i = 0; i <= 12; ++i) {
     const int y = static_cast<int>(static_cast<float>(i * 33.3333333));
-    w.canvasMoveTo(C::Image1, 0, y);
-    w.canvasLineTo(C::Image1, kWidth, y);
+    moveTo(p, 0, y);
+    lineTo(p, kWidth, y);
   }
   for (int x = 0; x <= kWidth; x += 100) {
-    w.canvasMoveTo(C::Image1, x, 0);
-    w.canvasLineTo(C::Image1, x, kBottom);
+    moveTo(p, x, 0);
+    lineTo(p, x, kBottom);
   }
+  return p;
+}
+
+// The time labels of the view the settings choose (normal: the scroll bar's minute;
+// compressed: the whole recording in six steps).
+TimeScale timeScale(const Kinexa& k) {
+  if (k.settings.diagramCompressed > 0) {
+    const int step =
+        std::clamp(k.recorder.recorderSampleCount, 0, kRecorderMaxSamples) / kWindowSamples + 1;
+    return {10 * step, 10 * step};
+  }
+  const int p = std::clamp(k.window.state(C::ScrollBar1).position, 0, kLastScrollPosition);
+  return {60 * p + 10, 10};
 }
 
 // Keeps the ranges within their tables, whatever a caller left in them.
@@ -163,13 +203,11 @@ void drawDiagram(Kinexa& k) {
   int step = 1;
   if (compressed) {
     step = count / kWindowSamples + 1;
-    writeTimeLabels(k, 10 * step, 10 * step);
   } else {
-    const int p = std::clamp(w.state(C::ScrollBar1).position, 0, kLastScrollPosition);
-    start = kWindowSamples * p;
-    writeTimeLabels(k, 60 * p + 10, 10);
+    start = kWindowSamples * std::clamp(w.state(C::ScrollBar1).position, 0, kLastScrollPosition);
   }
-  drawGrid(k);
+  writeLabels(k, kTimeLabels, timeTexts(timeScale(k)));
+  Picture& picture = drawGrid(k);
   if (count == 0) return;
 
   const auto entry = [&](int x) {
@@ -179,11 +217,11 @@ void drawDiagram(Kinexa& k) {
   // change the factor for the points that follow.
   const auto curve = [&](const auto& samples, std::uint32_t colour, int base, long double factor,
                          auto stepUp) {
-    w.canvasPen(C::Image1, colour, 1);
-    w.canvasMoveTo(C::Image1, 0, base);
+    setPen(picture, colour, 1);
+    moveTo(picture, 0, base);
     for (int x = 0; x < kWidth; ++x) {
       const int d = pixels(samples[entry(x)], factor);
-      w.canvasLineTo(C::Image1, x, base - d);
+      lineTo(picture, x, base - d);
       stepUp(d, factor);
     }
   };
@@ -230,7 +268,7 @@ void clearDiagram(Kinexa& k) {
   r.currentScale = 0.2f;
   // A changed position redraws the now empty diagram through the scroll bar's handler.
   k.window.setPosition(C::ScrollBar1, 0);
-  writeTimeLabels(k, 10, 10);
+  writeLabels(k, kTimeLabels, timeTexts({}));
   r.speedRange = 0;
   r.positionRange = 0;
   r.currentRange = 0;
@@ -271,7 +309,62 @@ const char* text(const Kinexa& k, const char* german, const char* english) {
   return k.settings.languageIndex == 1 ? english : german;
 }
 
+constexpr int kLabelFontSize = 11;  // the window's default font
+constexpr std::uint32_t kWindowNavy = 0x000080;
+
+// A label of the page where the window shows it: right-aligned in its box, in its colour.
+void drawLabel(Picture& p, const WindowModel& w, C id, const std::string& text) {
+  const Geometry& g = w.state(id).geometry;
+  const std::uint32_t colour = w.spec(id).look.fontColor;
+  drawText(p, g.left + g.width, g.top + (g.height + kLabelFontSize) / 2 - 1, text,
+           colour == kDefaultColor ? kWindowNavy : colour, kLabelFontSize, true, TextAnchor::End);
+}
+
+template <std::size_t N>
+void drawLabels(Picture& p, const WindowModel& w, const std::array<C, N>& labels,
+                const std::array<std::string, N>& texts) {
+  for (std::size_t i = 0; i < N; ++i) drawLabel(p, w, labels[i], texts[i]);
+}
+
 }  // namespace
+
+void drawDiagramExport(const Kinexa& k, Picture& out) {
+  const WindowModel& w = k.window;
+  const Geometry& area = w.state(C::Image1).geometry;
+  const Geometry& lastTime = w.state(C::Label85).geometry;
+  clearPicture(out, area.left + area.width + 1,
+               std::max(area.top + area.height, lastTime.top + lastTime.height) + 1);
+  fillRect(out, 0, 0, out.width, out.height, kWhite);
+  // The diagram itself, moved to its place; a curve that leaves it ends at its edge, as on
+  // the window, instead of running over the labels.
+  const Picture& diagram = w.picture(C::Image1);
+  const auto inX = [&](int x) { return area.left + std::clamp(x, 0, area.width - 1); };
+  const auto inY = [&](int y) { return area.top + std::clamp(y, 0, area.height - 1); };
+  fillRect(out, area.left, area.top, area.left + area.width, area.top + area.height, kWhite);
+  for (PictureOp op : diagram.ops) {
+    if (op.kind == PictureOpKind::Pen) {
+      out.ops.push_back(op);
+      continue;
+    }
+    if (op.kind == PictureOpKind::Text) continue;  // the diagram has none
+    op.x = inX(op.x);
+    op.y = inY(op.y);
+    if (op.kind != PictureOpKind::MoveTo && op.kind != PictureOpKind::LineTo) {
+      op.x2 = area.left + std::clamp(op.x2, 0, area.width);
+      op.y2 = area.top + std::clamp(op.y2, 0, area.height);
+    }
+    out.ops.push_back(op);
+  }
+  // The scales from the recorder's ranges, the time labels from the view.
+  const TrendRecorder& r = k.recorder;
+  for (C heading : {C::Label79, C::Label86, C::Label94, C::Label134})
+    drawLabel(out, w, heading, w.state(heading).caption);
+  drawLabels(out, w, kSpeedLabels, speedTexts(r));
+  drawLabels(out, w, kPositionLabels, positionTexts(r));
+  drawLabels(out, w, kCurrentLabels, currentTexts(r));
+  drawLabels(out, w, kVoltageLabels, kVoltageTexts);
+  drawLabels(out, w, kTimeLabels, timeTexts(timeScale(k)));
+}
 
 void exportRecording(Kinexa& k) {
   FileDialogSpec spec;
@@ -283,7 +376,9 @@ void exportRecording(Kinexa& k) {
   std::string error;
   bool written = false;
   if (endsWithPng(path)) {
-    written = k.dialogs->saveDiagramPicture(path, error);
+    Picture picture;
+    drawDiagramExport(k, picture);
+    written = writePicturePng(picture, path, error);
   } else {
     const std::string csv = recordingCsv(k);
     written = writeFileAtomically(path, std::vector<std::uint8_t>(csv.begin(), csv.end()), error) ==

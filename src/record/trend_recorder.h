@@ -10,6 +10,7 @@
 namespace kinexa {
 
 struct Kinexa;
+struct Picture;
 
 // Takes one sample of position, speed, current and voltage. Position and voltage continue
 // flat to the end of the store; once 8,999 samples are held the oldest gives way.
@@ -25,9 +26,12 @@ void clearDiagram(Kinexa& k);
 // with its number, its time in seconds at 10 samples a second, and the four values in the
 // drive's units.
 std::string recordingCsv(const Kinexa& k);
+// The diagram as the page "Diagramme" shows it: the picture with its scale labels left of it
+// and its time labels under it, where the window has them.
+void drawDiagramExport(const Kinexa& k, Picture& out);
 // The button "Export...": asks for a file and writes the recording there, as CSV or, for a
-// name ending in ".png", as a picture of the diagram when the front end can make one. The
-// outcome is named in the status bar.
+// name ending in ".png", as a PNG picture of the diagram (drawDiagramExport). The outcome is
+// named in the status bar.
 void exportRecording(Kinexa& k);
 
 }  // namespace kinexa

@@ -32,23 +32,22 @@ struct Curve {
   const char* english;
 };
 
-std::string valueText(long long value, int divisor) {
+constexpr std::uint32_t kTextColour = 0x000000;
+constexpr int kFontSize = 11;
+constexpr int kLabelGap = 8;  // at least this much room between two time labels
+
+// A value in the drive's unit as shown: tenths with one decimal, with the language's decimal
+// separator (German a comma, English a point), as the report's texts write their numbers.
+std::string valueText(long long value, int divisor, int language) {
   char text[32];
   if (divisor == 10) {
-    std::snprintf(text, sizeof text, "%s%lld.%lld", value < 0 ? "-" : "",
-                  (value < 0 ? -value : value) / 10, (value < 0 ? -value : value) % 10);
+    const long long magnitude = value < 0 ? -value : value;
+    std::snprintf(text, sizeof text, "%s%lld%c%lld", value < 0 ? "-" : "", magnitude / 10,
+                  language == 1 ? '.' : ',', magnitude % 10);
   } else {
     std::snprintf(text, sizeof text, "%lld", value);
   }
   return text;
-}
-
-// Seconds between time ticks: at most about ten ticks over the recording.
-int tickSeconds(std::size_t samples) {
-  const double seconds = static_cast<double>(samples) / kSamplesPerSecond;
-  for (int step : {1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200})
-    if (seconds / step <= 10) return step;
-  return 1800;
 }
 
 int xOf(std::size_t index, std::size_t count) {
@@ -57,11 +56,34 @@ int xOf(std::size_t index, std::size_t count) {
          static_cast<int>(static_cast<double>(index) * kPlotWidth / static_cast<double>(count - 1));
 }
 
-void hLine(DiagramPicture& p, int y, std::uint32_t colour) {
-  p.lines.push_back({colour, 1, {{kLeft, y}, {kLeft + kPlotWidth, y}}});
+// Seconds between time ticks: the smallest of 1, 2, 5 x 10^n whose labels, centred on their
+// ticks, keep kLabelGap pixels apart.
+int tickSeconds(std::size_t count) {
+  const double pixelsPerSecond = count <= 1 ? kPlotWidth
+                                            : static_cast<double>(kPlotWidth) * kSamplesPerSecond /
+                                                  static_cast<double>(count - 1);
+  const long long lastSecond = static_cast<long long>(count) / kSamplesPerSecond;
+  for (int scale = 1;; scale *= 10) {
+    for (int step : {scale, 2 * scale, 5 * scale}) {
+      // The widest label of this step is that of its last tick.
+      const std::string widest = std::to_string(lastSecond / step * step);
+      if (step * pixelsPerSecond >= textWidth(widest, kFontSize, false) + kLabelGap) return step;
+    }
+    if (scale > 100000) return scale;
+  }
 }
 
-void drawStrip(DiagramPicture& p, const Curve& curve, int top, int language) {
+void hLine(Picture& p, int y, std::uint32_t colour) {
+  setPen(p, colour, 1);
+  moveTo(p, kLeft, y);
+  lineTo(p, kLeft + kPlotWidth, y);
+}
+
+void label(Picture& p, int x, int baseline, const std::string& text, TextAnchor anchor) {
+  drawText(p, x, baseline, text, kTextColour, kFontSize, false, anchor);
+}
+
+void drawStrip(Picture& p, const Curve& curve, int top, int language) {
   const std::vector<std::int32_t>& samples = *curve.samples;
   long long low = 0;
   long long high = 0;
@@ -71,60 +93,61 @@ void drawStrip(DiagramPicture& p, const Curve& curve, int top, int language) {
   }
   if (high == low) high = low + curve.divisor;
   const int bottom = top + kStripHeight;
+  const double pixelsPerUnit = static_cast<double>(kStripHeight) / static_cast<double>(high - low);
   const auto yOf = [&](long long value) {
-    return bottom - static_cast<int>(static_cast<double>(value - low) * kStripHeight /
-                                     static_cast<double>(high - low));
+    return bottom - static_cast<int>(static_cast<double>(value - low) * pixelsPerUnit);
   };
   for (int quarter = 1; quarter < 4; ++quarter) hLine(p, top + kStripHeight * quarter / 4, kGrid);
   if (low < 0 && high > 0) hLine(p, yOf(0), kFrame);
-  p.lines.push_back({kFrame,
-                     1,
-                     {{kLeft, top},
-                      {kLeft + kPlotWidth, top},
-                      {kLeft + kPlotWidth, bottom},
-                      {kLeft, bottom},
-                      {kLeft, top}}});
+  setPen(p, kFrame, 1);
+  outlineRect(p, kLeft, top, kLeft + kPlotWidth, bottom);
   // The scale: top, zero where it lies inside, bottom.
-  p.texts.push_back({kLeft - 4, top + 9, valueText(high, curve.divisor), 2});
-  p.texts.push_back({kLeft - 4, bottom, valueText(low, curve.divisor), 2});
-  if (low < 0 && high > 0 && yOf(0) > top + 14 && yOf(0) < bottom - 14)
-    p.texts.push_back({kLeft - 4, yOf(0) + 4, "0", 2});
+  label(p, kLeft - 4, top + 9, valueText(high, curve.divisor, language), TextAnchor::End);
+  label(p, kLeft - 4, bottom, valueText(low, curve.divisor, language), TextAnchor::End);
+  // Zero only where its line of text clears those of the top and the bottom label.
+  constexpr int kLine = kFontSize + kFontSize / 4 + 1;  // a label's height, descent included
+  if (low < 0 && high > 0 && yOf(0) + 4 - kLine >= top + 9 && yOf(0) + 4 + kLine <= bottom)
+    label(p, kLeft - 4, yOf(0) + 4, "0", TextAnchor::End);
   // The curve's name above its strip, clear of the curve.
-  p.texts.push_back({kLeft, top - 4, language == 1 ? curve.english : curve.german, 0});
+  label(p, kLeft, top - 4, language == 1 ? curve.english : curve.german, TextAnchor::Start);
 
   // At most two points a pixel column: its lowest and highest sample, in their order.
-  PictureLine line{curve.colour, 2, {}};
+  setPen(p, curve.colour, 2);
   const std::size_t count = samples.size();
   const auto columns = static_cast<std::size_t>(kPlotWidth);
+  bool first = true;
+  const auto point = [&](int x, int y) {
+    if (first) moveTo(p, x, y);
+    lineTo(p, x, y);  // a single sample still shows as a dot
+    first = false;
+  };
   if (count <= 2 * columns) {
-    for (std::size_t i = 0; i < count; ++i) line.points.push_back({xOf(i, count), yOf(samples[i])});
+    for (std::size_t i = 0; i < count; ++i) point(xOf(i, count), yOf(samples[i]));
   } else {
     for (std::size_t c = 0; c < columns; ++c) {
-      const std::size_t first = c * count / columns;
-      const std::size_t last = (c + 1) * count / columns;
-      const auto [lo, hi] =
-          std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(first),
-                              samples.begin() + static_cast<std::ptrdiff_t>(last));
+      const std::size_t from = c * count / columns;
+      const std::size_t to = (c + 1) * count / columns;
+      const auto [lo, hi] = std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                                samples.begin() + static_cast<std::ptrdiff_t>(to));
       const int x = kLeft + static_cast<int>(c);
-      if (lo < hi) {
-        line.points.push_back({x, yOf(*lo)});
-        line.points.push_back({x, yOf(*hi)});
-      } else {
-        line.points.push_back({x, yOf(*hi)});
-        line.points.push_back({x, yOf(*lo)});
-      }
+      point(x, yOf(lo < hi ? *lo : *hi));
+      point(x, yOf(lo < hi ? *hi : *lo));
     }
   }
-  if (line.points.size() == 1) line.points.push_back(line.points.front());
-  p.lines.push_back(std::move(line));
 }
 
 }  // namespace
 
-DiagramPicture reportDiagram(const ServiceReport& report) {
+Picture reportDiagram(const ServiceReport& report) {
+  Picture p;
+  drawReportDiagram(report, p);
+  return p;
+}
+
+void drawReportDiagram(const ServiceReport& report, Picture& p) {
   const ReportRecording& r = report.recording;
-  DiagramPicture p;
-  if (r.position.empty()) return p;
+  clearPicture(p, 0, 0);
+  if (r.position.empty()) return;
   const int lang = report.languageIndex;
   const std::array<Curve, 4> curves = {{
       {&r.position, 1, 0x000080, "Position", "Position"},
@@ -132,8 +155,9 @@ DiagramPicture reportDiagram(const ServiceReport& report) {
       {&r.current, 1, 0x008000, "Strom (mA)", "Current (mA)"},
       {&r.voltage, 10, 0xB000B0, "Spannung (V)", "Voltage (V)"},
   }};
-  p.width = kWidth;
-  p.height = kTop + 4 * kStripHeight + 3 * kStripGap + kAxisHeight;
+  clearPicture(p, kWidth, kTop + 4 * kStripHeight + 3 * kStripGap + kAxisHeight);
+  p.ops.reserve(4 * (2 * kPlotWidth + 24) + 64);
+  fillRect(p, 0, 0, p.width, p.height, 0xFFFFFF);
   for (std::size_t i = 0; i < curves.size(); ++i)
     drawStrip(p, curves[i], kTop + static_cast<int>(i) * (kStripHeight + kStripGap), lang);
 
@@ -141,42 +165,116 @@ DiagramPicture reportDiagram(const ServiceReport& report) {
   const int axis = kTop + 4 * kStripHeight + 3 * kStripGap;
   const std::size_t count = r.position.size();
   const int step = tickSeconds(count);
+  setPen(p, kFrame, 1);
   for (std::size_t second = 0; second * kSamplesPerSecond < count; second += step) {
     const int x = xOf(second * kSamplesPerSecond, count);
-    p.lines.push_back({kFrame, 1, {{x, axis}, {x, axis + 4}}});
-    p.texts.push_back({x, axis + 15, std::to_string(second), 1});
+    moveTo(p, x, axis);
+    lineTo(p, x, axis + 4);
+    label(p, x, axis + 15, std::to_string(second), TextAnchor::Middle);
   }
-  p.texts.push_back({kLeft + kPlotWidth, axis + 30, lang == 1 ? "Time (s)" : "Zeit (s)", 2});
-  return p;
+  label(p, kLeft + kPlotWidth, axis + 30, lang == 1 ? "Time (s)" : "Zeit (s)", TextAnchor::End);
 }
 
-std::string pictureSvg(const DiagramPicture& picture) {
-  char text[160];
+namespace {
+
+void appendColour(std::string& svg, const char* attribute, std::uint32_t colour) {
+  char text[40];
+  std::snprintf(text, sizeof text, " %s=\"#%06X\"", attribute,
+                static_cast<unsigned>(colour & 0xFFFFFF));
+  svg += text;
+}
+
+}  // namespace
+
+std::string pictureSvg(const Picture& picture) {
+  char text[200];
   std::snprintf(text, sizeof text,
                 "<svg viewBox=\"0 0 %d %d\" width=\"%d\" "
                 "height=\"%d\" role=\"img\">\n",
                 picture.width, picture.height, picture.width, picture.height);
   std::string svg = text;
-  for (const PictureLine& line : picture.lines) {
-    std::snprintf(text, sizeof text,
-                  "<polyline fill=\"none\" stroke=\"#%06X\" stroke-width=\"%d\" points=\"",
-                  static_cast<unsigned>(line.colour & 0xFFFFFF), line.width);
-    svg += text;
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-      std::snprintf(text, sizeof text, "%s%d,%d", i == 0 ? "" : " ", line.points[i].first,
-                    line.points[i].second);
-      svg += text;
-    }
-    svg += "\"/>\n";
-  }
+  std::uint32_t pen = 0;
+  int penWidth = 1;
+  bool inLine = false;  // a polyline is open: the pen's path since its last move
+  int penX = 0, penY = 0;
+  const auto closeLine = [&] {
+    if (inLine) svg += "\"/>\n";
+    inLine = false;
+  };
+  int gradients = 0;
   static constexpr const char* kAnchors[] = {"start", "middle", "end"};
-  for (const PictureText& label : picture.texts) {
-    std::snprintf(text, sizeof text, "<text x=\"%d\" y=\"%d\" text-anchor=\"%s\">", label.x,
-                  label.y, kAnchors[std::clamp(label.anchor, 0, 2)]);
-    svg += text;
-    svg += escapeHtml(toUtf8(label.text));
-    svg += "</text>\n";
+  for (const PictureOp& op : picture.ops) {
+    if (op.kind != PictureOpKind::LineTo) closeLine();
+    switch (op.kind) {
+      case PictureOpKind::Pen:
+        pen = op.color;
+        penWidth = op.size;
+        break;
+      case PictureOpKind::MoveTo:
+        penX = op.x;
+        penY = op.y;
+        break;
+      case PictureOpKind::LineTo:
+        if (!inLine) {
+          svg += "<polyline fill=\"none\"";
+          appendColour(svg, "stroke", pen);
+          std::snprintf(text, sizeof text, " stroke-width=\"%d\" points=\"%d,%d", penWidth, penX,
+                        penY);
+          svg += text;
+          inLine = true;
+        }
+        std::snprintf(text, sizeof text, " %d,%d", op.x, op.y);
+        svg += text;
+        penX = op.x;
+        penY = op.y;
+        break;
+      case PictureOpKind::FillRect:
+        std::snprintf(text, sizeof text, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", op.x,
+                      op.y, op.x2 - op.x, op.y2 - op.y);
+        svg += text;
+        appendColour(svg, "fill", op.color);
+        svg += "/>\n";
+        break;
+      case PictureOpKind::Rect:
+        std::snprintf(text, sizeof text,
+                      "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" rx=\"%d\" "
+                      "fill=\"none\" stroke-width=\"%d\"",
+                      op.x, op.y, op.x2 - op.x, op.y2 - op.y, op.size, penWidth);
+        svg += text;
+        appendColour(svg, "stroke", pen);
+        svg += "/>\n";
+        break;
+      case PictureOpKind::Gradient:
+        std::snprintf(text, sizeof text,
+                      "<linearGradient id=\"kinexa-gradient-%d\" x1=\"0\" y1=\"0\" x2=\"0\" "
+                      "y2=\"1\"><stop offset=\"0\"",
+                      gradients);
+        svg += text;
+        appendColour(svg, "stop-color", op.color);
+        svg += "/><stop offset=\"1\"";
+        appendColour(svg, "stop-color", op.color2);
+        std::snprintf(text, sizeof text,
+                      "/></linearGradient>\n<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                      "fill=\"url(#kinexa-gradient-%d)\"/>\n",
+                      op.x, op.y, op.x2 - op.x, op.y2 - op.y, gradients);
+        svg += text;
+        ++gradients;
+        break;
+      case PictureOpKind::Text:
+        if (op.text >= picture.texts.size()) break;
+        std::snprintf(text, sizeof text,
+                      "<text x=\"%d\" y=\"%d\" text-anchor=\"%s\" font-size=\"%d\"%s", op.x, op.y,
+                      kAnchors[static_cast<int>(op.anchor) % 3], op.size,
+                      op.bold ? " font-weight=\"bold\"" : "");
+        svg += text;
+        appendColour(svg, "fill", op.color);
+        svg += ">";
+        svg += escapeHtml(toUtf8(picture.texts[op.text]));
+        svg += "</text>\n";
+        break;
+    }
   }
+  closeLine();
   svg += "</svg>\n";
   return svg;
 }

@@ -4,14 +4,16 @@
 
 #include <string>
 
-#include "ui/dialogs.h"
 #include "report/service_report.h"
+#include "ui/picture.h"
 
 namespace kinexa {
 
 // The diagram of the report's recording; an empty picture (width 0) when nothing was recorded.
-DiagramPicture reportDiagram(const ServiceReport& report);
-// The picture as an inline SVG element (UTF-8, every text escaped).
-std::string pictureSvg(const DiagramPicture& picture);
+Picture reportDiagram(const ServiceReport& report);
+// The same into `out`, keeping its capacity: drawn again, it allocates next to nothing.
+void drawReportDiagram(const ServiceReport& report, Picture& out);
+// A picture as an inline SVG element (UTF-8, every text escaped).
+std::string pictureSvg(const Picture& picture);
 
 }  // namespace kinexa

@@ -39,31 +39,11 @@ int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
              : -1;
 }
 
-// Until the report's diagram is drawn as a display list itself: its lines and texts copied
-// into one.
-Picture reportDiagramPicture(const ServiceReport& report) {
-  const DiagramPicture diagram = reportDiagram(report);
-  Picture picture;
-  clearPicture(picture, diagram.width, diagram.height);
-  if (diagram.width == 0) return picture;
-  for (const PictureLine& line : diagram.lines) {
-    if (line.points.empty()) continue;
-    setPen(picture, line.colour, line.width);
-    moveTo(picture, line.points[0].first, line.points[0].second);
-    for (std::size_t i = 1; i < line.points.size(); ++i)
-      lineTo(picture, line.points[i].first, line.points[i].second);
-  }
-  for (const PictureText& text : diagram.texts)
-    drawText(picture, text.x, text.y, text.text, 0x000000, 11, false,
-             static_cast<TextAnchor>(std::clamp(text.anchor, 0, 2)));
-  return picture;
-}
-
 int writeServiceReportPdf(const ServiceReport& report, const std::string& path,
                           std::string& error) {
   // Refused before the layout: the work would be lost.
   if (checkRegularOrAbsent(path, error) == kFileFailed) return -1;
-  return writeFileAtomically(path, reportPdf(report, reportDiagramPicture(report)), error) ==
+  return writeFileAtomically(path, reportPdf(report, reportDiagram(report)), error) ==
                  kFileOk
              ? 0
              : -1;

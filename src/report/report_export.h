@@ -5,7 +5,6 @@
 #include <string>
 
 #include "report/service_report.h"
-#include "ui/picture.h"
 
 namespace kinexa {
 
@@ -19,9 +18,6 @@ int writeServiceReportPdf(const ServiceReport& report, const std::string& path, 
 // The report's file form chosen by the name's extension: HTML for .html and .htm (in any
 // case), PDF for every other name.
 bool isHtmlReportPath(const std::string& path);
-
-// The report's diagram as a display list.
-Picture reportDiagramPicture(const ServiceReport& report);
 
 // Click of Button88: asks for the file (PDF first, or HTML), writes the report of the drive as
 // the window holds it now, and names the outcome in the status bar.

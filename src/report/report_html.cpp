@@ -82,7 +82,7 @@ void appendTable(std::string& html, const ReportSection& s) {
 }
 
 void appendDiagram(std::string& html, const ServiceReport& report) {
-  const DiagramPicture picture = reportDiagram(report);
+  const Picture picture = reportDiagram(report);
   if (picture.width > 0) html += pictureSvg(picture);
 }
 

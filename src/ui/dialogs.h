@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "ui/picture.h"
 
 namespace kinexa {
 
@@ -21,26 +22,6 @@ struct FileDialogSpec {
   // run. Empty at first; the front end then opens the user's documents folder (never the
   // working directory, which for a program started from a menu is anywhere).
   std::string folder;
-};
-
-// A picture as pen lines and texts, in pixels from its top left corner: drawn by the core (the
-// service report's diagram), painted by a front end.
-struct PictureLine {
-  std::uint32_t colour = 0;  // 0xRRGGBB
-  int width = 1;
-  std::vector<std::pair<int, int>> points;  // x, y
-};
-struct PictureText {
-  int x = 0;
-  int y = 0;         // the baseline
-  std::string text;  // Windows-1252
-  int anchor = 0;    // where x is: 0 the start, 1 the middle, 2 the end of the text
-};
-struct DiagramPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<PictureLine> lines;
-  std::vector<PictureText> texts;
 };
 
 class Dialogs {
@@ -59,13 +40,6 @@ class Dialogs {
   virtual std::string openFileName(const FileDialogSpec& spec) = 0;
   // A message box with a warning icon, `text` and the buttons OK and Cancel; true for OK.
   virtual bool confirmWarning(const std::string& text) = 0;
-  // Saves a picture of the diagram (Image1 with its scale and time labels) as PNG at `path`.
-  // Only a front end that draws the window can; the others say why not.
-  virtual bool saveDiagramPicture(const std::string& path, std::string& error) {
-    (void)path;
-    error = "no picture without a window";
-    return false;
-  }
 };
 
 // Answers every dialog with Cancel: for front ends without a screen.

@@ -83,4 +83,24 @@ void drawText(Picture& p, int x, int baseline, const std::string& text, std::uin
   p.ops.push_back(op);
 }
 
+int textWidth(const std::string& text, int fontSize, bool bold) {
+  // Advances in thousandths of the font size.
+  int total = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      total += 640;
+    } else if (c == '.' || c == ',' || c == ' ' || c == ':' || c == 'i' || c == 'l') {
+      total += 320;
+    } else if (c == '-' || c == '(' || c == ')') {
+      total += 400;
+    } else if (c == '+' || c == '=' || c == 'M' || c == 'W' || c == 'm' || c == 'w') {
+      total += 840;
+    } else {
+      total += 720;
+    }
+  }
+  if (bold) total = total * 11 / 10;
+  return (total * fontSize + 999) / 1000;
+}
+
 }  // namespace kinexa

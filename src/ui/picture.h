@@ -60,6 +60,11 @@ void fillGradient(Picture& p, int x, int y, int x2, int y2, std::uint32_t top,
 void drawText(Picture& p, int x, int baseline, const std::string& text, std::uint32_t color,
               int fontSize, bool bold = false, TextAnchor anchor = TextAnchor::Start);
 
+// The width in pixels a text takes at least room for, for laying out labels without a font
+// at hand: generous character widths of the window's sans-serif family (DejaVu Sans is the
+// widest of those that stand in for it).
+int textWidth(const std::string& text, int fontSize, bool bold);
+
 inline bool operator==(const PictureOp& a, const PictureOp& b) {
   return a.kind == b.kind && a.anchor == b.anchor && a.bold == b.bold && a.x == b.x && a.y == b.y &&
          a.x2 == b.x2 && a.y2 == b.y2 && a.color == b.color && a.color2 == b.color2 &&

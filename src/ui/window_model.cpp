@@ -33,7 +33,7 @@ WindowModel::WindowModel(std::span<const ControlSpec> design)
     : specs_(design.begin(), design.end()),
       states_(design.size()),
       bindings_(design.size()),
-      canvases_(design.size()) {
+      pictures_(design.size()) {
   for (std::size_t i = 0; i < specs_.size(); ++i) {
     const ControlSpec& spec = specs_[i];
     ControlState& state = states_[i];
@@ -231,42 +231,13 @@ void WindowModel::showLastLine(ControlId id) {
   ++mutableState(id).lastLineRequests;
 }
 
-void WindowModel::addCanvasOp(ControlId id, const CanvasOp& op) {
-  canvases_.at(indexOf(id)).push_back(op);
+const Picture& WindowModel::picture(ControlId id) const {
+  return pictures_.at(indexOf(id));
+}
+
+Picture& WindowModel::drawPicture(ControlId id) {
   mutableState(id);  // bumps the revision
-}
-
-void WindowModel::canvasClear(ControlId id) {
-  canvases_.at(indexOf(id)).clear();
-  mutableState(id);
-}
-
-void WindowModel::canvasPen(ControlId id, std::uint32_t color, int width) {
-  CanvasOp op;
-  op.kind = CanvasOpKind::Pen;
-  op.color = color;
-  op.width = width;
-  addCanvasOp(id, op);
-}
-
-void WindowModel::canvasFillRect(ControlId id, int x, int y, int x2, int y2, std::uint32_t color) {
-  addCanvasOp(id, {CanvasOpKind::FillRect, x, y, x2, y2, color, 1});
-}
-
-void WindowModel::canvasMoveTo(ControlId id, int x, int y) {
-  addCanvasOp(id, {CanvasOpKind::MoveTo, x, y, 0, 0, 0, 1});
-}
-
-void WindowModel::canvasLineTo(ControlId id, int x, int y) {
-  addCanvasOp(id, {CanvasOpKind::LineTo, x, y, 0, 0, 0, 1});
-}
-
-void WindowModel::canvasReserve(ControlId id, std::size_t count) {
-  canvases_.at(indexOf(id)).reserve(count);
-}
-
-std::span<const CanvasOp> WindowModel::canvas(ControlId id) const {
-  return canvases_.at(indexOf(id));
+  return pictures_.at(indexOf(id));
 }
 
 void WindowModel::click(ControlId id) {

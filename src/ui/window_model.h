@@ -74,6 +74,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/picture.h"
+
 namespace kinexa {
 
 // Declared here, enumerated in state/control_ids.h, so that every
@@ -164,25 +166,6 @@ struct ControlState {
   std::uint64_t revision = 0;  // bumped on every change, so a front end copies only what changed
 };
 
-// One drawing operation on a picture's canvas. Coordinates are the picture's pixels;
-// points may lie outside it (a curve that leaves the picture).
-enum class CanvasOpKind : std::uint8_t {
-  Pen,       // pen colour `color` and width `width` for what follows
-  FillRect,  // fills (x, y) to (x2, y2), right and bottom edge excluded, with `color`
-  MoveTo,    // the pen to (x, y)
-  LineTo,    // a line from the pen to (x, y); the pen stays there
-};
-
-struct CanvasOp {
-  CanvasOpKind kind = CanvasOpKind::MoveTo;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t x2 = 0;
-  std::int32_t y2 = 0;
-  std::uint32_t color = 0;  // 0xRRGGBB
-  std::int32_t width = 1;
-};
-
 enum class ControlEvent { Click, Change, MouseDown, MouseUp };
 
 using Handler = std::function<void()>;
@@ -231,17 +214,12 @@ class WindowModel {
   // view, so that the newest text shows.
   void showLastLine(ControlId id);
 
-  // The canvas of a picture: a display list the program rewrites and a front end paints.
-  // Each change bumps the control's revision, so a front end repaints only a changed canvas.
-  // Clearing keeps the list's capacity: redrawing a picture of the same size allocates nothing.
-  void canvasClear(ControlId id);
-  void canvasPen(ControlId id, std::uint32_t color, int width);
-  void canvasFillRect(ControlId id, int x, int y, int x2, int y2, std::uint32_t color);
-  void canvasMoveTo(ControlId id, int x, int y);
-  void canvasLineTo(ControlId id, int x, int y);
-  // Reserves room for `count` operations, so that drawing them does not allocate.
-  void canvasReserve(ControlId id, std::size_t count);
-  std::span<const CanvasOp> canvas(ControlId id) const;
+  // The picture of an Image control: a display list the program draws and a front end paints
+  // (empty until drawn). drawPicture hands it over for redrawing and bumps the control's
+  // revision, so a front end repaints only a changed picture; clearing it with clearPicture
+  // keeps its capacity, so redrawing a picture of the same size allocates nothing.
+  const Picture& picture(ControlId id) const;
+  Picture& drawPicture(ControlId id);
 
   // Operator actions: they change the state as the widget would and call the handler.
   void click(ControlId id);
@@ -262,7 +240,6 @@ class WindowModel {
     KeyHandler key;
   };
   ControlState& mutableState(ControlId id);
-  void addCanvasOp(ControlId id, const CanvasOp& op);
   bool indexInRange(ControlId id, int index) const;
   // Tab sheets of a page control, counted as the tabs shown: index in the design table.
   bool tabShown(ControlId sheet) const;
@@ -275,7 +252,7 @@ class WindowModel {
   std::vector<ControlSpec> specs_;
   std::vector<ControlState> states_;
   std::vector<Bindings> bindings_;
-  std::vector<std::vector<CanvasOp>> canvases_;  // one display list per control (most empty)
+  std::vector<Picture> pictures_;  // one per control (most empty)
   std::string noText_;
   ControlId focused_{};
   bool focusRequested_ = false;

@@ -32,13 +32,13 @@
 #include "app/window_design.h"
 #include "diag/diagnosis_reads.h"
 #include "frontend/session.h"
+#include "link/link_fixture.h"
+#include "record/trend_recorder.h"
+#include "report/report_export.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_dialogs.h"
 #include "ui/qt/text_codec.h"
 #include "ui/qt/widgets.h"
-#include "link/link_fixture.h"
-#include "record/trend_recorder.h"
-#include "report/report_export.h"
 
 namespace kinexa::gui {
 namespace {
@@ -670,6 +670,29 @@ TEST_F(GuiTest, TheTerminalTakesTheFocusAndIsTheOnlyTab) {
   for (int tab = 0; tab < tabs->count(); ++tab) shown += tabs->isTabVisible(tab) ? 1 : 0;
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(QApplication::focusWidget(), window->widget(ControlId::Memo93));
+}
+
+// The drive pictures paint what the core drew: the model's name in navy under the drive and a
+// dark, empty display (no green digits that could be taken for a live value).
+TEST_F(GuiTest, DrivePicturesPaintTheCoresPictureWithABlankDisplay) {
+  window->create();
+  window->show();
+  for (ControlId id : {ControlId::Image3, ControlId::Image12, ControlId::Image10}) {
+    model().setVisible(id, true);
+    window->sync();
+    QWidget* picture = window->widget(id);
+    ASSERT_NE(picture, nullptr);
+    const QImage image = picture->grab().toImage();
+    int navy = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (y > image.height() * 4 / 5 && c.blue() > c.red() + 60 && c.green() < 90) ++navy;
+        if (c.green() > 180 && c.red() < 120 && c.blue() < 120) ++green;
+      }
+    EXPECT_GT(navy, 10) << picture->objectName().toStdString();
+    EXPECT_EQ(green, 0) << picture->objectName().toStdString();
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// One pen's path on the canvas: its colour and the points from its first move on.
+// One pen's path on the picture: its colour and the points from its first move on.
 struct Stroke {
   std::uint32_t color = 0;
   std::vector<std::vector<Point>> paths;  // each from a move to the last line after it
@@ -24,19 +24,19 @@ struct Stroke {
 
 inline std::vector<Stroke> strokes(const WindowModel& w) {
   std::vector<Stroke> result;
-  for (const CanvasOp& op : w.canvas(ControlId::Image1)) {
+  for (const PictureOp& op : w.picture(ControlId::Image1).ops) {
     switch (op.kind) {
-      case CanvasOpKind::Pen:
+      case PictureOpKind::Pen:
         result.push_back({op.color, {}});
         break;
-      case CanvasOpKind::FillRect:
-        break;
-      case CanvasOpKind::MoveTo:
+      case PictureOpKind::MoveTo:
         if (!result.empty()) result.back().paths.push_back({{op.x, op.y}});
         break;
-      case CanvasOpKind::LineTo:
+      case PictureOpKind::LineTo:
         if (!result.empty() && !result.back().paths.empty())
           result.back().paths.back().push_back({op.x, op.y});
+        break;
+      default:
         break;
     }
   }

@@ -10,6 +10,7 @@
 #include "app/app_fixture.h"
 #include "record/record_fixture.h"
 #include "record/trend_recorder.h"
+#include "ui/png_decode.h"
 
 namespace kinexa::test {
 namespace {
@@ -41,11 +42,11 @@ const std::vector<std::string> kFirstMinute = {"10 s", "20 s", "30 s", "40 s", "
 
 TEST(Diagram, WithoutSamplesShowsTheWhiteBackgroundAndTheSilverGridOnly) {
   LinkFixture f(1);
-  const auto ops = f.window.canvas(C::Image1);
+  const auto& ops = f.window.picture(C::Image1).ops;
   ASSERT_GE(ops.size(), 3u);
-  EXPECT_EQ(ops[0].kind, CanvasOpKind::Pen);
+  EXPECT_EQ(ops[0].kind, PictureOpKind::Pen);
   EXPECT_EQ(ops[0].color, kWhite);
-  EXPECT_EQ(ops[1].kind, CanvasOpKind::FillRect);
+  EXPECT_EQ(ops[1].kind, PictureOpKind::FillRect);
   EXPECT_EQ(std::vector<int>({ops[1].x, ops[1].y, ops[1].x2, ops[1].y2, int(ops[1].color)}),
             std::vector<int>({0, 0, 600, 600, int(kWhite)}));
   const auto all = strokes(f.window);
@@ -379,14 +380,80 @@ TEST(DiagramExport, WritesTheRecordingAsCsv) {
             "2,0.2,-5,-12,-40,239\r\n");
   EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("trend.csv"), std::string::npos);
 
-  // A picture the front end cannot make, and a folder that is not there: said, not written.
+  // A folder that is not there, for the table and for the picture: said, not written.
+  for (const char* name : {"/missing/trend.csv", "/missing/trend.PNG"}) {
+    dialogs.answer = folder + name;
+    f.window.click(C::Button87);
+    EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("NICHT gespeichert"), std::string::npos)
+        << name;
+  }
+}
+
+// The picture of the diagram as the page shows it: the curves in their colours over the grid,
+// the scales left of it and the time labels under it, where the window has them.
+TEST(DiagramExport, WritesTheDiagramWithItsLabelsAsPng) {
+  const std::string folder = freshFolder("diagram-png");
+  LinkFixture f(1);
+  ScriptedDialogs dialogs;
+  f.k.dialogs = &dialogs;
+  f.k.settings.languageIndex = 1;
+  // 45 rpm steps the speed scale up to +-60 rpm; 60 steps of 1.5 s fill the first minute.
+  record(f, {60, 45, 900, 150}, 600);
   dialogs.answer = folder + "/trend.png";
   f.window.click(C::Button87);
-  EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("NICHT gespeichert"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(folder + "/trend.png"));
-  dialogs.answer = folder + "/missing/trend.csv";
-  f.window.click(C::Button87);
-  EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("NICHT gespeichert"), std::string::npos);
+  EXPECT_NE(f.window.panelText(C::StatusBar1, 1).find("Diagram saved"), std::string::npos);
+  const DecodedPng png = decodePng(readBytes(folder + "/trend.png"));
+  const Geometry area = f.window.state(C::Image1).geometry;
+  ASSERT_EQ(png.width, area.left + area.width + 1);
+  ASSERT_GE(png.height, area.top + area.height);
+
+  const auto inked = [&](const Geometry& box, auto colourTest) {
+    int count = 0;
+    for (int y = box.top; y < box.top + box.height; ++y)
+      for (int x = box.left; x < box.left + box.width; ++x) count += colourTest(png.at(x, y));
+    return count;
+  };
+  const auto notWhite = [](std::uint32_t c) { return c != kWhite ? 1 : 0; };
+  // White where nothing is drawn, silver on the grid.
+  EXPECT_EQ(png.at(0, png.height - 1), kWhite);
+  EXPECT_EQ(png.at(area.left + 50, area.top + 20), kWhite);
+  EXPECT_EQ(png.at(area.left + 50, area.top + 33), kSilver);
+  // The curves where the samples put them: speed 45 rpm at 3.33 px/rpm 150 px over the centre,
+  // position 60 at 1.33 px 80 px over it, current 900 mA at 0.2 px 180 px over the bottom
+  // line, 15.0 V 199 px over it.
+  EXPECT_EQ(png.at(area.left + 250, area.top + 200 - 150), kRed);
+  EXPECT_EQ(png.at(area.left + 250, area.top + 200 - 80), kNavy);
+  EXPECT_EQ(png.at(area.left + 250, area.top + 400 - 180), kGreen);
+  EXPECT_EQ(png.at(area.left + 250, area.top + 400 - 199), kFuchsia);
+  // Every label's box holds text in its colour: the scale now at +-60 rpm, the first minute.
+  EXPECT_EQ(f.window.state(C::Label72).caption, "+60");
+  const auto reddish = [](std::uint32_t c) {
+    return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0x80 ? 1 : 0;
+  };
+  for (C label : kSpeedLabels) EXPECT_GT(inked(f.window.state(label).geometry, reddish), 3);
+  for (C label : kTimeLabels) EXPECT_GT(inked(f.window.state(label).geometry, notWhite), 8);
+  for (C label : {C::Label79, C::Label86, C::Label94, C::Label134, C::Label99, C::Label138})
+    EXPECT_GT(inked(f.window.state(label).geometry, notWhite), 3);
+  // Under the picture left of the first time label nothing is drawn.
+  const Geometry firstTime = f.window.state(C::Label80).geometry;
+  EXPECT_EQ(inked({area.left, firstTime.top, 50, firstTime.height}, notWhite), 0);
+}
+
+// The picture takes its labels from the recorder's scales and the view, not from the captions.
+TEST(DiagramExport, TakesItsLabelsFromTheScalesAndTheView) {
+  LinkFixture f(1);
+  record(f, {-200, 12, 2500, 240}, 650);
+  f.window.setChecked(C::CheckBox2, true);  // compressed: 20 s steps
+  f.window.setCaption(C::Label72, "stale");
+  Picture picture;
+  drawDiagramExport(f.k, picture);
+  const auto has = [&](const std::string& text) {
+    return std::count(picture.texts.begin(), picture.texts.end(), text);
+  };
+  for (const char* text : {"+300", "-300", "4000", "3000", "20 s", "120 s", "+30", "V [UpM]"})
+    EXPECT_GE(has(text), 1) << text;
+  EXPECT_EQ(has("stale"), 0);
+  EXPECT_EQ(has("+30"), 2);  // speed scale row 0 and the fixed voltage scale
 }
 
 }  // namespace

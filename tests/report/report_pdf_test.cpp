@@ -14,6 +14,7 @@
 #include "report/pdf_picture.h"
 #include "report/pdf_writer.h"
 #include "report/poppler.h"
+#include "report/report_diagram.h"
 #include "report/report_export.h"
 #include "report/report_fixture.h"
 #include "report/report_pdf.h"
@@ -340,7 +341,7 @@ TEST(ReportPdf, ReadersFindEveryRowOfTheVisit) {
         EXPECT_TRUE(has(text, collapsed(toUtf8(cells)))) << cells;
       }
     }
-    for (const std::string& label : reportDiagramPicture(report).texts)
+    for (const std::string& label : reportDiagram(report).texts)
       EXPECT_TRUE(has(text, " " + toUtf8(label) + " ")) << label;
 
     // Page by page: its foot, and never a single row of a table.

@@ -210,13 +210,13 @@ TEST(ServiceReport, HtmlIsOneSelfContainedDocument) {
                   "C"));
 
   // The diagram: four curves and their scales over one time axis.
-  const DiagramPicture picture = reportDiagram(report);
+  const Picture picture = reportDiagram(report);
   EXPECT_GT(picture.width, 0);
   const auto hasText = [&](const std::string& text) {
     return std::any_of(picture.texts.begin(), picture.texts.end(),
-                       [&](const PictureText& t) { return t.text == text; });
+                       [&](const std::string& t) { return t == text; });
   };
-  for (const char* label : {"8990", "49", "-50", "806", "24.2", "0", "80", "Zeit (s)"})
+  for (const char* label : {"8990", "49", "-50", "806", "24,2", "0", "80", "Zeit (s)"})
     EXPECT_TRUE(hasText(label)) << label;
 }
 

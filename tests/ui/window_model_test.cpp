@@ -131,6 +131,28 @@ TEST(WindowModel, KeepsStatusPanelsAndCountsRevisions) {
   EXPECT_EQ(w.state(kCombo).itemIndex, -1);
 }
 
+// A picture handed out for drawing is a new revision to paint; drawn again at its size, it
+// reuses its room instead of allocating.
+TEST(WindowModel, RedrawingAPictureBumpsTheRevisionAndKeepsItsRoom) {
+  WindowModel w(kTestDesign);
+  const auto before = w.state(kButton).revision;
+  const auto draw = [&] {
+    Picture& p = w.drawPicture(kButton);
+    clearPicture(p, 10, 10);
+    for (int i = 0; i < 100; ++i) lineTo(p, i, i);
+    drawText(p, 1, 9, "x", 0, 8);
+  };
+  draw();
+  EXPECT_EQ(w.state(kButton).revision, before + 1);
+  const PictureOp* ops = w.picture(kButton).ops.data();
+  draw();
+  EXPECT_EQ(w.state(kButton).revision, before + 2);
+  EXPECT_EQ(w.picture(kButton).ops.data(), ops);
+  EXPECT_EQ(w.picture(kButton).ops.size(), 101u);
+  EXPECT_EQ(w.picture(kButton).texts, std::vector<std::string>{"x"});
+  EXPECT_TRUE(w.picture(kStatus).ops.empty());
+}
+
 TEST(WindowDesign, EveryControlIsFoundByItsName) {
   WindowModel w(windowDesign());
   for (const ControlSpec& spec : windowDesign()) {

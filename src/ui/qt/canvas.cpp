@@ -1,7 +1,12 @@
 #include "ui/qt/canvas.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPen>
 #include <QPolygon>
+
+#include "ui/qt/text_codec.h"
 
 namespace kinexa::gui {
 
@@ -11,39 +16,71 @@ QColor toQColor(std::uint32_t rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+QRect area(const PictureOp& op) {
+  return QRect(QPoint(op.x, op.y), QPoint(op.x2 - 1, op.y2 - 1));
+}
+
 }  // namespace
 
-void paintCanvas(QPainter& painter, std::span<const CanvasOp> ops) {
-  painter.setRenderHint(QPainter::Antialiasing, false);
+void paintPicture(QPainter& painter, const Picture& picture) {
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
   QPolygon line;  // the pen's path since its last move
   const auto flush = [&] {
     if (line.size() > 1) painter.drawPolyline(line);
     line.clear();
   };
   QPoint pen(0, 0);
-  for (const CanvasOp& op : ops) {
+  QPen linePen(Qt::black);
+  for (const PictureOp& op : picture.ops) {
+    if (op.kind != PictureOpKind::LineTo) flush();
     switch (op.kind) {
-      case CanvasOpKind::Pen:
-        flush();
-        painter.setPen(QPen(toQColor(op.color), op.width));
+      case PictureOpKind::Pen:
+        linePen = QPen(toQColor(op.color), op.size);
+        painter.setPen(linePen);
         break;
-      case CanvasOpKind::FillRect:
-        flush();
-        painter.fillRect(QRect(QPoint(op.x, op.y), QPoint(op.x2 - 1, op.y2 - 1)),
-                         toQColor(op.color));
+      case PictureOpKind::FillRect:
+        painter.fillRect(area(op), toQColor(op.color));
         break;
-      case CanvasOpKind::MoveTo:
-        flush();
+      case PictureOpKind::MoveTo:
         pen = QPoint(op.x, op.y);
         break;
-      case CanvasOpKind::LineTo:
+      case PictureOpKind::LineTo:
         if (line.isEmpty()) line << pen;
         pen = QPoint(op.x, op.y);
         line << pen;
         break;
+      case PictureOpKind::Rect:
+        painter.drawRoundedRect(QRectF(op.x, op.y, op.x2 - op.x, op.y2 - op.y), op.size, op.size);
+        break;
+      case PictureOpKind::Gradient: {
+        QLinearGradient gradient(0, op.y, 0, op.y2);
+        gradient.setColorAt(0, toQColor(op.color));
+        gradient.setColorAt(1, toQColor(op.color2));
+        painter.fillRect(area(op), gradient);
+        break;
+      }
+      case PictureOpKind::Text: {
+        if (op.text >= picture.texts.size()) break;
+        QFont font = painter.font();
+        font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
+        font.setPixelSize(std::max(1, static_cast<int>(op.size)));
+        font.setBold(op.bold);
+        painter.setFont(font);
+        const QString text = fromCp1252(picture.texts[op.text]);
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        const int x = op.x - (op.anchor == TextAnchor::Middle ? width / 2
+                              : op.anchor == TextAnchor::End  ? width
+                                                              : 0);
+        painter.setPen(toQColor(op.color));
+        painter.drawText(QPoint(x, op.y), text);
+        painter.setPen(linePen);
+        break;
+      }
     }
   }
   flush();
+  painter.restore();
 }
 
 }  // namespace kinexa::gui

@@ -1,15 +1,15 @@
-// Paints a picture's display list from the window model with Qt.
+// Paints a picture's display list (ui/picture.h) with Qt.
 #pragma once
 
 #include <QPainter>
-#include <span>
 
-#include "ui/window_model.h"
+#include "ui/picture.h"
 
 namespace kinexa::gui {
 
-// Runs the operations in order on `painter`; consecutive lines of one pen go out as one
-// polyline, so a diagram of thousands of segments paints quickly.
-void paintCanvas(QPainter& painter, std::span<const CanvasOp> ops);
+// Runs the operations in order on `painter`, in the picture's pixels (scale the painter for
+// another size); consecutive lines of one pen go out as one polyline, so a diagram of
+// thousands of segments paints quickly. Texts are in the window's sans-serif family.
+void paintPicture(QPainter& painter, const Picture& picture);
 
 }  // namespace kinexa::gui

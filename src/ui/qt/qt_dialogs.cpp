@@ -96,28 +96,4 @@ bool QtDialogs::confirmWarning(const std::string& text) {
   return box.exec() == QMessageBox::Ok;
 }
 
-bool QtDialogs::saveDiagramPicture(const std::string& path, std::string& error) {
-  const QWidget* picture = window_->findChild<QWidget*>(QStringLiteral("Image1"));
-  const QWidget* timeLabel = window_->findChild<QWidget*>(QStringLiteral("Label85"));
-  if (picture == nullptr || picture->parentWidget() == nullptr) {
-    error = "no diagram in this window";
-    return false;
-  }
-  // The scales stand left of the picture and the time labels under it: from the page's left
-  // edge to the picture's right one, down to the time labels.
-  QWidget* page = picture->parentWidget();
-  const int bottom = std::max(picture->geometry().bottom(),
-                              timeLabel != nullptr ? timeLabel->geometry().bottom() : 0);
-  const QPixmap image = page->grab(QRect(0, 0, picture->geometry().right() + 2, bottom + 2));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) {
-    error = "the picture could not be encoded";
-    return false;
-  }
-  return writeFileAtomically(path, std::vector<std::uint8_t>(png.begin(), png.end()), error) ==
-         kFileOk;
-}
-
 }  // namespace kinexa::gui

@@ -30,7 +30,6 @@ class QtDialogs final : public Dialogs {
   std::string openFileName(const FileDialogSpec& spec) override;
   bool confirmWarning(const std::string& text) override;
   // Grabs Image1 with its scale and time labels from the diagram page and writes it as PNG.
-  bool saveDiagramPicture(const std::string& path, std::string& error) override;
 
   // The printer chosen last; kept for the whole run.
   QPrinter& printer() { return printer_; }

@@ -64,18 +64,6 @@ QStyle* tightTabStyle() {
 }
 
 // The drive model each model picture shows.
-QString modelShownBy(const char* name) {
-  static const struct {
-    const char* picture;
-    const char* model;
-  } kPictures[] = {{"Image3", "QM11"},   {"Image4", "QM12"}, {"Image5", "QM13"},
-                   {"Image6", "QM14"},   {"Image7", "QM15"}, {"Image8", "QM16LV"},
-                   {"Image9", "QM17TS"}, {"Image12", "QM18"}};
-  for (const auto& picture : kPictures)
-    if (std::strcmp(picture.picture, name) == 0) return picture.model;
-  return {};
-}
-
 void applyLook(QWidget* widget, const Look& look) {
   if (look.fontSize > 0 || !look.bold || look.monospace) {
     QFont font = widget->font();
@@ -174,7 +162,7 @@ QWidget* createWidget(const ControlSpec& spec) {
     case ControlKind::TabSheet:
       return new QWidget;
     case ControlKind::Image:
-      return new PictureWidget(spec);
+      return new PictureWidget;
     case ControlKind::StatusBar:
       return new StatusBarWidget(spec);
     case ControlKind::ScrollBar: {
@@ -258,50 +246,27 @@ std::string fromDisplayText(const QString& text) {
   return toCp1252(crlf);
 }
 
-PictureWidget::PictureWidget(const ControlSpec& spec, QWidget* parent)
-    : QWidget(parent), name_(spec.name), modelName_(modelShownBy(spec.name)) {}
+PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {}
 
-void PictureWidget::showCanvas(const WindowModel& window, ControlId id) {
+void PictureWidget::showPicture(const WindowModel& window, ControlId id) {
   window_ = &window;
-  canvasId_ = id;
+  pictureId_ = id;
   update();
 }
 
 void PictureWidget::paintEvent(QPaintEvent*) {
+  // White until the program has drawn the picture; then the picture stretched to the widget.
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF area = rect();
-  if (name_ == QLatin1String("Image1")) {
-    // The diagram canvas: white until the program has drawn on it.
-    painter.fillRect(area, Qt::white);
-    if (window_ != nullptr) paintCanvas(painter, window_->canvas(canvasId_));
-    return;
+  painter.fillRect(rect(), Qt::white);
+  if (window_ == nullptr) return;
+  const Picture& picture = window_->picture(pictureId_);
+  if (picture.width <= 0 || picture.height <= 0) return;
+  if (picture.width != width() || picture.height != height()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(static_cast<double>(width()) / picture.width,
+                  static_cast<double>(height()) / picture.height);
   }
-  // A stylised drive: a housing with a small display, a flange and a shaft, on an 81 x 81
-  // grid stretched to the picture.
-  painter.scale(area.width() / 81.0, area.height() / 81.0);
-  QLinearGradient metal(0, 14, 0, 64);
-  metal.setColorAt(0, QColor(0xE8, 0xEC, 0xF0));
-  metal.setColorAt(0.5, QColor(0xA8, 0xB0, 0xBC));
-  metal.setColorAt(1, QColor(0x70, 0x78, 0x88));
-  painter.setPen(QPen(QColor(0x30, 0x38, 0x48), 1));
-  painter.setBrush(metal);
-  painter.drawRoundedRect(QRectF(6, 14, 52, 50), 4, 4);  // housing
-  painter.drawRect(QRectF(58, 22, 8, 34));               // flange
-  painter.drawRect(QRectF(66, 34, 10, 10));              // shaft
-  painter.setBrush(QColor(0x10, 0x20, 0x40));
-  painter.drawRect(QRectF(12, 22, 40, 16));  // display
-  painter.setPen(QColor(0x40, 0xFF, 0x40));
-  QFont font = painter.font();
-  font.setPixelSize(9);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRectF(12, 22, 40, 16), Qt::AlignCenter, modelName_.isEmpty() ? "KX" : "0.00");
-  painter.setPen(QColor(0, 0, 0x80));
-  font.setPixelSize(10);
-  painter.setFont(font);
-  painter.drawText(QRectF(0, 66, 81, 14), Qt::AlignCenter,
-                   modelName_.isEmpty() ? QStringLiteral("Kinexa") : modelName_);
+  paintPicture(painter, picture);
 }
 
 RadioGroupWidget::RadioGroupWidget(QWidget* parent)
@@ -517,7 +482,7 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
     }
     case ControlKind::Image:
       // Repaints only when the control changed: sync() calls here on a new revision only.
-      static_cast<PictureWidget*>(widget)->showCanvas(window, id);
+      static_cast<PictureWidget*>(widget)->showPicture(window, id);
       break;
     default:
       break;

@@ -14,22 +14,20 @@
 
 namespace kinexa::gui {
 
-// A picture the program draws itself: the model pictures, the start panel's pictures and
-// the diagram canvas (a white area until the diagram is painted).
+// A picture the program draws (the diagram, the drive pictures): it paints the control's
+// picture from the window model, stretched to its own size.
 class PictureWidget : public QWidget {
  public:
-  PictureWidget(const ControlSpec& spec, QWidget* parent = nullptr);
-  // Paints the canvas of control `id` from now on (the diagram); repaints it.
-  void showCanvas(const WindowModel& window, ControlId id);
+  explicit PictureWidget(QWidget* parent = nullptr);
+  // Paints the picture of control `id` from now on; repaints it.
+  void showPicture(const WindowModel& window, ControlId id);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString name_;
-  QString modelName_;                    // the drive model a model picture shows; empty for others
-  const WindowModel* window_ = nullptr;  // the canvas's model, once shown
-  ControlId canvasId_{};
+  const WindowModel* window_ = nullptr;  // the picture's model, once shown
+  ControlId pictureId_{};
 };
 
 // A titled box of radio buttons, one per item.
