@@ -26,7 +26,7 @@ constexpr int kControlCount = static_cast<int>(ControlId::Count);
 // the design's names stay the window's own (they appear in its dumps).
 constexpr ControlId kStartPanel = ControlId::Panel1;             // disclaimer over the pages
 constexpr ControlId kStartPanelButton = ControlId::Button53;     // closes the start panel
-constexpr ControlId kMainPageControl = ControlId::PageControl1;        // the window's main pages
+constexpr ControlId kMainPageControl = ControlId::PageControl1;  // the window's main pages
 constexpr ControlId kSetPointField = ControlId::Memo52;          // the new target, typed
 constexpr ControlId kSetPointButton = ControlId::Button2;        // "Set" of the new target
 constexpr ControlId kStartButton = ControlId::Button3;           // "Start"
@@ -40,6 +40,6 @@ constexpr ControlId kTargetField = ControlId::Memo2;             // the target t
 constexpr ControlId kCycleProgressField = ControlId::Memo89;     // the cycle's progress
 constexpr ControlId kCycleCountField = ControlId::Memo94;        // cycles started
 constexpr ControlId kTerminalButton = ControlId::Button51;       // starts the terminal
-constexpr ControlId kTerminalKeyField = ControlId::Memo93;          // keys typed to the drive
+constexpr ControlId kTerminalKeyField = ControlId::Memo93;       // keys typed to the drive
 
 }  // namespace kinexa
