@@ -213,6 +213,41 @@ TEST(OperatorActions, TheLogicTakesValuesFromTheRecordsNotFromCaptions) {
   EXPECT_EQ(f.k.cycle.cycleRunning, 0);
 }
 
+std::string trimmedCaption(const WindowModel& w, ControlId id) {
+  std::string shown = w.state(id).caption;
+  shown.erase(0, shown.find_first_not_of(' '));
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  return shown;
+}
+
+// While the drive moves, the poll writes its readings over the diagnosis page's values: the
+// records follow each of them, so the report says what the page shows.
+TEST(OperatorActions, TheDiagnosticRecordsFollowTheReadingsOfAMovingDrive) {
+  for (int model = 1; model <= 8; ++model) {
+    SCOPED_TRACE(model);
+    LinkFixture f(model);
+    ASSERT_TRUE(f.settle());
+    dismissStartPanel(f.k);
+    showPage(f.k, MainPage::Diagnosis);
+    ASSERT_TRUE(f.drive.setEParameter(0, 30000));  // a long move
+    pressButton(f.k, LinkPhase::Start);
+    int checked = 0;
+    for (int tick = 0; tick < 120; ++tick) {
+      runNextTick(f.k, f.schedule);
+      if (f.k.live.driveMoving == 0) continue;
+      const ServiceReport report = buildServiceReport(f.k, {"2026-12-16 06:00", {}});
+      const ReportSection* diagnostics = findSection(report, ReportSectionKind::Diagnostics);
+      ASSERT_NE(diagnostics, nullptr);
+      const std::vector<ControlId> fields = diagnosticReadOutFields(f.k);
+      ASSERT_EQ(diagnostics->rows.size(), fields.size());
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(diagnostics->rows[i][1], trimmedCaption(f.window, fields[i])) << tick;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+}
+
 // The report and the parameter list of a visited drive, before and after every caption of
 // the pages was written over: the same values, from the store, the link and the readings.
 TEST(OperatorActions, TheReportAndTheParameterListIgnoreCaptions) {
@@ -238,10 +273,7 @@ TEST(OperatorActions, TheReportAndTheParameterListIgnoreCaptions) {
     const std::vector<ControlId> fields = diagnosticReadOutFields(f.k);
     ASSERT_EQ(diagnostics->rows.size(), fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      std::string shown = f.window.state(fields[i]).caption;
-      shown.erase(0, shown.find_first_not_of(' '));
-      shown.erase(shown.find_last_not_of(' ') + 1);
-      EXPECT_EQ(diagnostics->rows[i][1], shown) << i;
+      EXPECT_EQ(diagnostics->rows[i][1], trimmedCaption(f.window, fields[i])) << i;
     }
     const std::vector<ParameterLine> lines = driveParameterLines(f.k, 0);
 
