@@ -36,7 +36,6 @@ constexpr ControlId kDriveModeGroup = ControlId::RadioGroup1;    // positioning 
 constexpr ControlId kPositioningGroup = ControlId::RadioGroup2;  // direct / loop + / loop -
 constexpr ControlId kDirectionGroup = ControlId::RadioGroup3;    // i (+) / e (-)
 constexpr ControlId kCycleSwitch = ControlId::CheckBox1;         // cycle program on / off
-constexpr ControlId kTargetField = ControlId::Memo2;             // the target the drive holds
 constexpr ControlId kCycleProgressField = ControlId::Memo89;     // the cycle's progress
 constexpr ControlId kCycleCountField = ControlId::Memo94;        // cycles started
 constexpr ControlId kTerminalButton = ControlId::Button51;       // starts the terminal
