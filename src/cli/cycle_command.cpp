@@ -3,9 +3,11 @@
 // program starts as "Start" with "Ein / Aus" ticked starts it, and one line is printed per
 // change of its progress.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
+#include "app/operator_actions.h"
 #include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
@@ -18,8 +20,6 @@
 namespace kinexa::cli {
 
 namespace {
-
-using C = ControlId;
 
 constexpr int kPositions = 5;
 
@@ -89,35 +89,47 @@ std::string trimmed(const std::string& text) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+// The target the drive read back last, as the target field shows it.
+std::string heldTarget(const Kinexa& k) {
+  const auto& target = k.params.targetReadBack;
+  return std::string(target.data(), std::find(target.begin(), target.end(), '\0'));
+}
+
 // One line per change of the program's state: target sent, in position, seconds left.
 class ProgressPrinter {
  public:
   explicit ProgressPrinter(Kinexa& k) : k_(k) {}
   void show() {
     const int step = k_.cycle.cycleStep;
-    const std::string& progress = k_.window.state(C::Memo89).caption;
+    const Progress progress{k_.cycle.positionShown, k_.cycle.delaySecondsShown};
     if (step == step_ && progress == progress_) return;
     const int n = (step % 15) / 3 + 1;
     if (step != step_ && step % 3 == 1) {
       std::printf("cycle %d  position %d: target %s sent, the drive holds %s\n",
                   k_.cycle.cycleCount, n,
                   cycleTargetText(k_.settings.cyclePositions[n - 1]).c_str(),
-                  k_.window.state(C::Memo2).caption.substr(0, 8).c_str());
+                  heldTarget(k_).substr(0, 8).c_str());
     } else if (step != step_ && step % 3 == 2) {
       std::printf("cycle %d  position %d: in position at %d\n", k_.cycle.cycleCount, n,
                   static_cast<int>(k_.live.livePosition));
     } else if (step % 3 == 2 && progress != progress_) {
-      std::printf("cycle %d  position %d: delay%s left\n", k_.cycle.cycleCount, n,
-                  progress.substr(4).c_str());
+      std::printf("cycle %d  position %d: delay %d s left\n", k_.cycle.cycleCount, n,
+                  progress.delaySeconds);
     }
     step_ = step;
     progress_ = progress;
   }
 
  private:
+  // What the progress field shows: the position gone to, or the seconds of delay left.
+  struct Progress {
+    int position = 0;
+    int delaySeconds = -1;
+    bool operator==(const Progress&) const = default;
+  };
   Kinexa& k_;
   int step_ = 0;
-  std::string progress_;
+  Progress progress_;
 };
 
 // Stops the drive through the window's "Stop" and waits for the drive's acknowledgement;
@@ -125,7 +137,7 @@ class ProgressPrinter {
 bool stopDrive(Runner& runner, std::string& why) {
   constexpr double kStopSeconds = 5;  // the stop, and on some models a failure reset after it
   Kinexa& k = runner.k();
-  k.window.click(C::Button4);
+  pressButton(k, LinkPhase::Stop);
   std::string reply;
   if (!runner.awaitRequest(kStopSeconds, reply)) {
     why = runner.losses() > 0 ? runner.lostText()
@@ -194,7 +206,7 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   // mode change ends a cycle, so the program starts after that.
   const auto settled = [&k] {
     return k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest &&
-           k.window.state(C::RadioGroup1).itemIndex >= 0;
+           modeChoice(k, ModeGroup::DriveMode) >= 0;
   };
   if (!runner.readOut(timeoutSeconds) || !runner.tickUntil(settled, timeoutSeconds)) {
     closeMainWindow(k);
@@ -210,16 +222,14 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   // A step whose target is never reached ends after --timeout (default 60 s) instead of
   // waiting on; nobody watches the window here to press Stop.
   k.cycle.settleLimitMs = static_cast<std::int64_t>(timeoutSeconds * 1000);
-  k.window.setChecked(C::CheckBox1, true);
-  k.window.click(C::Button3);
+  switchCycleProgram(k, true);
+  pressButton(k, LinkPhase::Start);
   // Position n runs when its delay is on (delays 1 and 2 always are).
-  constexpr C kDelayLists[] = {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23,
-                               C::ComboBox24};
   std::printf("cycle program:");
   for (int n = 1; n <= kPositions; ++n) {
-    const ControlState& list = k.window.state(kDelayLists[n - 1]);
-    if (n > 2 && list.itemIndex == 0) break;
-    std::printf(" %d (%s)", s.cyclePositions[n - 1], list.caption.c_str());
+    const int seconds = cycleDelaySeconds(k, n);
+    if (n > 2 && seconds == 0) break;
+    std::printf(" %d (%d s)", s.cyclePositions[n - 1], seconds);
   }
   std::printf("\n");
   flushOutput();

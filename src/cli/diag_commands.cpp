@@ -25,25 +25,25 @@ using C = ControlId;
 // What the command line calls each diagnostic value, its label on the page and its unit.
 struct Quantity {
   C field;
-  C label;
+  TextEntry label;
   const char* name;
   const char* unit;
 };
 
 constexpr Quantity kQuantities[] = {
-    {C::Memo42, C::Label42, "power_stage_temperature",
+    {C::Memo42, TextEntry::Label42, "power_stage_temperature",
      "\xB0"
      "C"},
-    {C::Memo43, C::Label47, "control_voltage", "V"},
-    {C::Memo44, C::Label48, "power_stage_voltage", "V"},
-    {C::Memo45, C::Label49, "battery_voltage", "V"},
-    {C::Memo46, C::Label50, "motor_current", "mA"},
-    {C::Memo90, C::Label114, "digital_inputs", ""},
-    {C::Memo152, C::Label166, "digital_output", ""},
-    {C::Memo153, C::Label167, "motor_temperature",
+    {C::Memo43, TextEntry::Label47, "control_voltage", "V"},
+    {C::Memo44, TextEntry::Label48, "power_stage_voltage", "V"},
+    {C::Memo45, TextEntry::Label49, "battery_voltage", "V"},
+    {C::Memo46, TextEntry::Label50, "motor_current", "mA"},
+    {C::Memo90, TextEntry::Label114, "digital_inputs", ""},
+    {C::Memo152, TextEntry::Label166, "digital_output", ""},
+    {C::Memo153, TextEntry::Label167, "motor_temperature",
      "\xB0"
      "C"},
-    {C::Memo154, C::Label168, "overload", "%"},
+    {C::Memo154, TextEntry::Label168, "overload", "%"},
 };
 
 const Quantity* findQuantity(C field) {
@@ -100,7 +100,7 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
     for (C field : fields) {
       const Quantity* quantity = findQuantity(field);
       if (quantity == nullptr) continue;
-      const std::string text = trimmed(k.window.state(field).caption);
+      const std::string text = trimmed(diagnosticFieldText(k, field));
       // The number as the field shows it, with the digits shown.
       values.push_back({{"name", quantity->name},
                         {"value", std::strtod(text.c_str(), nullptr)},
@@ -120,8 +120,8 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
   for (C field : fields) {
     const Quantity* quantity = findQuantity(field);
     if (quantity == nullptr) continue;
-    std::printf("%s %s\n", padded(toTerminal(k.window.state(quantity->label).caption), 24).c_str(),
-                toTerminal(trimmed(k.window.state(field).caption)).c_str());
+    std::printf("%s %s\n", padded(toTerminal(tableText(k, quantity->label)), 24).c_str(),
+                toTerminal(trimmed(diagnosticFieldText(k, field))).c_str());
   }
   return kExitOk;
 }
@@ -140,8 +140,8 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
   closeMainWindow(k);
 
-  // The ten entries as Memo91 shows them, one a line.
-  const std::string& shown = k.window.state(C::Memo91).caption;
+  // The ten entries as the page shows them, one a line.
+  const std::string shown = failureMemoryText(k);
   std::size_t start = 0;
   while (start < shown.size()) {
     std::size_t end = shown.find("\r\n", start);

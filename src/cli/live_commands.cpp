@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
@@ -17,46 +18,56 @@ namespace kinexa::cli {
 
 namespace {
 
-using C = ControlId;
-
 std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// One operator action of the window: a button to click, or a radio item to choose.
+// One operator action of the window: a button that leaves a request, or a mode to choose.
 struct Action {
   const char* help;
-  C control;
-  int item;  // radio groups: the item to choose; -1 for a button
+  LinkPhase request;  // the button's request; kNoRequest for a mode
+  ModeGroup group;    // modes: the group and the item to choose (-1 for a button)
+  int item;
   // The window locks its button while the drive moves or a cycle runs.
   bool motionLocked = false;
 };
 
+constexpr auto kButton = ModeGroup::DriveMode;  // unused for buttons (item -1)
+using P = LinkPhase;
+using G = ModeGroup;
+
 const std::map<std::string, Action>& actions() {
   static const std::map<std::string, Action> table = {
-      {"start", {"start a move to the target", C::Button3, -1}},
-      {"stop", {"stop", C::Button4, -1}},
-      {"fast-stop", {"stop at once", C::Button5, -1}},
-      {"release", {"release the motor", C::Button32, -1}},
-      {"reset-failure", {"reset the failure", C::Button33, -1}},
-      {"clear-failure-memory", {"clear the failure memory", C::Button34, -1}},
-      {"reset-all", {"set all parameters to their basic state", C::Button35, -1, true}},
+      {"start", {"start a move to the target", P::Start, kButton, -1}},
+      {"stop", {"stop", P::Stop, kButton, -1}},
+      {"fast-stop", {"stop at once", P::FastStop, kButton, -1}},
+      {"release", {"release the motor", P::ReleaseMotor, kButton, -1}},
+      {"reset-failure", {"reset the failure", P::ResetFailure, kButton, -1}},
+      {"clear-failure-memory", {"clear the failure memory", P::ClearFailureMemory, kButton, -1}},
+      {"reset-all",
+       {"set all parameters to their basic state", P::ResetAllParameters, kButton, -1, true}},
       {"reset-standard",
-       {"set the standard parameters to their basic state", C::Button36, -1, true}},
+       {"set the standard parameters to their basic state", P::ResetStandardParameters, kButton, -1,
+        true}},
       {"reset-controller",
-       {"set the controller parameters to their basic state", C::Button37, -1, true}},
-      {"reset-display", {"set the display parameters to their basic state", C::Button38, -1, true}},
-      {"calibrate", {"calibrate the drive", C::Button39, -1, true}},
-      {"software-reset", {"restart the drive's software", C::Button40, -1}},
-      {"direction cw", {"direction i (+)", C::RadioGroup3, 0}},
-      {"direction ccw", {"direction e (-)", C::RadioGroup3, 1}},
-      {"mode position", {"positioning mode", C::RadioGroup1, 0}},
-      {"mode speed", {"speed mode", C::RadioGroup1, 1}},
-      {"positioning-type direct", {"direct positioning", C::RadioGroup2, 0}},
-      {"positioning-type loop-positive", {"loop positioning, positive", C::RadioGroup2, 1}},
-      {"positioning-type loop-negative", {"loop positioning, negative", C::RadioGroup2, 2}},
+       {"set the controller parameters to their basic state", P::ResetControllerParameters, kButton,
+        -1, true}},
+      {"reset-display",
+       {"set the display parameters to their basic state", P::ResetDisplayParameters, kButton, -1,
+        true}},
+      {"calibrate", {"calibrate the drive", P::Calibrate, kButton, -1, true}},
+      {"software-reset", {"restart the drive's software", P::SoftwareReset, kButton, -1}},
+      {"direction cw", {"direction i (+)", kNoRequest, G::Direction, 0}},
+      {"direction ccw", {"direction e (-)", kNoRequest, G::Direction, 1}},
+      {"mode position", {"positioning mode", kNoRequest, G::DriveMode, 0}},
+      {"mode speed", {"speed mode", kNoRequest, G::DriveMode, 1}},
+      {"positioning-type direct", {"direct positioning", kNoRequest, G::PositioningType, 0}},
+      {"positioning-type loop-positive",
+       {"loop positioning, positive", kNoRequest, G::PositioningType, 1}},
+      {"positioning-type loop-negative",
+       {"loop positioning, negative", kNoRequest, G::PositioningType, 2}},
   };
   return table;
 }
@@ -157,7 +168,7 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
   if (target) {
     // The new target goes out as typed into the target field of the window, so it takes
     // what that field takes.
-    const FieldRange range = entryRange(true, k.window.spec(C::Memo52).look.maxLength);
+    const FieldRange range = entryRange(true, k.window.spec(kSetPointField).look.maxLength);
     if (!parseWholeNumber(words[1], targetValue) || targetValue < range.low ||
         targetValue > range.high)
       return usageError("do target: VALUE must be a number from " + rangeText(range) + ", not \"" +
@@ -170,8 +181,9 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  k.window.click(C::Button53);  // past the start panel, as an operator would be
-  const C control = target ? C::Button2 : action->second.control;
+  dismissStartPanel(k);  // as an operator would be
+  const Action* chosen = target ? nullptr : &action->second;
+  const bool isMode = chosen != nullptr && chosen->item >= 0;
   if (!target && action->second.motionLocked) {
     // The window locks it once a poll has seen the drive move: no sooner can it be known.
     if (!runner.awaitStatusPoll(timeoutSeconds)) {
@@ -184,7 +196,10 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
       return kExitFailed;
     }
   }
-  if (!k.window.state(control).enabled) {
+  const bool available = chosen == nullptr ? canPress(k, LinkPhase::SendSetPoint)
+                         : isMode          ? canChooseMode(k, chosen->group)
+                                           : canPress(k, chosen->request);
+  if (!available) {
     std::fprintf(stderr,
                  "kinexa-cli: %s is not possible now (the drive moves, or the model "
                  "has no such command)\n",
@@ -192,20 +207,18 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
     closeMainWindow(k);
     return kExitFailed;
   }
-  if (!target && action->second.item >= 0 &&
-      k.window.state(control).itemIndex == action->second.item) {
+  if (isMode && modeChoice(k, chosen->group) == chosen->item) {
     std::printf("already so: %s\n", action->second.help);
     closeMainWindow(k);
     return kExitOk;
   }
 
   if (target) {
-    k.window.typeText(C::Memo52, std::to_string(targetValue));
-    k.window.click(C::Button2);
-  } else if (action->second.item >= 0) {
-    k.window.choose(control, action->second.item);
+    setSetPoint(k, std::to_string(targetValue));
+  } else if (isMode) {
+    chooseMode(k, chosen->group, chosen->item);
   } else {
-    k.window.click(control);
+    pressButton(k, chosen->request);
   }
   const LinkPhase request = k.link.pendingRequest;
   if (request == kNoRequest) {

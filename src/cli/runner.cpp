@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
@@ -97,8 +98,8 @@ bool Runner::identify(double timeoutSeconds) {
 }
 
 bool Runner::diagnosisRound(double timeoutSeconds) {
-  k_.window.click(ControlId::Button53);
-  k_.window.choose(ControlId::PageControl1, kDiagnosisPageIndex);
+  dismissStartPanel(k_);
+  showPage(k_, MainPage::Diagnosis);
   bool failureRead = false;
   return tickUntil(
       [&] {

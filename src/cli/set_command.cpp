@@ -1,6 +1,7 @@
 // Changing one parameter from the command line, through the window's own write handler.
 #include <cstdio>
 
+#include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
@@ -54,25 +55,6 @@ FieldRange valueRange(const WindowModel& w, const ParameterControl& control, boo
       return {0, (1L << control.lists.size()) - 1};
   }
   return {0, 0};
-}
-
-// Makes the operator's change in the window, with a value inside the control's range.
-void change(Kinexa& k, const ParameterControl& control, long value) {
-  WindowModel& w = k.window;
-  switch (control.kind) {
-    case ParameterControl::Kind::SetButton:
-      w.typeText(control.entry, std::to_string(value));
-      w.click(control.control);
-      return;
-    case ParameterControl::Kind::List:
-      w.choose(control.control, static_cast<int>(value));
-      return;
-    case ParameterControl::Kind::BitField:
-      // Each list sends the whole field; the last one, with every bit in place, is sent.
-      for (std::size_t bit = 0; bit < control.lists.size(); ++bit)
-        w.choose(control.lists[bit], static_cast<int>((value >> bit) & 1));
-      return;
-  }
 }
 
 std::string showRow(const Kinexa& k, Family family, int number) {
@@ -132,7 +114,7 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  k.window.click(ControlId::Button53);  // past the start panel, as an operator would be
+  dismissStartPanel(k);  // as an operator would be
   // The window locks every parameter control once a poll has seen the drive move.
   if (!runner.awaitStatusPoll(timeoutSeconds)) {
     closeMainWindow(k);
@@ -170,7 +152,7 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
     return usageError("set " + name + ": " + what + " from " + rangeText(range) + ", not " + value);
   }
 
-  change(k, control, wanted);
+  setParameter(k, family, number, wanted);
   if (k.link.pendingRequest == kNoRequest) {
     // A list of a bit field that the model keeps disabled takes no choice.
     closeMainWindow(k);

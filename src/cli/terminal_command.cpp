@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
@@ -35,13 +36,13 @@ bool showReceived(Kinexa& k) {
   return true;
 }
 
-// Sends typed bytes through Memo93's key handler; false once Ctrl-] was typed. From a
+// Sends typed bytes through the terminal field's key handler; false once Ctrl-] was typed. From a
 // console (`echo`), its Backspace key goes out as the window's field sends it.
 bool sendTyped(Kinexa& k, const char* bytes, long count, bool echo) {
   for (long i = 0; i < count; ++i) {
     if (bytes[i] == kEndKey) return false;
     const char key = echo && bytes[i] == kConsoleErase ? kBackspace : bytes[i];
-    k.window.keyPress(C::Memo93, key);
+    typeTerminalKey(k, key);
     // A console shows what is typed, as Memo93 does in the window.
     if (!echo) continue;
     if (key == '\r') {
@@ -65,9 +66,9 @@ int runTerminal(Kinexa& k, double timeoutSeconds) {
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
-  k.window.click(C::Button53);
-  k.window.choose(C::PageControl1, kDiagnosisPageIndex);
-  k.window.click(C::Button51);
+  dismissStartPanel(k);
+  showPage(k, MainPage::Diagnosis);
+  pressTerminalButton(k);
   if (k.link.terminalMode == 0) {
     std::fprintf(stderr, "kinexa-cli: the terminal cannot start now (the drive moves)\n");
     closeMainWindow(k);

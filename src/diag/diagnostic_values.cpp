@@ -74,6 +74,19 @@ std::string_view replyText(const Kinexa& k, int chars) {
   return std::string_view(k.exchange.replyBuffer.data(), chars);
 }
 
+// The row whose field `field` is; -1 for none.
+int fieldRow(ControlId field) {
+  for (int row = 0; row < kDiagnosticRows; ++row)
+    if (kRowFields[row].field == field) return row;
+  return -1;
+}
+
+void noteShown(Kinexa& k, int row, DiagnosticSource source, double value) {
+  if (row < 0 || row >= kDiagnosticRows) return;
+  k.diagnostics.shownSources[static_cast<std::size_t>(row)] = source;
+  k.diagnostics.shownReadings[static_cast<std::size_t>(row)] = value;
+}
+
 bool rowShown(int modelCode, int row) {
   if (row < kAlwaysShownRows) return true;
   for (const DiagnosticRead& read : driveProfile(modelCode).diagnosticReads)
@@ -123,8 +136,10 @@ std::vector<ControlId> diagnosticReadOutFields(const Kinexa& k) {
 
 void showDiagnosticValues(Kinexa& k) {
   for (int row = 0; row < kDiagnosticRows; ++row)
-    if (diagnosticRowShown(k, row))
+    if (diagnosticRowShown(k, row)) {
+      noteShown(k, row, DiagnosticSource::Row, parseDecimal(rowText(k, row)));
       k.window.setCaption(kRowFields[row].field, diagnosticRowText(k, row));
+    }
 }
 
 void showModel7DiagnosticValue(Kinexa& k, int read) {
@@ -137,13 +152,54 @@ void showModel7DiagnosticValue(Kinexa& k, int read) {
   } else {
     value = parseDecimal(replyText(k, read == 2 ? kModel7ConvertedChars : kConvertedChars));
   }
+  noteShown(k, fieldRow(field.field), DiagnosticSource::Model7, value);
   k.window.setCaption(field.field, diagnosticValueText(field, value));
 }
 
 void showLiveDiagnosticValue(Kinexa& k, int step, std::int32_t value) {
   if (step < 0 || step > 2) return;
   const DiagnosticField& field = kRowFields[kLiveRows[step]];
+  noteShown(k, kLiveRows[step], DiagnosticSource::Row, value);
   k.window.setCaption(field.field, diagnosticValueText(field, value));
+}
+
+void noteLiveValueShown(Kinexa& k, DiagnosticSource source) {
+  noteShown(k, fieldRow(source == DiagnosticSource::LiveCurrent ? C::Memo46 : C::Memo44), source,
+            0);
+}
+
+std::string diagnosticFieldText(const Kinexa& k, ControlId field) {
+  const int row = fieldRow(field);
+  if (row < 0) return {};
+  const Diagnostics& d = k.diagnostics;
+  const double value = d.shownReadings[static_cast<std::size_t>(row)];
+  switch (d.shownSources[static_cast<std::size_t>(row)]) {
+    case DiagnosticSource::None:
+      break;
+    case DiagnosticSource::Row:
+      return diagnosticValueText(kRowFields[row], value);
+    case DiagnosticSource::Model7:
+      for (const DiagnosticField& model7 : kModel7Fields)
+        if (model7.field == field) return diagnosticValueText(model7, value);
+      break;
+    case DiagnosticSource::LiveCurrent:
+      return liveCurrentText(k.live.liveCurrent);
+    case DiagnosticSource::LiveVoltage:
+      return liveVoltageText(k.live.liveVoltage);
+  }
+  return {};
+}
+
+std::string liveCurrentText(std::int32_t current) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%6.0f mA ", static_cast<float>(current));
+  return text;
+}
+
+std::string liveVoltageText(std::int32_t voltage) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%6.1f V ", static_cast<float>(voltage) * 0.1f);
+  return text;
 }
 
 }  // namespace kinexa

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/control_ids.h"
+#include "state/records.h"
 
 namespace kinexa {
 
@@ -38,6 +39,15 @@ bool diagnosticRowShown(const Kinexa& k, int row);
 // The fields the diagnostic read-out of the identified model writes, top to bottom on the
 // page (none for a model without diagnostic values).
 std::vector<ControlId> diagnosticReadOutFields(const Kinexa& k);
+// Notes that the poll showed its current or voltage in the field of the diagnosis page that
+// shares it, so that the field's text follows the live value.
+void noteLiveValueShown(Kinexa& k, DiagnosticSource source);
+// The text a field of the diagnosis page shows, from the records of its last source; empty
+// before anything was shown there.
+std::string diagnosticFieldText(const Kinexa& k, ControlId field);
+// The poll's current (mA) and power-stage voltage (0.1 V) as their fields show them.
+std::string liveCurrentText(std::int32_t current);
+std::string liveVoltageText(std::int32_t voltage);
 // `value` in the drive's unit, scaled and formatted as the field shows it.
 std::string diagnosticValueText(const DiagnosticField& field, double value);
 

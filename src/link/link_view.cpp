@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "diag/diagnostic_values.h"
 #include "link/drive_link.h"
 #include "profile/drive_profile.h"
 #include "state/bilingual_text.h"
@@ -314,11 +315,13 @@ void showSpeed(Kinexa& k) {
 }
 
 void showCurrent(Kinexa& k) {
-  k.window.setCaption(C::Memo46, format("%6.0f mA ", static_cast<float>(k.live.liveCurrent)));
+  noteLiveValueShown(k, DiagnosticSource::LiveCurrent);
+  k.window.setCaption(C::Memo46, liveCurrentText(k.live.liveCurrent));
 }
 
 void showVoltage(Kinexa& k) {
-  k.window.setCaption(C::Memo44, format("%6.1f V ", static_cast<float>(k.live.liveVoltage) * 0.1f));
+  noteLiveValueShown(k, DiagnosticSource::LiveVoltage);
+  k.window.setCaption(C::Memo44, liveVoltageText(k.live.liveVoltage));
 }
 
 }  // namespace kinexa

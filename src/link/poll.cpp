@@ -130,7 +130,7 @@ bool readModeFlags(Kinexa& k) {
   if ((flags & 0x10) == 0) {
     w.setItemIndex(C::RadioGroup1, 0);
     live.speedMode = 0;
-    setJogButtons(k, !w.state(C::CheckBox1).checked);
+    setJogButtons(k, !k.input.cycleSwitchedOn);
   } else {
     w.setItemIndex(C::RadioGroup1, 1);
     live.speedMode = 1;
@@ -262,7 +262,7 @@ void pollTick(Kinexa& k) {
   }
   // A target whose read-back never came has dropped the link: the tick ends there.
   if (due(4) && k.cycle.cycleRunning != 0 && live.speedMode == 0 && !stepCycle(k)) return;
-  if (!k.window.state(C::CheckBox1).checked) k.cycle.cycleRunning = 0;
+  if (!k.input.cycleSwitchedOn) k.cycle.cycleRunning = 0;
   lockControls(k);
   chooseNextPhase(k);
 }

@@ -51,6 +51,23 @@ constexpr DriveCommand kDriveCommands[] = {
     {P::SoftwareReset, "K", 0},  // a restarting drive answers nothing
 };
 
+// The buttons of the settings and diagnosis pages that leave their request as it is.
+struct CommandButton {
+  ControlId button;
+  LinkPhase request;
+};
+constexpr CommandButton kCommandButtons[] = {
+    {C::Button32, P::ReleaseMotor},
+    {C::Button33, P::ResetFailure},
+    {C::Button34, P::ClearFailureMemory},
+    {C::Button35, P::ResetAllParameters},
+    {C::Button36, P::ResetStandardParameters},
+    {C::Button37, P::ResetControllerParameters},
+    {C::Button38, P::ResetDisplayParameters},
+    {C::Button39, P::Calibrate},
+    {C::Button40, P::SoftwareReset},
+};
+
 const DriveCommand* findDriveCommand(LinkPhase request) {
   for (const DriveCommand& command : kDriveCommands)
     if (command.request == request) return &command;
@@ -130,9 +147,10 @@ void request(Kinexa& k, LinkPhase phase) {
   showRequestNote(k);
 }
 
-// "Set" of the new set-point: the number in Memo52 (0 when there is none), signed.
+// "Set" of the new set-point: the number typed into the target field (0 when there is
+// none), signed.
 void newSetPoint(Kinexa& k) {
-  const std::string text = k.window.state(C::Memo52).caption.substr(0, 8);
+  const std::string text = k.input.setPointText.substr(0, 8);
   const std::string prefix = parameterCommand(k.link.modelCode, 'f', 0);
   buildSetCommand(k, prefix, true, kSetPointDigits, parseDecimal(text));
   request(k, P::SendSetPoint);
@@ -140,7 +158,7 @@ void newSetPoint(Kinexa& k) {
 
 void start(Kinexa& k) {
   CycleProgram& cycle = k.cycle;
-  if (k.window.state(C::CheckBox1).checked && cycle.cycleRunning == 0 && k.live.speedMode == 0) {
+  if (k.input.cycleSwitchedOn && cycle.cycleRunning == 0 && k.live.speedMode == 0) {
     // The cycle program moves the drive itself; no request.
     cycle.cycleRunning = 1;
     cycle.cycleStep = 0;
@@ -166,47 +184,61 @@ bool isDriveCommandRequest(LinkPhase request) {
   return findDriveCommand(request) != nullptr;
 }
 
+ControlId requestButton(LinkPhase request) {
+  switch (request) {
+    case P::SendSetPoint:
+      return kSetPointButton;
+    case P::Start:
+      return kStartButton;
+    case P::Stop:
+      return kStopButton;
+    case P::FastStop:
+      return kFastStopButton;
+    default:
+      break;
+  }
+  for (const CommandButton& entry : kCommandButtons)
+    if (entry.request == request) return entry.button;
+  return ControlId::None;
+}
+
+void switchCycle(Kinexa& k, bool on) {
+  k.input.cycleSwitchedOn = on;
+  k.window.setChecked(kCycleSwitch, on);
+}
+
 void bindOperatorHandlers(Kinexa& k) {
   WindowModel& w = k.window;
-  w.bind(C::Button2, ControlEvent::Click, [&k] { newSetPoint(k); });
-  w.bind(C::Button3, ControlEvent::Click, [&k] { start(k); });
-  w.bind(C::Button4, ControlEvent::Click, [&k] { stop(k, P::Stop); });
-  w.bind(C::Button5, ControlEvent::Click, [&k] { stop(k, P::FastStop); });
+  w.bind(kSetPointField, ControlEvent::Change,
+         [&k] { k.input.setPointText = k.window.state(kSetPointField).caption; });
+  w.bind(kCycleSwitch, ControlEvent::Click,
+         [&k] { k.input.cycleSwitchedOn = k.window.state(kCycleSwitch).checked; });
+  w.bind(kSetPointButton, ControlEvent::Click, [&k] { newSetPoint(k); });
+  w.bind(kStartButton, ControlEvent::Click, [&k] { start(k); });
+  w.bind(kStopButton, ControlEvent::Click, [&k] { stop(k, P::Stop); });
+  w.bind(kFastStopButton, ControlEvent::Click, [&k] { stop(k, P::FastStop); });
 
-  w.bind(C::RadioGroup3, ControlEvent::Click, [&k] {
-    const int item = k.window.state(C::RadioGroup3).itemIndex;
+  // A group's click, the operator's or the poll's showing the drive's state, is its choice.
+  w.bind(kDirectionGroup, ControlEvent::Click, [&k] {
+    const int item = k.input.direction = k.window.state(kDirectionGroup).itemIndex;
     if (item == 0 || item == 1) request(k, item == 0 ? P::DirectionPositive : P::DirectionNegative);
   });
-  w.bind(C::RadioGroup1, ControlEvent::Click, [&k] {
-    const int item = k.window.state(C::RadioGroup1).itemIndex;
+  w.bind(kDriveModeGroup, ControlEvent::Click, [&k] {
+    const int item = k.input.driveMode = k.window.state(kDriveModeGroup).itemIndex;
     if (item != 0 && item != 1) return;
     request(k, item == 0 ? P::PositioningMode : P::SpeedMode);
     // A mode change ends the cycle program.
     k.cycle.cycleRunning = 0;
-    k.window.setChecked(C::CheckBox1, false);
+    switchCycle(k, false);
   });
-  w.bind(C::RadioGroup2, ControlEvent::Click, [&k] {
-    const int item = k.window.state(C::RadioGroup2).itemIndex;
+  w.bind(kPositioningGroup, ControlEvent::Click, [&k] {
+    const int item = k.input.positioningType = k.window.state(kPositioningGroup).itemIndex;
     static constexpr LinkPhase kTypes[] = {P::PositionDirect, P::PositionLoopPositive,
                                            P::PositionLoopNegative};
     if (item >= 0 && item <= 2) request(k, kTypes[item]);
   });
 
-  static constexpr struct {
-    ControlId button;
-    LinkPhase request;
-  } kCommandButtons[] = {
-      {C::Button32, P::ReleaseMotor},
-      {C::Button33, P::ResetFailure},
-      {C::Button34, P::ClearFailureMemory},
-      {C::Button35, P::ResetAllParameters},
-      {C::Button36, P::ResetStandardParameters},
-      {C::Button37, P::ResetControllerParameters},
-      {C::Button38, P::ResetDisplayParameters},
-      {C::Button39, P::Calibrate},
-      {C::Button40, P::SoftwareReset},
-  };
-  for (const auto& entry : kCommandButtons) {
+  for (const CommandButton& entry : kCommandButtons) {
     const LinkPhase phase = entry.request;
     w.bind(entry.button, ControlEvent::Click, [&k, phase] { request(k, phase); });
   }

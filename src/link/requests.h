@@ -8,6 +8,7 @@
 namespace kinexa {
 
 struct Kinexa;
+enum class ControlId : int;
 
 // Binds Button2 to Button7, Button32 to Button40 and the three mode radio groups.
 void bindOperatorHandlers(Kinexa& k);
@@ -15,6 +16,13 @@ void bindOperatorHandlers(Kinexa& k);
 // The command a drive-command request sends ("m", "t1", "S11103", ...; "" for other phases).
 const char* requestCommand(LinkPhase request);
 bool isDriveCommandRequest(LinkPhase request);
+
+// The button whose click leaves `request` (Start, Stop, FastStop, SendSetPoint and the
+// command buttons of the settings and diagnosis pages); ControlId::None for other phases.
+ControlId requestButton(LinkPhase request);
+
+// Switches the cycle program on or off ("Ein / Aus"), the record and the box.
+void switchCycle(Kinexa& k, bool on);
 
 void requestStep(Kinexa& k);
 

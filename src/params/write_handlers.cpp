@@ -186,9 +186,18 @@ int digitsModel(Digits digits, int modelCode) {
   return modelCode;
 }
 
-std::int32_t entryValue(const Kinexa& k, ControlId entry) {
-  const std::string& text = k.window.state(entry).caption;
-  return parseDecimal(std::string_view(text).substr(0, kEntryReadLimit));
+// What the operator typed into the entry field of a "Set" handler.
+std::string& entryText(Kinexa& k, const WriteHandler& h) {
+  const auto row = static_cast<std::size_t>(h.number);
+  return h.kind == Kind::ESet ? k.input.eEntries[row] : k.input.gEntries[row];
+}
+const std::string& entryText(const Kinexa& k, const WriteHandler& h) {
+  const auto row = static_cast<std::size_t>(h.number);
+  return h.kind == Kind::ESet ? k.input.eEntries[row] : k.input.gEntries[row];
+}
+
+std::int32_t entryValue(const Kinexa& k, const WriteHandler& h) {
+  return parseDecimal(std::string_view(entryText(k, h)).substr(0, kEntryReadLimit));
 }
 
 // The value of a bit field: bit k set when list k of the group selects item 1.
@@ -203,7 +212,7 @@ std::int32_t handlerValue(const Kinexa& k, const WriteHandler& h) {
   switch (h.kind) {
     case Kind::ESet:
     case Kind::GSet:
-      return entryValue(k, h.entry);
+      return entryValue(k, h);
     case Kind::GList:
       return k.window.state(h.control).itemIndex;
     case Kind::GBitField:
@@ -260,6 +269,9 @@ void bindParameterHandlers(Kinexa& k) {
     switch (h.kind) {
       case Kind::ESet:
       case Kind::GSet:
+        entryText(k, h).assign(1, '0');  // the field's first text, as the window shows it
+        k.window.bind(h.entry, ControlEvent::Change,
+                      [&k, &h] { entryText(k, h) = k.window.state(h.entry).caption; });
         k.window.bind(h.control, ControlEvent::Click, handler);
         break;
       case Kind::GList:

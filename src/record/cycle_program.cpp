@@ -42,9 +42,13 @@ const CycleRow& row(int n) {
   return kRows[static_cast<std::size_t>(n - 1)];
 }
 
+std::int32_t delayIndex(const Kinexa& k, int n) {
+  return k.settings.cycleDelayIndices[static_cast<std::size_t>(n - 1)];
+}
+
 // Delays 3 to 5 have "OFF" as item 0, which switches that position and the ones after off.
 bool delayOn(const Kinexa& k, int n) {
-  return k.window.state(row(n).delayList).itemIndex != 0;
+  return delayIndex(k, n) != 0;
 }
 
 // Rows 3 to 5 follow the delay list before them.
@@ -53,10 +57,21 @@ void enableRow(Kinexa& k, int n, bool on) {
   for (C id : {r.label, r.shown, r.entry, r.set, r.delayLabel}) k.window.setEnabled(id, on);
 }
 
+// The progress field: the position the drive goes to, or the seconds of delay left.
+void showProgress(Kinexa& k) {
+  const CycleProgram& cycle = k.cycle;
+  char shown[24];
+  if (cycle.delaySecondsShown >= 0)
+    std::snprintf(shown, sizeof shown, " --> %d s", cycle.delaySecondsShown);
+  else
+    std::snprintf(shown, sizeof shown, " --> POS %d", cycle.positionShown);
+  k.window.setCaption(kCycleProgressField, shown);
+}
+
 void showCount(Kinexa& k) {
   char text[24];
   std::snprintf(text, sizeof text, "%d ", k.cycle.cycleCount);
-  k.window.setCaption(C::Memo94, text);
+  k.window.setCaption(kCycleCountField, text);
 }
 
 const char* text(const Kinexa& k, const char* german, const char* english) {
@@ -152,9 +167,9 @@ bool sendTarget(Kinexa& k, int n) {
     stopCycle(k, CycleStop::StartNotTaken, n, target, started);
     return true;
   }
-  char shown[16];
-  std::snprintf(shown, sizeof shown, " --> POS %d", n);
-  k.window.setCaption(C::Memo89, shown);
+  k.cycle.positionShown = n;
+  k.cycle.delaySecondsShown = -1;
+  showProgress(k);
   k.cycle.cycleStep += 1;
   if (n == 1) k.cycle.cycleCount += 1;
   k.cycle.settleCalls = 0;
@@ -177,7 +192,7 @@ void waitForTarget(Kinexa& k, int n) {
     return;
   }
   cycle.cycleStep += 1;
-  const int index = k.window.state(row(n).delayList).itemIndex;
+  const int index = delayIndex(k, n);
   // Delays 1 and 2 list no "OFF"; an "OFF" delay leaves the count as it is.
   const int delay = n <= 2 ? index : index - 1;
   if (delay >= 0 && delay < static_cast<int>(kDelayTicks.size()))
@@ -192,9 +207,8 @@ void countDelay(Kinexa& k, int n) {
     const bool next = n <= 1 || (n < kPositions && delayOn(k, n + 1));
     cycle.cycleStep = next ? 3 * n : 0;
   }
-  char shown[24];
-  std::snprintf(shown, sizeof shown, " --> %d s", k.link.delayTicks / 10);
-  k.window.setCaption(C::Memo89, shown);
+  cycle.delaySecondsShown = k.link.delayTicks / 10;
+  showProgress(k);
   showCount(k);
 }
 
@@ -254,7 +268,8 @@ void refreshCyclePage(Kinexa& k) {
 
 void setCyclePosition(Kinexa& k, int n) {
   if (n < 1 || n > kPositions) return;
-  const std::int64_t value = parseCycleNumber(k.window.state(row(n).entry).caption);
+  const std::int64_t value =
+      parseCycleNumber(k.input.cycleEntries[static_cast<std::size_t>(n - 1)]);
   if (value < -kCyclePositionLimit || value > kCyclePositionLimit) {
     char note[128];
     std::snprintf(note, sizeof note,
@@ -339,10 +354,22 @@ std::string cycleStopText(const Kinexa& k, int languageIndex) {
   return note;
 }
 
-std::string cycleProgressText(const Kinexa& k) {
-  std::string progress = k.window.state(C::Memo89).caption;
-  progress.append("  Z/C: ").append(k.window.state(C::Memo94).caption);
-  return progress;
+int cycleDelaySeconds(const Kinexa& k, int n) {
+  if (n < 1 || n > kPositions) return 0;
+  // Delays 1 and 2 list no "OFF".
+  const int delay = n <= 2 ? delayIndex(k, n) : delayIndex(k, n) - 1;
+  if (delay < 0 || delay >= static_cast<int>(kDelayTicks.size())) return 0;
+  return kDelayTicks[static_cast<std::size_t>(delay)] / 10;
+}
+
+void bindCycleEntries(Kinexa& k) {
+  for (int n = 1; n <= kPositions; ++n) {
+    std::string& typed = k.input.cycleEntries[static_cast<std::size_t>(n - 1)];
+    typed.assign(1, '0');  // the field's first text, as the window shows it
+    const ControlId entry = row(n).entry;
+    k.window.bind(entry, ControlEvent::Change,
+                  [&k, &typed, entry] { typed = k.window.state(entry).caption; });
+  }
 }
 
 }  // namespace kinexa

@@ -39,7 +39,11 @@ bool stepCycle(Kinexa& k);
 // German), with the position, the target and the drive's answer; empty when it did not.
 std::string cycleStopText(const Kinexa& k, int languageIndex);
 
-// The program's progress as Memo89 and Memo94 show it, for kinexa-cli.
-std::string cycleProgressText(const Kinexa& k);
+// The delay after position `n` (1 to 5) in seconds; 0 when its delay is "OFF".
+int cycleDelaySeconds(const Kinexa& k, int n);
+
+// Keeps what the operator types into the entry fields of the cycle rows; called once by
+// window creation.
+void bindCycleEntries(Kinexa& k);
 
 }  // namespace kinexa

@@ -31,6 +31,7 @@ void bindRecordHandlers(Kinexa& k) {
                                       C::Button50};
   constexpr std::array kDelayLists = {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23,
                                       C::ComboBox24};
+  bindCycleEntries(k);
   for (int n = 1; n <= 5; ++n) {
     const auto i = static_cast<std::size_t>(n - 1);
     w.bind(kSetButtons[i], ControlEvent::Click, [&k, n] { setCyclePosition(k, n); });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/texts.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
 #include "files/parameter_file.h"
@@ -46,12 +47,14 @@ std::string trimmed(const std::string& text) {
 // The label the page " Diagnose / Fehler " puts beside each value field.
 struct FieldLabel {
   C field;
-  C label;
+  TextEntry label;
 };
 constexpr FieldLabel kDiagnosticLabels[] = {
-    {C::Memo42, C::Label42},   {C::Memo43, C::Label47},   {C::Memo44, C::Label48},
-    {C::Memo45, C::Label49},   {C::Memo46, C::Label50},   {C::Memo90, C::Label114},
-    {C::Memo152, C::Label166}, {C::Memo153, C::Label167}, {C::Memo154, C::Label168},
+    {C::Memo42, TextEntry::Label42},   {C::Memo43, TextEntry::Label47},
+    {C::Memo44, TextEntry::Label48},   {C::Memo45, TextEntry::Label49},
+    {C::Memo46, TextEntry::Label50},   {C::Memo90, TextEntry::Label114},
+    {C::Memo152, TextEntry::Label166}, {C::Memo153, TextEntry::Label167},
+    {C::Memo154, TextEntry::Label168},
 };
 
 ReportSection overview(const Kinexa& k, const ReportOptions& options, int lang) {
@@ -125,7 +128,7 @@ ReportSection parameters(const Kinexa& k, int lang) {
   return s;
 }
 
-// The values as the page shows them, with the page's labels.
+// The values the page shows, from the records they are shown from, with the page's labels.
 ReportSection diagnostics(const Kinexa& k, int lang) {
   ReportSection s{K::Diagnostics,
                   tr(lang, "Diagnosewerte", "Diagnostic values"),
@@ -139,8 +142,8 @@ ReportSection diagnostics(const Kinexa& k, int lang) {
   for (C field : diagnosticReadOutFields(k)) {
     std::string label;
     for (const FieldLabel& pair : kDiagnosticLabels)
-      if (pair.field == field) label = trimmed(k.window.state(pair.label).caption);
-    s.rows.push_back({label, trimmed(k.window.state(field).caption)});
+      if (pair.field == field) label = trimmed(tableText(pair.label, lang));
+    s.rows.push_back({label, trimmed(diagnosticFieldText(k, field))});
   }
   if (s.rows.empty())
     s.note = tr(lang, "Dieses Modell meldet keine Diagnosewerte.",

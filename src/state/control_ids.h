@@ -9,7 +9,7 @@ namespace kinexa {
 // earlier ones (the start panel above the pages), so the lists must not be sorted.
 enum class ControlId : int {
   None = -1,  // no control: a field or list a table row does not have
-// clang-format off
+              // clang-format off
 #define KINEXA_CONTROL(name) name,
 #include "state/controls/shell_controls.def"
 #include "state/controls/positioning_controls.def"
@@ -21,5 +21,24 @@ enum class ControlId : int {
 };
 
 constexpr int kControlCount = static_cast<int>(ControlId::Count);
+
+// Readable names beside the design's for the controls the operator's actions go through;
+// the design's names stay the window's own (they appear in its dumps).
+constexpr ControlId kStartPanel = ControlId::Panel1;             // disclaimer over the pages
+constexpr ControlId kStartPanelButton = ControlId::Button53;     // closes the start panel
+constexpr ControlId kMainPageControl = ControlId::PageControl1;  // the window's main pages
+constexpr ControlId kSetPointField = ControlId::Memo52;          // the new target, typed
+constexpr ControlId kSetPointButton = ControlId::Button2;        // "Set" of the new target
+constexpr ControlId kStartButton = ControlId::Button3;           // "Start"
+constexpr ControlId kStopButton = ControlId::Button4;            // "Stop"
+constexpr ControlId kFastStopButton = ControlId::Button5;        // stop at once
+constexpr ControlId kDriveModeGroup = ControlId::RadioGroup1;    // positioning / speed
+constexpr ControlId kPositioningGroup = ControlId::RadioGroup2;  // direct / loop + / loop -
+constexpr ControlId kDirectionGroup = ControlId::RadioGroup3;    // i (+) / e (-)
+constexpr ControlId kCycleSwitch = ControlId::CheckBox1;         // cycle program on / off
+constexpr ControlId kCycleProgressField = ControlId::Memo89;     // the cycle's progress
+constexpr ControlId kCycleCountField = ControlId::Memo94;        // cycles started
+constexpr ControlId kTerminalButton = ControlId::Button51;       // starts the terminal
+constexpr ControlId kTerminalKeyField = ControlId::Memo93;       // keys typed to the drive
 
 }  // namespace kinexa

@@ -48,6 +48,7 @@ struct Kinexa {
   ParameterStore params;
   LiveValues live;
   CycleProgram cycle;
+  OperatorInput input;
   TrendRecorder recorder;
   Diagnostics diagnostics;
 

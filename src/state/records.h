@@ -219,6 +219,34 @@ struct CycleProgram {
   int stopPosition = 0;    // the position (1 to 5) the reason is about
   std::string stopTarget;  // the target text sent
   std::string stopReply;   // what the drive answered; empty for no answer
+  // What the progress field shows: the seconds of delay left, or (-1) the position the
+  // drive goes to.
+  int positionShown = 0;
+  int delaySecondsShown = -1;
+};
+
+// ---- what the operator entered in the window ----
+
+constexpr int kCycleRows = 5;
+
+// The values the operator's controls stand for. The window's handlers store the operator's
+// input here (typing, choosing, clicking through the window model) and the logic reads it
+// from here; the controls only show it. Positions and delays of the cycle rows are kept in
+// AppSettings, which saves them.
+struct OperatorInput {
+  // The target field (Memo52) as typed: the set-point that "Set" sends.
+  std::string setPointText = "0";
+  // Each parameter's entry field as typed, by family and parameter number (the number of
+  // the field's design row; the model's own number may differ).
+  std::array<std::string, kERows> eEntries{};
+  std::array<std::string, kGRows> gEntries{};
+  // The entry field of each cycle row as typed; its "Set" makes it the row's position.
+  std::array<std::string, kCycleRows> cycleEntries{};
+  // The mode groups of the first page, -1 while none is chosen.
+  int direction = -1;            // 0 positive, 1 negative
+  int driveMode = -1;            // 0 positioning, 1 speed
+  int positioningType = -1;      // 0 direct, 1 loop positive, 2 loop negative
+  bool cycleSwitchedOn = false;  // "Ein / Aus" of the cycle program
 };
 
 // ---- the trend recorder ----
@@ -248,8 +276,21 @@ constexpr int kFailureCodeRows = 11;    // replies to "j00" to "j10"
 constexpr int kFailureCodeRowSize = 6;
 constexpr int kFailureLetterCount = 10;  // first 10 characters of the reply to "j1"
 
+// Where the value a field of the diagnosis page shows last came from.
+enum class DiagnosticSource : std::uint8_t {
+  None,         // nothing shown yet
+  Row,          // a diagnostic row, or a reading of a moving drive: shownReadings
+  Model7,       // one of model 7's reads, which keep no rows: shownReadings
+  LiveCurrent,  // the poll's motor current (LiveValues::liveCurrent)
+  LiveVoltage,  // the poll's power-stage voltage (LiveValues::liveVoltage)
+};
+
 struct Diagnostics {
   std::array<std::array<char, kDiagnosticRowSize>, kDiagnosticRows> diagnosticRows{};
+  // What each field of the diagnosis page shows, by the row of diagnosticRows it belongs to:
+  // the source, and the value in the drive's unit where the source is a reading.
+  std::array<DiagnosticSource, kDiagnosticRows> shownSources{};
+  std::array<double, kDiagnosticRows> shownReadings{};
   std::array<std::array<char, kFailureCodeRowSize>, kFailureCodeRows> failureCodeRows{};
   std::array<char, kFailureLetterCount> failureLetters{};
   int failRow = 0;  // next failure-memory row to read, 0 when idle

@@ -84,7 +84,7 @@ TEST(SaveParameterFile, RowZeroHoldsTheReadOutsTargetHoweverTheTargetReachedTheD
       {"read-out only", [](FilesFixture&) {}, "+0001500"},
       {"set-point Set",
        [](FilesFixture& f) {
-         f.window.setCaption(ControlId::Memo52, "2500");
+         f.window.typeText(ControlId::Memo52, "2500");
          f.window.click(ControlId::Button2);
          f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReadSetPoint; }, 20);
          f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 20);

@@ -381,7 +381,7 @@ void enterFamily(LinkFixture& f, Family family, std::string& operatorCommand) {
       return until(LinkPhase::Start);
     case Family::SetPoint:
       ASSERT_TRUE(f.settle());
-      f.window.setCaption(C::Memo52, "1500");
+      f.window.typeText(C::Memo52, "1500");
       f.window.click(C::Button2);
       operatorCommand = f.k.exchange.commandBuffer.data();
       return until(LinkPhase::SendSetPoint);

@@ -25,7 +25,7 @@ Action choose(ControlId id, int item) {
 }
 Action setPoint(const char* text) {
   return [text](LinkFixture& f) {
-    f.window.setCaption(C::Memo52, text);
+    f.window.typeText(C::Memo52, text);
     f.window.click(C::Button2);
   };
 }
@@ -224,7 +224,7 @@ TEST(Requests, SetThenStartSendsTheTargetBeforeTheStart) {
     f.window.choose(C::PageControl1, kDiagnosisPageIndex);
     f.tickCommands();  // a read-out under way
     f.drive.clearLog();
-    f.window.setCaption(C::Memo52, "2500");
+    f.window.typeText(C::Memo52, "2500");
     f.window.click(C::Button2);
     f.window.click(C::Button3);
     const std::vector<std::string> sent = ticksUntilNothingWaits(f, 400);
@@ -291,7 +291,7 @@ TEST(Requests, WaitingRequestsKeepTheirOrderAndAStopGoesFirst) {
   f.tickCommands();
   for (int i = 0; i <= kWaitingRequestLimit; ++i) setPoint(std::to_string(i).c_str())(f);
   EXPECT_EQ(f.k.link.waitingCount, kWaitingRequestLimit);
-  f.window.setCaption(C::Memo52, "99");
+  f.window.typeText(C::Memo52, "99");
   f.window.click(C::Button2);
   EXPECT_EQ(f.identityLine(), "  Set-point refused: 8 requests wait already");
 }
@@ -306,7 +306,7 @@ TEST(Requests, ARefusalIsSaidAndTheStartBehindARefusedTargetIsDropped) {
     ASSERT_TRUE(f.settle());
     f.window.choose(C::ComboBox1, language);
     f.tickCommands();
-    f.window.setCaption(C::Memo52, "5000000");  // beyond the drive's limits
+    f.window.typeText(C::Memo52, "5000000");  // beyond the drive's limits
     f.window.click(C::Button2);
     f.window.click(C::Button3);
     f.drive.clearLog();

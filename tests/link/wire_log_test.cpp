@@ -78,7 +78,7 @@ std::string recordSession(int model, std::string& windowDump) {
   s.mark("poll at rest");
   s.ticks(12);
   s.mark("move with the diagnosis page shown");
-  w.setCaption(C::Memo52, "+0003000");
+  w.typeText(C::Memo52, "+0003000");
   w.click(C::Button2);
   s.ticks(8);
   w.click(C::Button3);

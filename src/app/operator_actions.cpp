@@ -1,0 +1,165 @@
+#include "app/operator_actions.h"
+
+#include "link/requests.h"
+#include "params/write_handlers.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+using C = ControlId;
+
+constexpr C kPageSheets[] = {C::TabSheet1, C::TabSheet2, C::TabSheet3,
+                             C::TabSheet5, C::TabSheet4, C::TabSheet6};
+constexpr C kDelayLists[] = {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23,
+                             C::ComboBox24};
+constexpr C kCycleEntries[] = {C::Memo51, C::Memo75, C::Memo84, C::Memo86, C::Memo88};
+constexpr C kCycleSetButtons[] = {C::Button46, C::Button47, C::Button48, C::Button49, C::Button50};
+
+bool usable(const WindowModel& w, ControlId id) {
+  return id != C::None && w.state(id).enabled && w.state(id).visible;
+}
+
+bool tabShown(const WindowModel& w, ControlId sheet) {
+  return w.state(sheet).tabVisible && w.state(sheet).visible;
+}
+
+// The tab index of a main page: the page controls count the tabs shown, in design order.
+int shownIndex(const WindowModel& w, ControlId sheet) {
+  int index = 0;
+  for (int i = 0; i < static_cast<int>(sheet); ++i) {
+    const auto id = static_cast<ControlId>(i);
+    if (w.spec(id).kind == ControlKind::TabSheet && w.spec(id).parent == kMainPageControl &&
+        tabShown(w, id))
+      ++index;
+  }
+  return index;
+}
+
+ControlId groupControl(ModeGroup group) {
+  switch (group) {
+    case ModeGroup::DriveMode:
+      return kDriveModeGroup;
+    case ModeGroup::Direction:
+      return kDirectionGroup;
+    case ModeGroup::PositioningType:
+      return kPositioningGroup;
+  }
+  return C::None;
+}
+
+bool validRow(int n) {
+  return n >= 1 && n <= kCycleRows;
+}
+
+}  // namespace
+
+bool dismissStartPanel(Kinexa& k) {
+  k.window.click(kStartPanelButton);
+  return !k.window.state(kStartPanel).visible;
+}
+
+bool showPage(Kinexa& k, MainPage page) {
+  const ControlId sheet = kPageSheets[static_cast<int>(page)];
+  WindowModel& w = k.window;
+  if (!tabShown(w, sheet)) return false;
+  w.choose(kMainPageControl, shownIndex(w, sheet));
+  return usable(w, kMainPageControl);
+}
+
+bool canPress(const Kinexa& k, LinkPhase request) {
+  const ControlId button = requestButton(request);
+  return button != C::None && k.window.state(button).enabled;
+}
+
+bool pressButton(Kinexa& k, LinkPhase request) {
+  const ControlId button = requestButton(request);
+  if (button == C::None) return false;
+  const bool taken = usable(k.window, button);
+  k.window.click(button);
+  return taken;
+}
+
+bool setSetPoint(Kinexa& k, const std::string& text) {
+  const bool taken = usable(k.window, kSetPointButton);
+  k.window.typeText(kSetPointField, text);
+  k.window.click(kSetPointButton);
+  return taken;
+}
+
+int modeChoice(const Kinexa& k, ModeGroup group) {
+  switch (group) {
+    case ModeGroup::DriveMode:
+      return k.input.driveMode;
+    case ModeGroup::Direction:
+      return k.input.direction;
+    case ModeGroup::PositioningType:
+      return k.input.positioningType;
+  }
+  return -1;
+}
+
+bool canChooseMode(const Kinexa& k, ModeGroup group) {
+  return k.window.state(groupControl(group)).enabled;
+}
+
+bool chooseMode(Kinexa& k, ModeGroup group, int item) {
+  const ControlId control = groupControl(group);
+  const bool taken = usable(k.window, control);
+  k.window.choose(control, item);
+  return taken;
+}
+
+bool pressTerminalButton(Kinexa& k) {
+  const bool taken = usable(k.window, kTerminalButton);
+  k.window.click(kTerminalButton);
+  return taken;
+}
+
+char typeTerminalKey(Kinexa& k, char key) {
+  return k.window.keyPress(kTerminalKeyField, key);
+}
+
+bool setParameter(Kinexa& k, Family family, int number, long value) {
+  ParameterControl control{};
+  if (!findParameterControl(k, family, number, control)) return false;
+  WindowModel& w = k.window;
+  switch (control.kind) {
+    case ParameterControl::Kind::SetButton:
+      w.typeText(control.entry, std::to_string(value));
+      w.click(control.control);
+      return usable(w, control.control);
+    case ParameterControl::Kind::List:
+      w.choose(control.control, static_cast<int>(value));
+      return usable(w, control.control);
+    case ParameterControl::Kind::BitField:
+      // Each list sends the whole field; the last one, with every bit in place, is sent.
+      for (std::size_t bit = 0; bit < control.lists.size(); ++bit)
+        w.choose(control.lists[bit], static_cast<int>((value >> bit) & 1));
+      return true;
+  }
+  return false;
+}
+
+bool setCyclePositionText(Kinexa& k, int n, const std::string& text) {
+  if (!validRow(n)) return false;
+  const ControlId entry = kCycleEntries[n - 1];
+  const ControlId set = kCycleSetButtons[n - 1];
+  const bool taken = usable(k.window, set);
+  k.window.typeText(entry, text);
+  k.window.click(set);
+  return taken;
+}
+
+bool chooseCycleDelayItem(Kinexa& k, int n, int item) {
+  if (!validRow(n) || !usable(k.window, kDelayLists[n - 1])) return false;
+  k.window.choose(kDelayLists[n - 1], item);
+  return true;
+}
+
+void switchCycleProgram(Kinexa& k, bool on) {
+  switchCycle(k, on);
+}
+
+}  // namespace kinexa

@@ -1,0 +1,64 @@
+// The operator's actions in the main window, named for what they do: a front end without a
+// screen (kinexa-cli) drives the core through these instead of naming controls. Each takes
+// the way the operator's action takes in the window (typing, choosing, clicking through the
+// window model and its bound handlers), so the window and such a front end cannot drift
+// apart. Each returns whether the window took the action: false when the control is
+// disabled, hidden or missing for the identified model.
+#pragma once
+
+#include <string>
+
+#include "params/store.h"
+#include "state/link_phase.h"
+
+namespace kinexa {
+
+struct Kinexa;
+
+// The pages of the main window, in the order of their tabs.
+enum class MainPage { Positioning, MotorParameters, Diagrams, Diagnosis, Cycle, Settings };
+
+// The mode groups of the first page.
+enum class ModeGroup {
+  DriveMode,        // 0 positioning, 1 speed
+  Direction,        // 0 positive (i), 1 negative (e)
+  PositioningType,  // 0 direct, 1 loop positive, 2 loop negative
+};
+
+// "OK" of the start panel that covers the pages at start.
+bool dismissStartPanel(Kinexa& k);
+// Brings a main page on show; false while its tab is hidden.
+bool showPage(Kinexa& k, MainPage page);
+
+// Whether the button that leaves `request` can be pressed now.
+bool canPress(const Kinexa& k, LinkPhase request);
+// Presses the button that leaves `request`: Start, Stop, FastStop and the command buttons
+// of the settings and diagnosis pages (ReleaseMotor, ResetFailure, ..., SoftwareReset).
+bool pressButton(Kinexa& k, LinkPhase request);
+// Types `text` into the target field and presses its "Set".
+bool setSetPoint(Kinexa& k, const std::string& text);
+
+// The item of a mode group chosen now (-1 for none), and choosing one.
+int modeChoice(const Kinexa& k, ModeGroup group);
+bool canChooseMode(const Kinexa& k, ModeGroup group);
+bool chooseMode(Kinexa& k, ModeGroup group, int item);
+
+// Starts or stops the terminal of the diagnosis page.
+bool pressTerminalButton(Kinexa& k);
+// A key typed into the terminal's input field; the key as the window left it (0: taken).
+char typeTerminalKey(Kinexa& k, char key);
+
+// Changes parameter `number` of the family as its control on the identified model does:
+// the number typed into the entry field and "Set" pressed, the item of a choice list chosen,
+// or each list of a bit field set to its bit. The value must lie within what the control
+// takes; false when the model has no enabled control for the parameter.
+bool setParameter(Kinexa& k, Family family, int number, long value);
+
+// Cycle row `n` (1 to 5): `text` typed into its entry field and "Set" pressed.
+bool setCyclePositionText(Kinexa& k, int n, const std::string& text);
+// Cycle row `n`: the item of its delay list chosen (delays 3 to 5 have "OFF" as item 0).
+bool chooseCycleDelayItem(Kinexa& k, int n, int item);
+// Switches the cycle program on or off, as its "Ein / Aus" box does.
+void switchCycleProgram(Kinexa& k, bool on);
+
+}  // namespace kinexa
