@@ -3,6 +3,8 @@
 // uses come from the records, whatever a control's caption was changed to behind its back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 
@@ -213,6 +215,12 @@ TEST(OperatorActions, TheLogicTakesValuesFromTheRecordsNotFromCaptions) {
   EXPECT_EQ(f.k.cycle.cycleRunning, 0);
 }
 
+// The German report writes the page's decimal point as a comma.
+std::string withPoint(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return text;
+}
+
 std::string trimmedCaption(const WindowModel& w, ControlId id) {
   std::string shown = w.state(id).caption;
   shown.erase(0, shown.find_first_not_of(' '));
@@ -241,7 +249,7 @@ TEST(OperatorActions, TheDiagnosticRecordsFollowTheReadingsOfAMovingDrive) {
       const std::vector<ControlId> fields = diagnosticReadOutFields(f.k);
       ASSERT_EQ(diagnostics->rows.size(), fields.size());
       for (std::size_t i = 0; i < fields.size(); ++i)
-        EXPECT_EQ(diagnostics->rows[i][1], trimmedCaption(f.window, fields[i])) << tick;
+        EXPECT_EQ(withPoint(diagnostics->rows[i][1]), trimmedCaption(f.window, fields[i])) << tick;
       ++checked;
     }
     EXPECT_GT(checked, 0);
@@ -273,7 +281,7 @@ TEST(OperatorActions, TheReportAndTheParameterListIgnoreCaptions) {
     const std::vector<ControlId> fields = diagnosticReadOutFields(f.k);
     ASSERT_EQ(diagnostics->rows.size(), fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      EXPECT_EQ(diagnostics->rows[i][1], trimmedCaption(f.window, fields[i])) << i;
+      EXPECT_EQ(withPoint(diagnostics->rows[i][1]), trimmedCaption(f.window, fields[i])) << i;
     }
     const std::vector<ParameterLine> lines = driveParameterLines(f.k, 0);
 
