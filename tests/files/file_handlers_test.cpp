@@ -420,7 +420,17 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   putValue(bytes, FileLayout::Short, Family::G, 5, "00055");
   writeBytes(path, bytes);
   f.drive.clearLog();
-  f.load(path, {true, true});
+  f.startLoad(path, {true, true});
+  // One command a tick, writes and reads alike; the status line says what runs.
+  for (int tick = 0; tick < 200 && parameterLoadRunning(f.k); ++tick) {
+    const std::size_t before = f.drive.commandTexts().size();
+    runNextTick(f.k, f.schedule);
+    ASSERT_LE(f.drive.commandTexts().size(), before + 1) << "tick " << tick;
+    if (f.k.link.linkPhase == LinkPhase::LoadReadBack) {
+      EXPECT_TRUE(has(f.statusText(), "Lese Parameter zur")) << f.statusText();
+    }
+  }
+  ASSERT_FALSE(parameterLoadRunning(f.k));
   EXPECT_TRUE(has(f.message(),
                   "Zur\xFC"
                   "ckgelesen: 1 Parameter vom Antrieb nicht \xFC"
