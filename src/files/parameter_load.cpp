@@ -90,7 +90,7 @@ bool readByModel(int modelCode, Family family, int number) {
   return inRanges(family == Family::E ? profile.eReads : profile.gReads, number);
 }
 
-bool readBack(int modelCode, const FileCommand& command) {
+bool readBackReads(int modelCode, const FileCommand& command) {
   return command.number >= 0 && readByModel(modelCode, command.family, command.number);
 }
 

@@ -24,7 +24,7 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command);
 std::vector<FileCommand> loadCommands(const Kinexa& k);
 
 // Whether a read-back reads the parameter a write sent: the model's read-out asks for it.
-bool readBack(int modelCode, const FileCommand& command);
+bool readBackReads(int modelCode, const FileCommand& command);
 
 // Reads back the parameter of one write (one blocking read), keeps the answer in the store as
 // a read-out would, and adds the parameter to `differences` when the drive's value is not

@@ -47,7 +47,8 @@ void writeStep(Kinexa& k) {
 // none is left.
 std::size_t nextRead(const Kinexa& k, std::size_t from) {
   const ParameterLoad& load = k.parameterLoad;
-  while (from < load.outcomes.size() && !readBack(k.link.modelCode, load.outcomes[from].command))
+  while (from < load.outcomes.size() &&
+         !readBackReads(k.link.modelCode, load.outcomes[from].command))
     ++from;
   return from;
 }

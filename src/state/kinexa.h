@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "ui/dialogs.h"
 #include "platform/serial_device.h"
+#include "ui/window_model.h"
 #include "state/control_ids.h"
 #include "state/records.h"
-#include "ui/dialogs.h"
-#include "ui/window_model.h"
 
 namespace kinexa {
 

@@ -294,9 +294,10 @@ struct ReadBackDifference {
 struct ParameterLoad {
   std::vector<FileCommand> commands;   // every write of the load, in order
   std::vector<WriteOutcome> outcomes;  // the writes sent so far, in order
-  bool offerReadBack = false;          // the read-back question is asked once the writes have ended
-  std::size_t readBackNext = 0;        // the next outcome the read-back looks at
-  bool readBackDone = false;           // every value was read back; its result is shown
+  // The read-back question is asked once the writes have ended (the window's load).
+  bool offerReadBack = false;
+  std::size_t readBackNext = 0;  // the next outcome the read-back looks at
+  bool readBackDone = false;     // every value was read back; its result is shown
   std::vector<ReadBackDifference> differences;
   // The phase the load interrupted and Timer1's interval then: both come back after it.
   LinkPhase resumePhase = LinkPhase::Poll;
