@@ -14,6 +14,11 @@ namespace {
 
 using C = ControlId;
 
+// The load's ticks follow each other at once: each one's own wait for its answer sets the
+// pace, so the drive hears the writes (and reads) as closely spaced as from one blocking
+// loop, and the window takes its events between two of them.
+constexpr int kLoadIntervalMs = 1;
+
 // The link back in the phase the load interrupted, at its interval.
 void resumeLink(Kinexa& k) {
   const ParameterLoad& load = k.parameterLoad;
@@ -94,8 +99,7 @@ bool startParameterLoad(Kinexa& k, bool offerReadBack) {
   // again after the load instead of timing out and searching the drive anew.
   endExchange(k);
   k.link.linkPhase = LinkPhase::LoadWrite;
-  // As fast as a read-out: each tick waits for its own answer.
-  k.window.setTimerInterval(C::Timer1, kFastIntervalMs);
+  k.window.setTimerInterval(C::Timer1, kLoadIntervalMs);
   return true;
 }
 
