@@ -27,6 +27,7 @@
 #include "app/window_design.h"
 #include "files/file_handlers.h"
 #include "files/parameter_file.h"
+#include "link/parameter_load_phases.h"
 #include "platform/clock.h"
 #include "ui/dialogs.h"
 #include "ui/window_model.h"
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParameterStore before = k.params;
 
   loadParameterFile(k);
+  // The link's ticks send what the click prepared, one write (or read back) per tick.
+  TickSchedule schedule;
+  for (int tick = 0; tick < 400 && parameterLoadRunning(k); ++tick) runNextTick(k, schedule);
 
   const bool layoutSize = file.size() == static_cast<std::size_t>(kShortFileSize) ||
                           file.size() == static_cast<std::size_t>(kLongFileSize);

@@ -14,6 +14,7 @@
 #include "files/parameter_file.h"
 #include "files/parameter_load.h"
 #include "link/drive_link.h"
+#include "link/parameter_load_phases.h"
 #include "params/catalogue.h"
 #include "params/parameter_list.h"
 #include "params/store.h"
@@ -275,25 +276,33 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
 
   applyParameterFile(k, file);
   int counted = 0;  // refusals and silences that tell of a value the drive did not take
-  int planned = 0;
-  const std::vector<WriteOutcome> outcomes = writeParametersToDrive(
-      k,
-      [&](const WriteOutcome& outcome, int, int total) {
-        planned = total;
-        const FileCommand& command = outcome.command;
-        std::string line = answerText(outcome.answer);
-        if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
-        const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
-        if (outcome.answer != WriteAnswer::Acknowledged && !kept)
-          line += "; not counted: the read-out of the " + std::string(profile.name) +
-                  " never asks for it, so the file holds no value of the drive's";
-        else if (outcome.answer != WriteAnswer::Acknowledged)
-          ++counted;
-        std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(),
-                    line.c_str());
-        flushOutput();
-      },
-      [] { return interrupted != 0; });  // Ctrl-C ends the load between two writes
+  // The link sends the writes, one per tick, as the window's load does; never a read-back.
+  startParameterLoad(k, false);
+  const std::vector<WriteOutcome>& outcomes = k.parameterLoad.outcomes;
+  const int planned = static_cast<int>(k.parameterLoad.commands.size());
+  // Each write's line as soon as its tick has sent it. The link's own status texts (the
+  // count of the writes) stay off stderr: these lines say more.
+  runner.echoStatus(false);
+  std::size_t told = 0;
+  // Ctrl-C ends the ticks, and so the load, between two writes.
+  while (parameterLoadRunning(k) && runner.tick()) {
+    for (; told < outcomes.size(); ++told) {
+      const WriteOutcome& outcome = outcomes[told];
+      const FileCommand& command = outcome.command;
+      std::string line = answerText(outcome.answer);
+      if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
+      const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
+      if (outcome.answer != WriteAnswer::Acknowledged && !kept)
+        line += "; not counted: the read-out of the " + std::string(profile.name) +
+                " never asks for it, so the file holds no value of the drive's";
+      else if (outcome.answer != WriteAnswer::Acknowledged)
+        ++counted;
+      std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(),
+                  line.c_str());
+      flushOutput();
+    }
+  }
+  stopParameterLoad(k);
   closeMainWindow(k);
   const WriteSummary summary = summarize(outcomes);
   if (interrupted != 0) {

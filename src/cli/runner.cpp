@@ -47,7 +47,7 @@ bool flushOutput() {
 
 void Runner::report() {
   const std::string& text = k_.link.statusText;
-  if (text != shownStatus_) {
+  if (echoStatus_ && text != shownStatus_) {
     shownStatus_ = text;
     // A blank status means "nothing to say"; the search texts are worth a line each.
     if (text.find_first_not_of(' ') != std::string::npos)

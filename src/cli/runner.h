@@ -68,6 +68,9 @@ class Runner {
   // "the link to the drive on COM1 (/dev/pts/3) was lost".
   std::string lostText() const;
 
+  // Off: the link's status texts are not echoed on stderr (a command that tells its progress
+  // in lines of its own).
+  void echoStatus(bool on) { echoStatus_ = on; }
   // With it, a lost link is searched for again as the window does, and tick() goes on.
   void searchAfterLoss(bool on) { searchAfterLoss_ = on; }
   // How often the link to an identified drive was lost so far.
@@ -83,6 +86,7 @@ class Runner {
   std::string shownStatus_;
   std::set<std::string> toldFailures_;
   bool searchAfterLoss_ = false;
+  bool echoStatus_ = true;
   bool found_ = false;      // a drive was identified in this run
   bool connected_ = false;  // ... and the link to it holds
   int losses_ = 0;

@@ -7,6 +7,7 @@
 #include "diag/diagnostic_values.h"
 #include "files/parameter_file.h"
 #include "files/parameter_load.h"
+#include "link/parameter_load_phases.h"
 #include "params/catalogue.h"
 #include "params/display.h"
 #include "params/model_controls.h"
@@ -185,27 +186,6 @@ std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference
   return text;
 }
 
-void readBack(Kinexa& k, const std::vector<WriteOutcome>& outcomes) {
-  // The last write's count would otherwise stand in the status line while the reads run.
-  showStatusText(k, std::string(kReadingBack.view(k.settings.languageIndex)));
-  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
-  const ReadBack result = readBackParameters(k, outcomes);
-  const std::vector<ReadBackDifference>& differences = result.differences;
-  showEParameters(k);
-  showGParameters(k);
-  // The link was dropped as on any lost reply; the next tick starts the search.
-  if (result.linkLost) return showFileMessage(k, kReadBackLost, {});
-  if (differences.empty()) return showFileMessage(k, kReadBackSame, {});
-  std::string names;
-  for (const ReadBackDifference& d : differences)
-    names.append(" ").append(
-        parameterCommand(k.link.modelCode, d.family == Family::E ? 'e' : 'g', d.number));
-  showFileMessage(k, kReadBackDiffers, {std::to_string(differences.size()), names});
-  // The window behind the box shows the values read back and the count.
-  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
-  k.dialogs->confirmWarning(differenceList(k, differences));
-}
-
 }  // namespace
 
 const char* overwriteQuestion(int languageIndex) {
@@ -237,6 +217,8 @@ void saveParameterFile(Kinexa& k) {
 }
 
 void loadParameterFile(Kinexa& k) {
+  // One load at a time: a click while one runs is not taken.
+  if (parameterLoadRunning(k)) return;
   const int model = k.link.modelCode;
   const DriveProfile& profile = driveProfile(model);
   const bool viewing = model < 1 || model > 8;
@@ -294,26 +276,42 @@ void loadParameterFile(Kinexa& k) {
   applyParameterFile(k, file);
   // The status line's texts of the link are the drive's English ones in either language.
   showStatusText(k, "  Writing parameters...");
-  const int interval = k.window.state(C::Timer1).interval;
-  // No step of the link may run while the blocking sends use the port.
-  k.window.setTimer(C::Timer1, false, interval);
   showEParameters(k);
   showGParameters(k);
   if (profile.fileLoadShowsDiagnostics) showDiagnosticValues(k);
-  const bool readOutWaiting = k.exchange.exchangeOpen != 0;
-  const std::vector<WriteOutcome> outcomes = writeParametersToDrive(k);
-  // The sends discarded the answer an open exchange of the link waited for: it asks again
-  // instead of timing out and searching the drive anew.
-  if (readOutWaiting) endExchange(k);
+  // The link sends the writes from the next tick on, one per tick; the poll pauses meanwhile.
+  if (!startParameterLoad(k, true)) showStatusText(k, " ");
+}
 
-  const WriteSummary summary = summarize(outcomes);
-  showMessage(k, summaryText(k, summary));
-  if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
-  if (summary.acknowledged > 0 &&
-      k.dialogs->confirmWarning(readBackQuestion(k.settings.languageIndex)))
-    readBack(k, outcomes);
-  k.window.setTimer(C::Timer1, true, interval);
-  showStatusText(k, " ");
+void showLoadSummary(Kinexa& k) {
+  showMessage(k, summaryText(k, summarize(k.parameterLoad.outcomes)));
+}
+
+bool askForReadBack(Kinexa& k) {
+  if (summarize(k.parameterLoad.outcomes).acknowledged == 0 ||
+      !k.dialogs->confirmWarning(readBackQuestion(k.settings.languageIndex)))
+    return false;
+  // The last write's count would otherwise stand in the status line while the reads run.
+  showStatusText(k, std::string(kReadingBack.view(k.settings.languageIndex)));
+  return true;
+}
+
+void showReadBackResult(Kinexa& k, bool linkLost) {
+  const std::vector<ReadBackDifference>& differences = k.parameterLoad.differences;
+  showEParameters(k);
+  showGParameters(k);
+  if (linkLost) return showFileMessage(k, kReadBackLost, {});
+  if (differences.empty()) return showFileMessage(k, kReadBackSame, {});
+  std::string names;
+  for (const ReadBackDifference& d : differences)
+    names.append(" ").append(
+        parameterCommand(k.link.modelCode, d.family == Family::E ? 'e' : 'g', d.number));
+  showFileMessage(k, kReadBackDiffers, {std::to_string(differences.size()), names});
+}
+
+void listReadBackDifferences(Kinexa& k) {
+  const std::vector<ReadBackDifference>& differences = k.parameterLoad.differences;
+  if (!differences.empty()) k.dialogs->confirmWarning(differenceList(k, differences));
 }
 
 void bindParameterFileHandlers(Kinexa& k) {

@@ -17,8 +17,21 @@ FileDialogSpec openDialogSpec(int modelCode);
 // Button41: saves the tool's memory of the drive into a file the operator chooses.
 void saveParameterFile(Kinexa& k);
 // Button42: writes a file of the connected model into the drive after the operator's
-// confirmation, or shows a file while no model is identified (nothing sent).
+// confirmation, or shows a file while no model is identified (nothing sent). The writes and
+// the read-back run as phases of the link (link/parameter_load_phases.h), tick by tick.
 void loadParameterFile(Kinexa& k);
+
+// What the operator is told and asked as the load's phases go on (k.parameterLoad):
+// the count of the writes' outcomes, in status panel 1;
+void showLoadSummary(Kinexa& k);
+// the read-back question, asked once the writes have ended and some value was acknowledged;
+// true when the operator wants it (the status line then says so);
+bool askForReadBack(Kinexa& k);
+// the pages with the values read back and what the read-back found (`linkLost`: a read got
+// no answer);
+void showReadBackResult(Kinexa& k, bool linkLost);
+// and the list of the values the drive did not take, in a box, when there are any.
+void listReadBackDifferences(Kinexa& k);
 
 void bindParameterFileHandlers(Kinexa& k);
 

@@ -74,15 +74,6 @@ int fileModel(const ParameterFile& file);
 // byte); empty for a row beyond the file's blocks.
 std::string fileValueText(const ParameterFile& file, Family family, int number);
 
-// One command a load sends: its text and the data bytes behind it (empty for the mode
-// commands).
-struct FileCommand {
-  std::string text;  // "F3", "H009", "T1"
-  std::string data;  // the row's value bytes as stored, zero bytes included
-  Family family = Family::E;
-  int number = -1;  // the parameter written; -1 for a mode command
-};
-
 // The value bytes of a parameter row as the file holds them (8 or 5 bytes, zero bytes
 // included); empty for a row beyond the file's blocks.
 std::string fileValueBytes(const ParameterFile& file, Family family, int number);

@@ -1,7 +1,6 @@
 #include "files/parameter_load.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "params/store.h"
 #include "protocol/exchange.h"
@@ -76,26 +75,14 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
   return outcome;
 }
 
-std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress,
-                                                 const StopAsked& stop) {
+std::vector<FileCommand> loadCommands(const Kinexa& k) {
   const std::string_view modeText(k.live.modeText.data(), 2);
   // A set-up holding anything but values sends nothing at all; the callers check the file
   // first and name its rows.
   if (!checkLoadRows(k.link.modelCode, k.params, modeText).empty()) return {};
   std::vector<FileCommand> commands = parameterWrites(k.link.modelCode, k.params);
   for (FileCommand& command : modeCommands(modeText)) commands.push_back(std::move(command));
-  std::vector<WriteOutcome> outcomes;
-  const int total = static_cast<int>(commands.size());
-  for (int i = 0; i < total; ++i) {
-    if (stop && stop()) break;
-    char status[64];
-    std::snprintf(status, sizeof status, "  Writing parameters... %d/%d", i + 1, total);
-    showStatusText(k, status);
-    if (k.shell.refreshWindow != nullptr) k.shell.refreshWindow(k);
-    outcomes.push_back(sendFileCommand(k, commands[i]));
-    if (progress) progress(outcomes.back(), i + 1, total);
-  }
-  return outcomes;
+  return commands;
 }
 
 bool readByModel(int modelCode, Family family, int number) {
@@ -103,37 +90,35 @@ bool readByModel(int modelCode, Family family, int number) {
   return inRanges(family == Family::E ? profile.eReads : profile.gReads, number);
 }
 
-ReadBack readBackParameters(Kinexa& k, const std::vector<WriteOutcome>& written) {
+bool readBackReads(int modelCode, const FileCommand& command) {
+  return command.number >= 0 && readByModel(modelCode, command.family, command.number);
+}
+
+bool readBackValue(Kinexa& k, const FileCommand& written,
+                   std::vector<ReadBackDifference>& differences) {
   const int model = k.link.modelCode;
-  ReadBack result;
-  for (const WriteOutcome& outcome : written) {
-    const FileCommand& command = outcome.command;
-    if (command.number < 0 || !readByModel(model, command.family, command.number)) continue;
-    const bool e = command.family == Family::E;
-    const std::string read = parameterCommand(model, e ? 'e' : 'g', command.number);
-    const int length = e ? kEReplyLength : kGReplyLength;
-    const std::size_t valueSize = e ? kEValueSize : kGValueSize;
-    ReadBackDifference difference{command.family,
-                                  command.number,
-                                  std::string(command.data.substr(0, command.data.find('\0'))),
-                                  {}};
-    if (!exchangeNow(k, read, length)) {
-      dropLink(k);
-      result.linkLost = true;
-      return result;
-    }
-    // A read-back that is not the drive's reply is stored nowhere: the row counts as differing,
-    // its drive value unknown.
-    if (replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
-      storeReply(k, command.family, command.number);
-      const std::string answer(k.exchange.replyBuffer.data(), valueSize);
-      if (answer == command.data) continue;
-      difference.driveValue = answer.substr(0, answer.find('\0'));
-    }
-    result.differences.push_back(std::move(difference));
+  const bool e = written.family == Family::E;
+  const std::string read = parameterCommand(model, e ? 'e' : 'g', written.number);
+  const int length = e ? kEReplyLength : kGReplyLength;
+  const std::size_t valueSize = e ? kEValueSize : kGValueSize;
+  if (!exchangeNow(k, read, length)) {
+    dropLink(k);
+    return false;
   }
-  purgeReceive(k.port);
-  return result;
+  ReadBackDifference difference{written.family,
+                                written.number,
+                                std::string(written.data.substr(0, written.data.find('\0'))),
+                                {}};
+  // A read-back that is not the drive's reply is stored nowhere: the row counts as differing,
+  // its drive value unknown.
+  if (replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
+    storeReply(k, written.family, written.number);
+    const std::string answer(k.exchange.replyBuffer.data(), valueSize);
+    if (answer == written.data) return true;
+    difference.driveValue = answer.substr(0, answer.find('\0'));
+  }
+  differences.push_back(std::move(difference));
+  return true;
 }
 
 WriteSummary summarize(const std::vector<WriteOutcome>& outcomes) {

@@ -1,9 +1,8 @@
-// Writing a parameter file's set-up into the drive, and reading it back to see what the
-// drive took. Both talk to the drive with blocking exchanges: the caller keeps the link's
-// timer stopped meanwhile, so no exchange of the link is open in between.
+// The writes of a parameter file load and the reads that check what the drive took. Each is
+// one blocking exchange; the link's load phases (link/parameter_load_phases.h) run one per
+// tick, with no other exchange of the link open.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,54 +12,26 @@ namespace kinexa {
 
 struct Kinexa;
 
-enum class WriteAnswer { Acknowledged, Refused, NoAnswer };
-
-struct WriteOutcome {
-  FileCommand command;
-  WriteAnswer answer = WriteAnswer::NoAnswer;
-  std::string reply;  // the bytes the drive answered with (an error reply begins with "?")
-};
-
 // Sends one command as the blocking send does (receive queue purged, the text and the data
 // byte by byte, up to 100 ms for the 2-byte answer, queue purged) and tells what came back.
 // An error reply is given 50 ms more to arrive whole, so that its rest cannot pass for the
 // next command's answer.
 WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command);
 
-// Called after each command of a load: its outcome, its place (1-based) and the count.
-using WriteProgress = std::function<void(const WriteOutcome&, int done, int total)>;
+// The commands a load sends: the parameter writes of the identified model with the data of
+// the store, then the mode commands of the mode text. None when checkLoadRows finds a row
+// that is no value.
+std::vector<FileCommand> loadCommands(const Kinexa& k);
 
-// Asked before each command of a load: true ends the load there, between two writes.
-using StopAsked = std::function<bool()>;
+// Whether a read-back reads the parameter a write sent: the model's read-out asks for it.
+bool readBackReads(int modelCode, const FileCommand& command);
 
-// Sends the parameter writes of the identified model with the data of the store, then the
-// mode commands of the mode text. Before each command the status line counts ("  Writing
-// parameters... 12/45") and the front end may repaint (ShellViews::refreshWindow). Sends
-// nothing (and returns no outcome) when checkLoadRows finds a row that is no value. The
-// outcomes hold the commands sent; a stop leaves out the rest.
-std::vector<WriteOutcome> writeParametersToDrive(Kinexa& k, const WriteProgress& progress = {},
-                                                 const StopAsked& stop = {});
-
-// The parameters the drive did not take: a write refused or unanswered, or a read-back value
-// that differs from the file's.
-struct ReadBackDifference {
-  Family family = Family::E;
-  int number = 0;
-  std::string fileValue;   // the value text of the file
-  std::string driveValue;  // the drive's answer; empty when none came or it was no value
-};
-
-struct ReadBack {
-  std::vector<ReadBackDifference> differences;
-  // A read got no answer: the link was dropped there (port closed, search next), as on any
-  // other exchange, and the rows not yet read count neither as taken nor as differing.
-  bool linkLost = false;
-};
-
-// Reads back every written parameter the model's read-out asks for (one blocking read each),
-// keeps each answer in the store as a read-out would, and lists those whose value differs
-// from the value text that was written.
-ReadBack readBackParameters(Kinexa& k, const std::vector<WriteOutcome>& written);
+// Reads back the parameter of one write (one blocking read), keeps the answer in the store as
+// a read-out would, and adds the parameter to `differences` when the drive's value is not
+// the one written. False when no answer came: the link was dropped there, as on any other
+// exchange, and nothing was added.
+bool readBackValue(Kinexa& k, const FileCommand& written,
+                   std::vector<ReadBackDifference>& differences);
 
 // Counts of a load's outcomes.
 struct WriteSummary {

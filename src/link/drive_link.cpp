@@ -7,6 +7,7 @@
 #include "diag/diagnosis_reads.h"
 #include "diag/terminal.h"
 #include "link/link_view.h"
+#include "link/parameter_load_phases.h"
 #include "link/poll.h"
 #include "link/requests.h"
 #include "params/model_controls.h"
@@ -188,6 +189,9 @@ void phaseStep(Kinexa& k) {
     case P::ReReadG:
     case P::ReReadGModel8:
       return parameterWriteStep(k);
+    case P::LoadWrite:
+    case P::LoadReadBack:
+      return parameterLoadStep(k);
   }
   // A phase without a step of its own: drop everything and search again.
   dropLink(k);

@@ -19,10 +19,6 @@ struct ShellViews {
   // Writes the texts of the operator's language into the whole window (the parameter
   // lists with the model's items and the store's selection included).
   void (*applyLanguage)(Kinexa&) = nullptr;
-  // Brings the window on screen up to date with the model and lets it repaint, without
-  // taking operator input: for handlers that talk to the drive for seconds (the parameter
-  // file load), so the window shows their progress instead of looking frozen.
-  void (*refreshWindow)(Kinexa&) = nullptr;
 };
 
 struct Kinexa {
@@ -51,6 +47,7 @@ struct Kinexa {
   OperatorInput input;
   TrendRecorder recorder;
   Diagnostics diagnostics;
+  ParameterLoad parameterLoad;
 
  private:
   NoDialogs noDialogs;

@@ -60,6 +60,11 @@ enum class LinkPhase : int {
   SendGWrite = 220,
   ReReadG = 221,
   ReReadGModel8 = 222,
+
+  // A parameter file load: one write per tick, then (when the operator asks) one read back
+  // per tick; the poll pauses meanwhile.
+  LoadWrite = 240,
+  LoadReadBack = 241,
 };
 
 // pendingRequest when no request waits.

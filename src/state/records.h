@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
@@ -299,6 +300,49 @@ struct Diagnostics {
   // and takes its texts. Model 0 until a memory has been read.
   int memoryModelCode = 0;
   IdentityRows memoryIdentity{};
+};
+
+// ---- the parameter file load ----
+
+// One command a load sends: its text and the data bytes behind it (empty for the mode
+// commands).
+struct FileCommand {
+  std::string text;  // "F3", "H009", "T1"
+  std::string data;  // the row's value bytes as stored, zero bytes included
+  Family family = Family::E;
+  int number = -1;  // the parameter written; -1 for a mode command
+};
+
+enum class WriteAnswer { Acknowledged, Refused, NoAnswer };
+
+struct WriteOutcome {
+  FileCommand command;
+  WriteAnswer answer = WriteAnswer::NoAnswer;
+  std::string reply;  // the bytes the drive answered with (an error reply begins with "?")
+};
+
+// A parameter the drive did not take: a write refused or unanswered, or a read-back value
+// that differs from the file's.
+struct ReadBackDifference {
+  Family family = Family::E;
+  int number = 0;
+  std::string fileValue;   // the value text of the file
+  std::string driveValue;  // the drive's answer; empty when none came or it was no value
+};
+
+// A load the link runs in its phases LoadWrite and LoadReadBack: the operator's confirmed
+// click prepares it, each tick sends one write (then reads one value back).
+struct ParameterLoad {
+  std::vector<FileCommand> commands;   // every write of the load, in order
+  std::vector<WriteOutcome> outcomes;  // the writes sent so far, in order
+  // The read-back question is asked once the writes have ended (the window's load).
+  bool offerReadBack = false;
+  std::size_t readBackNext = 0;  // the next outcome the read-back looks at
+  bool readBackDone = false;     // every value was read back; its result is shown
+  std::vector<ReadBackDifference> differences;
+  // The phase the load interrupted and Timer1's interval then: both come back after it.
+  LinkPhase resumePhase = LinkPhase::Poll;
+  int resumeIntervalMs = kSearchIntervalMs;
 };
 
 }  // namespace kinexa

@@ -18,16 +18,6 @@ namespace {
 
 using C = ControlId;
 
-// What the window looked like each time a load let it repaint.
-struct Repaint {
-  bool timerEnabled;
-  std::string status;
-};
-std::vector<Repaint> repaints;
-void recordRepaint(Kinexa& k) {
-  repaints.push_back({k.window.state(C::Timer1).enabled, k.window.panelText(C::StatusBar1, 0)});
-}
-
 bool has(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
@@ -171,7 +161,7 @@ TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   EXPECT_EQ(f.message(), "");
 }
 
-TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
+TEST(LoadParameterFile, Model1SendsOneWritePerTickThenTheModeAndThePollPausesMeanwhile) {
   FilesFixture f(1);
   f.k.settings.languageIndex = 1;
   std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM11", "13");
@@ -180,17 +170,27 @@ TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
   const std::string path = f.folder + "/a.Q11";
   writeBytes(path, bytes);
   settleAndClear(f);
-  repaints.clear();
-  f.k.shell.refreshWindow = recordRepaint;
-  f.load(path);
+  f.startLoad(path);
 
   const FileDialogSpec& spec = f.dialogs.openSpecs.at(0);
   EXPECT_EQ(spec.defaultExtension, "Q11");
   EXPECT_EQ(spec.fileName, "*.Q11");
   EXPECT_EQ(f.dialogs.questions.at(0), " Overwrite motor parameters ? ");
+  // The click only prepares the load.
+  EXPECT_TRUE(f.drive.commandTexts().empty());
+  EXPECT_EQ(f.statusText(), "  Writing parameters...");
 
-  const std::vector<std::string> sent = heard(f.drive);
-  ASSERT_EQ(sent.size(), 45u);
+  // Each tick sends one write and nothing of the poll; the window between two ticks counts.
+  std::vector<std::string> sent;
+  for (int n = 1; n <= 45; ++n) {
+    runNextTick(f.k, f.schedule);
+    const std::vector<std::string> tick = heard(f.drive);
+    f.drive.clearLog();
+    ASSERT_EQ(tick.size(), 1u) << "tick " << n;
+    sent.push_back(tick[0]);
+    EXPECT_EQ(f.statusText(), "  Writing parameters... " + std::to_string(n) + "/45");
+    EXPECT_TRUE(f.window.state(C::Timer1).enabled);
+  }
   EXPECT_EQ(sent[0], "F0........");
   EXPECT_EQ(sent[3], "F3+0004711");
   EXPECT_EQ(sent[5], "F5........");
@@ -204,17 +204,19 @@ TEST(LoadParameterFile, Model1SendsEveryWriteThenTheModeWithTheTimerStopped) {
   EXPECT_EQ(f.drive.modeFlags(), 0x13);
   EXPECT_EQ(f.drive.eParameter(3), "+0004711");
   EXPECT_EQ(f.drive.gParameter(0), "00450");
-
-  // One repaint before each command, one with the outcome before the read-back question.
-  ASSERT_EQ(repaints.size(), 46u);
-  for (const Repaint& r : repaints) EXPECT_FALSE(r.timerEnabled);
-  EXPECT_EQ(repaints.front().status, "  Writing parameters... 1/45");
-  EXPECT_EQ(repaints[44].status, "  Writing parameters... 45/45");
-  EXPECT_TRUE(f.window.state(C::Timer1).enabled);
-  EXPECT_EQ(f.statusText(), " ");
-  // The zero rows were refused, which the operator is told.
+  // The zero rows were refused, which the operator is told with the last write, before the
+  // read-back question.
   EXPECT_TRUE(has(f.message(), "Parameters written: 5 of 45 acknowledged, 40 refused (F0 F1 F2 F4"))
       << f.message();
+  EXPECT_EQ(f.dialogs.questions.size(), 1u);
+
+  // The next tick asks (no read-back here) and hands back to the poll, which reads again.
+  EXPECT_EQ(f.tickCommands(), "");
+  EXPECT_EQ(f.dialogs.questions.size(), 2u);
+  EXPECT_EQ(f.statusText(), " ");
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
+  EXPECT_EQ(f.window.state(C::Timer1).interval, kSearchIntervalMs);
+  EXPECT_TRUE(has(f.tickCommands(), "z")) << "the poll goes on";
 }
 
 TEST(LoadParameterFile, ASavedSetUpGoesIntoAReplacementDrive) {
@@ -418,7 +420,17 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   putValue(bytes, FileLayout::Short, Family::G, 5, "00055");
   writeBytes(path, bytes);
   f.drive.clearLog();
-  f.load(path, {true, true});
+  f.startLoad(path, {true, true});
+  // One command a tick, writes and reads alike; the status line says what runs.
+  for (int tick = 0; tick < 200 && parameterLoadRunning(f.k); ++tick) {
+    const std::size_t before = f.drive.commandTexts().size();
+    runNextTick(f.k, f.schedule);
+    ASSERT_LE(f.drive.commandTexts().size(), before + 1) << "tick " << tick;
+    if (f.k.link.linkPhase == LinkPhase::LoadReadBack) {
+      EXPECT_TRUE(has(f.statusText(), "Lese Parameter zur")) << f.statusText();
+    }
+  }
+  ASSERT_FALSE(parameterLoadRunning(f.k));
   EXPECT_TRUE(has(f.message(),
                   "Zur\xFC"
                   "ckgelesen: 1 Parameter vom Antrieb nicht \xFC"
@@ -432,7 +444,7 @@ TEST(LoadParameterFile, TheReadBackListsTheValuesTheDriveDidNotTake) {
   EXPECT_EQ(rowText(f.k.params, Family::G, 16), "00000");
   EXPECT_EQ(rowText(f.k.params, Family::G, 5), "00055");
   EXPECT_EQ(f.drive.gParameter(5), "00055");
-  // The reads went out with the timer still stopped: nothing of the poll in between.
+  // Nothing of the poll between the writes and the reads.
   const std::vector<std::string> sent = heard(f.drive);
   const auto firstRead = std::find(sent.begin(), sent.end(), "e0");
   ASSERT_NE(firstRead, sent.end());
@@ -465,6 +477,45 @@ TEST(LoadParameterFile, AReadBackWithoutAnAnswerLosesTheLink) {
   ASSERT_FALSE(f.statusTexts.empty());
   EXPECT_TRUE(has(f.statusTexts.front(), "Seaching")) << f.statusTexts.front();
   EXPECT_EQ(f.k.link.modelCode, 0);
+}
+
+// A drive that falls silent during the writes is no lost link there: every write still goes
+// out and each one unanswered is counted; the poll after the load finds the drive gone.
+TEST(LoadParameterFile, WritesTheDriveNoLongerAnswersAreCountedAsUnanswered) {
+  FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("fading.Q11");
+  f.drive.clearLog();
+  f.drive.setFault(sim::Fault::SilentAfterCommands, 10);
+  f.load(path);
+  EXPECT_EQ(heard(f.drive).size(), 45u);
+  EXPECT_TRUE(has(f.message(), "Parameters written: 10 of 45 acknowledged, 35 not answered"))
+      << f.message();
+  EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::StartSearch; }, 5));
+}
+
+// A stop between two writes (the command line's Ctrl-C) sends no further write, tells what
+// went out and gives the line back to the poll.
+TEST(LoadParameterFile, AStopBetweenTwoWritesSendsNoMore) {
+  FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
+  ASSERT_TRUE(f.settle());
+  const std::string path = f.save("stopped.Q11");
+  f.drive.clearLog();
+  f.startLoad(path);
+  for (int n = 0; n < 3; ++n) runNextTick(f.k, f.schedule);
+  stopParameterLoad(f.k);
+  EXPECT_FALSE(parameterLoadRunning(f.k));
+  const std::vector<std::string> sent = heard(f.drive);
+  ASSERT_EQ(sent.size(), 3u);
+  for (const std::string& text : sent) EXPECT_EQ(text[0], 'F') << text;
+  EXPECT_TRUE(has(f.message(), "Parameters written: 3 of 3 acknowledged")) << f.message();
+  const std::string next = f.tickCommands();
+  EXPECT_TRUE(has(next, "z")) << next;
+  EXPECT_FALSE(has(next, "F3")) << next;
+  EXPECT_EQ(f.dialogs.questions.size(), 1u);  // no read-back question after a stop
 }
 
 TEST(LoadParameterFile, ALoadDuringTheReadOutLetsTheReadOutGoOn) {
@@ -583,8 +634,8 @@ TEST(LoadParameterFile, TheWritesThemselvesSendNothingOfAStoreHoldingNoValues) {
       const std::string crafted = "m\rS11100";
       std::copy(crafted.begin(), crafted.end(), f.k.params.eRows[3].begin());
     }
-    f.k.window.setTimer(C::Timer1, false, 100);
-    EXPECT_TRUE(writeParametersToDrive(f.k).empty());
+    EXPECT_FALSE(startParameterLoad(f.k, true));
+    EXPECT_EQ(f.k.link.linkPhase, LinkPhase::Poll);
     EXPECT_TRUE(f.drive.commandTexts().empty());
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "files/parameter_file.h"
+#include "link/parameter_load_phases.h"
 #include "params/params_fixture.h"
 #include "ui/dialogs.h"
 
@@ -53,8 +54,14 @@ struct FilesFixture : LinkFixture {
     window.click(ControlId::Button41);
     return dialogs.savePath;
   }
-  // Loads through Button42, answering the boxes with `answers`.
+  // Loads through Button42, answering the boxes with `answers`, and runs the ticks until the
+  // link's load phases have ended.
   void load(const std::string& path, std::deque<bool> answers = {true, false}) {
+    startLoad(path, std::move(answers));
+    tickUntil([&] { return !parameterLoadRunning(k); }, 1000);
+  }
+  // Only the click: the ticks send the writes.
+  void startLoad(const std::string& path, std::deque<bool> answers = {true, false}) {
     dialogs.openPath = path;
     dialogs.answers = std::move(answers);
     window.click(ControlId::Button42);

@@ -44,14 +44,6 @@ QPoint placeOnScreens(QPoint position, QSize size) {
   return QPoint(point.x, point.y);
 }
 
-// The core's hook for long handlers: the window showing `k` brings itself up to date.
-void refreshWindowOf(Kinexa& k) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* window = dynamic_cast<MainWindow*>(widget);
-    if (window != nullptr && &window->model() == &k) window->refresh();
-  }
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Kinexa& k) : k_(k) {
@@ -86,7 +78,6 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   connect(&timer_, &QTimer::timeout, this, [this] { runTick(); });
   showTimer();
   showPosition();
-  k_.shell.refreshWindow = refreshWindowOf;
 }
 
 void MainWindow::create() {
@@ -205,17 +196,9 @@ void MainWindow::sync() {
   }
 }
 
-void MainWindow::refresh() {
-  sync();  // a stopped Timer1 stops the real timer here, so no tick runs meanwhile
-  // Paint and layout events only: no clicks or keys, and no signal that would close the
-  // window halfway through.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                  QEventLoop::ExcludeSocketNotifiers);
-}
-
 void MainWindow::showTimer() {
-  // A tick's own changes of Timer1 (and those of a handler it refreshes from) are taken at
-  // its end; arming the timer before would let a nested event loop run the next tick.
+  // A tick's own changes of Timer1 are taken at its end; arming the timer before would let a
+  // nested event loop (a message box of the tick) run the next tick.
   if (timerIndex_ < 0 || ticking_) return;
   const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
   followTimer(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());

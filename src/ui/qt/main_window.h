@@ -22,9 +22,6 @@ class MainWindow : public QWidget {
   // Copies every control whose state changed since the last copy onto its widget, with
   // the widget's signals blocked, so no program change comes back as an operator action.
   void sync();
-  // sync(), then lets Qt repaint without taking operator input: while a handler talks to the
-  // drive for seconds, the window shows its progress instead of freezing.
-  void refresh();
   Kinexa& model() const { return k_; }
 
   // The widget of a control; nullptr for controls without one (timers).

@@ -1,0 +1,122 @@
+#include "link/parameter_load_phases.h"
+
+#include <string>
+
+#include "files/file_handlers.h"
+#include "files/parameter_load.h"
+#include "protocol/exchange.h"
+#include "protocol/serial_port.h"
+#include "state/kinexa.h"
+
+namespace kinexa {
+
+namespace {
+
+using C = ControlId;
+
+// The load's ticks follow each other at once: each one's own wait for its answer sets the
+// pace, so the drive hears the writes (and reads) as closely spaced as from one blocking
+// loop, and the window takes its events between two of them.
+constexpr int kLoadIntervalMs = 1;
+
+// The link back in the phase the load interrupted, at its interval.
+void resumeLink(Kinexa& k) {
+  const ParameterLoad& load = k.parameterLoad;
+  k.link.linkPhase = load.resumePhase;
+  k.window.setTimerInterval(C::Timer1, load.resumeIntervalMs);
+  showStatusText(k, " ");
+}
+
+void writeStep(Kinexa& k) {
+  ParameterLoad& load = k.parameterLoad;
+  const std::size_t next = load.outcomes.size();
+  const std::size_t total = load.commands.size();
+  if (next < total) {
+    // The status line's texts of the link are the drive's English ones in either language.
+    showStatusText(
+        k, "  Writing parameters... " + std::to_string(next + 1) + "/" + std::to_string(total));
+    load.outcomes.push_back(sendFileCommand(k, load.commands[next]));
+    // Told at once, so that the window shows it behind the read-back question.
+    if (next + 1 == total) showLoadSummary(k);
+    return;
+  }
+  // The tick after the last write ends the writes.
+  if (load.offerReadBack && askForReadBack(k)) {
+    k.link.linkPhase = LinkPhase::LoadReadBack;
+    return;
+  }
+  resumeLink(k);
+}
+
+// The next outcome from `from` on whose parameter the read-back reads; outcomes.size() when
+// none is left.
+std::size_t nextRead(const Kinexa& k, std::size_t from) {
+  const ParameterLoad& load = k.parameterLoad;
+  while (from < load.outcomes.size() &&
+         !readBackReads(k.link.modelCode, load.outcomes[from].command))
+    ++from;
+  return from;
+}
+
+void readBackStep(Kinexa& k) {
+  ParameterLoad& load = k.parameterLoad;
+  if (load.readBackDone) {
+    // The tick after the result was shown: the window behind the list shows it.
+    listReadBackDifferences(k);
+    return resumeLink(k);
+  }
+  const std::size_t count = load.outcomes.size();
+  const std::size_t read = nextRead(k, load.readBackNext);
+  if (read < count) {
+    load.readBackNext = read + 1;
+    if (!readBackValue(k, load.outcomes[read].command, load.differences)) {
+      // The link was dropped as on any lost reply: the next tick starts the search.
+      k.window.setTimerInterval(C::Timer1, load.resumeIntervalMs);
+      showReadBackResult(k, true);
+      showStatusText(k, " ");
+      return;
+    }
+    if (nextRead(k, load.readBackNext) < count) return;
+  }
+  purgeReceive(k.port);
+  load.readBackDone = true;
+  showReadBackResult(k, false);
+}
+
+}  // namespace
+
+bool startParameterLoad(Kinexa& k, bool offerReadBack) {
+  if (parameterLoadRunning(k)) return false;
+  std::vector<FileCommand> commands = loadCommands(k);
+  if (commands.empty()) return false;
+  ParameterLoad& load = k.parameterLoad;
+  load = ParameterLoad{};
+  load.commands = std::move(commands);
+  load.offerReadBack = offerReadBack;
+  load.resumePhase = k.link.linkPhase;
+  load.resumeIntervalMs = k.window.state(C::Timer1).interval;
+  // The writes discard the answer an open exchange of the link waits for: its phase asks
+  // again after the load instead of timing out and searching the drive anew.
+  endExchange(k);
+  k.link.linkPhase = LinkPhase::LoadWrite;
+  k.window.setTimerInterval(C::Timer1, kLoadIntervalMs);
+  return true;
+}
+
+bool parameterLoadRunning(const Kinexa& k) {
+  const LinkPhase phase = k.link.linkPhase;
+  return phase == LinkPhase::LoadWrite || phase == LinkPhase::LoadReadBack;
+}
+
+void stopParameterLoad(Kinexa& k) {
+  if (k.link.linkPhase != LinkPhase::LoadWrite) return;
+  showLoadSummary(k);
+  resumeLink(k);
+}
+
+void parameterLoadStep(Kinexa& k) {
+  if (k.link.linkPhase == LinkPhase::LoadReadBack) return readBackStep(k);
+  writeStep(k);
+}
+
+}  // namespace kinexa
