@@ -20,7 +20,9 @@
 //     takesTypedText().
 //   - RadioGroup: a titled box with one radio button per item at radioButtonPlaces().
 //   - StatusBar: sunken text panels at statusPanelPlaces().
-//   - Image: paints the control's picture (see below), scaled to the control.
+//   - Image: paints the control's picture (picture(id), a display list of ui/picture.h the
+//     core draws: the diagram, the drive pictures), stretched from the picture's size to the
+//     control's; a new revision of the control is a new picture to paint.
 //   - Button, BitBtn, CheckBox, GroupBox, Panel, PageControl, TabSheet, ScrollBar: the
 //     toolkit's own.
 //   The layout functions live in ui/window_layout.h; the front end only measures text for them.
@@ -62,7 +64,9 @@
 //   (state/tick_schedule.h): arm a one-shot timer for msUntilDue(), call the tick, then
 //   tickDone(), then copy the revisions. Nothing blocks between two ticks.
 //
-// Dialogs. The modal dialogs the core asks for are the front end's (ui/dialogs.h).
+// Dialogs. The modal dialogs the core asks for are the front end's (ui/dialogs.h). Pictures
+//   saved as PNG and reports as PDF are written by the core from its display lists; a front
+//   end never lays out or encodes them.
 //
 // Closing. The window's close runs the core's close (app/main_window.h) once, and stops the
 //   timer.
