@@ -21,22 +21,6 @@ bool usable(const WindowModel& w, ControlId id) {
   return id != C::None && w.state(id).enabled && w.state(id).visible;
 }
 
-bool tabShown(const WindowModel& w, ControlId sheet) {
-  return w.state(sheet).tabVisible && w.state(sheet).visible;
-}
-
-// The tab index of a main page: the page controls count the tabs shown, in design order.
-int shownIndex(const WindowModel& w, ControlId sheet) {
-  int index = 0;
-  for (int i = 0; i < static_cast<int>(sheet); ++i) {
-    const auto id = static_cast<ControlId>(i);
-    if (w.spec(id).kind == ControlKind::TabSheet && w.spec(id).parent == kMainPageControl &&
-        tabShown(w, id))
-      ++index;
-  }
-  return index;
-}
-
 ControlId groupControl(ModeGroup group) {
   switch (group) {
     case ModeGroup::DriveMode:
@@ -63,8 +47,10 @@ bool dismissStartPanel(Kinexa& k) {
 bool showPage(Kinexa& k, MainPage page) {
   const ControlId sheet = kPageSheets[static_cast<int>(page)];
   WindowModel& w = k.window;
-  if (!tabShown(w, sheet)) return false;
-  w.choose(kMainPageControl, shownIndex(w, sheet));
+  // The page control's index counts the tabs shown: the window model knows the page's.
+  const int index = w.pageIndexOf(sheet);
+  if (index < 0) return false;
+  w.choose(kMainPageControl, index);
   return usable(w, kMainPageControl);
 }
 
