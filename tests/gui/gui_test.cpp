@@ -462,7 +462,7 @@ TEST(GuiReport, LaysTheServiceReportOutAsPdf) {
   const std::string path = std::filesystem::temp_directory_path().string() + "/kinexa-" +
                            std::to_string(::getpid()) + "-report.pdf";
   std::string error;
-  ASSERT_EQ(writeServiceReportPdf(f.k, report, path, error), 0) << error;
+  ASSERT_EQ(writeServiceReportPdf(report, path, error), 0) << error;
   std::ifstream file(path, std::ios::binary);
   const std::string pdf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(pdf.substr(0, 4), "%PDF");
