@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/window_design.h"
@@ -621,6 +623,49 @@ TEST_F(GuiTest, DiagramScalesAndHeadingsShowWhole) {
       EXPECT_FALSE(label->geometry().intersects(other->geometry()))
           << other->objectName().toStdString();
     }
+  }
+}
+
+// Collects the area each watched widget was asked to paint.
+class PaintRecorder : public QObject {
+ public:
+  std::map<QObject*, QRegion> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted[watched] += static_cast<QPaintEvent*>(event)->region();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A redrawn diagram repaints the diagram alone: the page control and the window, which it
+// covers there, are not painted beneath it on every tick.
+TEST_F(GuiTest, RedrawingTheDiagramPaintsNothingBeneathIt) {
+  window->create();
+  window->show();
+  qobject_cast<QPushButton*>(window->widget(ControlId::Button53))->click();
+  widget<QTabWidget>(ControlId::PageControl1)
+      ->setCurrentWidget(window->widget(ControlId::TabSheet3));
+  runEventsFor(300);
+  QWidget* diagram = window->widget(ControlId::Image1);
+  ASSERT_TRUE(diagram->isVisible());
+
+  PaintRecorder recorder;
+  const std::vector<QWidget*> beneath = {window.get(), window->widget(ControlId::PageControl1),
+                                         window->widget(ControlId::TabSheet3)};
+  for (QWidget* watched : beneath) watched->installEventFilter(&recorder);
+  diagram->installEventFilter(&recorder);
+  for (int tick = 0; tick < 3; ++tick) {
+    recordSample(*session.k, 40 * tick, 10, 500, 240);
+    drawDiagram(*session.k);
+    window->sync();
+    runEventsFor(50);
+  }
+  EXPECT_FALSE(recorder.painted[diagram].isEmpty());
+  for (QWidget* watched : beneath) {
+    const QRect area(diagram->mapTo(watched, QPoint(0, 0)), diagram->size());
+    EXPECT_FALSE(recorder.painted[watched].intersects(area)) << watched->objectName().toStdString();
   }
 }
 

@@ -63,6 +63,9 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   setPalette(navy);
 
   widgets_ = buildWidgets(k_.window, this);
+  // The diagram paints every pixel of its area each tick: Qt then leaves the page control's
+  // frame and the window's background under it alone instead of painting them first.
+  if (QWidget* diagram = widget(ControlId::Image1)) diagram->setAttribute(Qt::WA_OpaquePaintEvent);
   shownRevision_.resize(widgets_.size());
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const auto id = static_cast<ControlId>(i);
