@@ -257,16 +257,27 @@ void PictureWidget::showPicture(const WindowModel& window, ControlId id) {
 void PictureWidget::paintEvent(QPaintEvent*) {
   // White until the program has drawn the picture; then the picture stretched to the widget.
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  if (window_ == nullptr) return;
-  const Picture& picture = window_->picture(pictureId_);
-  if (picture.width <= 0 || picture.height <= 0) return;
-  if (picture.width != width() || picture.height != height()) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(static_cast<double>(width()) / picture.width,
-                  static_cast<double>(height()) / picture.height);
+  const Picture* picture = window_ != nullptr ? &window_->picture(pictureId_) : nullptr;
+  if (picture == nullptr || picture->width <= 0 || picture->height <= 0) {
+    painter.fillRect(rect(), Qt::white);
+    return;
   }
-  paintPicture(painter, picture);
+  if (picture->width != width() || picture->height != height()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(static_cast<double>(width()) / picture->width,
+                  static_cast<double>(height()) / picture->height);
+  }
+  // White beneath the picture, but not where it begins by filling itself (the diagram, which
+  // is repainted at every poll): only the rest of it.
+  QRect filled;
+  auto first = picture->ops.begin();
+  while (first != picture->ops.end() && first->kind == PictureOpKind::Pen) ++first;
+  if (first != picture->ops.end() && first->kind == PictureOpKind::FillRect && first->x <= 0 &&
+      first->y <= 0)
+    filled = QRect(QPoint(0, 0), QPoint(first->x2 - 1, first->y2 - 1));
+  const QRegion beneath = QRegion(0, 0, picture->width, picture->height) - QRegion(filled);
+  for (const QRect& part : beneath) painter.fillRect(part, Qt::white);
+  paintPicture(painter, *picture);
 }
 
 RadioGroupWidget::RadioGroupWidget(QWidget* parent)
