@@ -26,7 +26,7 @@ using K = ReportSectionKind;
 
 constexpr const char* kToolName = "Kinexa " KINEXA_VERSION;
 
-// Every text of the report below fits this slot.
+// The slot of the report's texts; a longer one names a wider slot of its own.
 using Text = BilingualText<64>;
 
 // `text` in the report's language as a cell, title or note of its own.
