@@ -24,6 +24,7 @@
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
+#include "state/bilingual_text.h"
 
 namespace kinexa::cli {
 
@@ -397,9 +398,10 @@ int runShow(Kinexa& k, const FileOptions& options) {
     std::printf("%-5s %-9s %s\n", badRowName(model, row).c_str(),
                 toTerminal(row.bytes.substr(0, row.bytes.find('\0'))).c_str(),
                 notValueMark(row.bytes).c_str());
+  constexpr BilingualText<20> kDiagnosticMark = {"Diagnosewert", "diagnostic value"};
   for (const auto& [name, value] : diagnostics)
     std::printf("%-5s %-9s %s\n", name.c_str(), toTerminal(value).c_str(),
-                lang == 1 ? "diagnostic value" : "Diagnosewert");
+                kDiagnosticMark.text(lang));
   const std::string modeNote = modeMark(file.modeText);
   std::printf("mode      %s%s%s\n", toTerminal(mode).c_str(), modeNote.empty() ? "" : " ",
               modeNote.c_str());

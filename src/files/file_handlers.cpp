@@ -24,31 +24,27 @@ namespace {
 
 using C = ControlId;
 
-// Bilingual texts: a German and an English slot of the entry's width each, NUL-padded.
-constexpr int kQuestionWidth = 50;
-constexpr char kOverwriteTexts[2][kQuestionWidth] = {
+// The questions asked before a load and before its read-back.
+constexpr BilingualText<50> kOverwriteQuestion = {
     " Motorparameter \xFC"
     "berschreiben ? ",
-    " Overwrite motor parameters ? ",
-};
-constexpr int kReadBackWidth = 80;
-constexpr char kReadBackTexts[2][kReadBackWidth] = {
+    " Overwrite motor parameters ? "};
+constexpr BilingualText<80> kReadBackQuestion = {
     " Antrieb zur\xFC"
     "cklesen und pr\xFC"
     "fen, ob er alle Werte \xFC"
     "bernommen hat ? ",
-    " Read the drive back and check that it took every value ? ",
-};
-constexpr int kListHeadWidth = 40;
-constexpr char kNotTakenTexts[2][kListHeadWidth] = {
+    " Read the drive back and check that it took every value ? "};
+// The read-back's list of differences: its heading and the words of each line.
+constexpr BilingualText<40> kNotTakenHeading = {
     "Vom Antrieb nicht \xFC"
     "bernommen:",
-    "Not taken by the drive:",
-};
-constexpr int kWordWidth = 10;
-constexpr char kFileWords[2][kWordWidth] = {"Datei", "file"};
-constexpr char kDriveWords[2][kWordWidth] = {"Antrieb", "drive"};
-constexpr char kNoAnswerWords[2][kWordWidth * 2] = {"keine Antwort", "no answer"};
+    "Not taken by the drive:"};
+constexpr BilingualText<10> kFileWord = {"Datei", "file"};
+constexpr BilingualText<10> kDriveWord = {"Antrieb", "drive"};
+constexpr BilingualText<20> kNoAnswerWord = {"keine Antwort", "no answer"};
+// The file's mode row as a list of rows names it.
+constexpr BilingualText<10> kModeRow = {"Modus", "mode"};
 
 // The messages of the file features: a value stands at "%1", "%2", ... in turn.
 using Message = BilingualText<96>;
@@ -147,13 +143,12 @@ void viewFile(Kinexa& k, const ParameterFile& file, int modelCode) {
 std::string notValuesText(const Kinexa& k, const std::string& path,
                           const std::vector<BadFileRow>& bad) {
   constexpr std::size_t kNamed = 8;
-  const bool en = column(k) == 1;
+  const int language = k.settings.languageIndex;
   std::string names;
   for (std::size_t i = 0; i < bad.size() && i < kNamed; ++i) {
     const std::string name = badRowName(k.link.modelCode, bad[i]);
-    names.append(" ").append(bad[i].number < 0 && !en ? "Modus" : name);
+    names.append(" ").append(bad[i].number < 0 ? kModeRow.view(language) : std::string_view(name));
   }
-  const int language = k.settings.languageIndex;
   if (bad.size() > kNamed) names += fillText(kMoreRows, language, {std::to_string(bad.size())});
   return fillText(kNoValues, language, {path, names});
 }
@@ -173,15 +168,18 @@ std::string summaryText(const Kinexa& k, const WriteSummary& s) {
 std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference>& differences) {
   const int col = column(k);
   const int model = k.link.modelCode;
-  std::string text = kNotTakenTexts[col];
+  std::string text(kNotTakenHeading.view(col));
   for (const ReadBackDifference& d : differences) {
     const bool e = d.family == Family::E;
     text.append("\r\n").append(parameterCommand(model, e ? 'e' : 'g', d.number));
     const std::string label = parameterLabel(d.family, d.number, model, col);
     if (!label.empty()) text.append(" ").append(label);
-    text.append(": ").append(kFileWords[col]).append(" ").append(printable(d.fileValue));
-    text.append(", ").append(kDriveWords[col]).append(" ");
-    text.append(d.driveValue.empty() ? kNoAnswerWords[col] : printable(d.driveValue));
+    text.append(": ").append(kFileWord.view(col)).append(" ").append(printable(d.fileValue));
+    text.append(", ").append(kDriveWord.view(col)).append(" ");
+    if (d.driveValue.empty())
+      text.append(kNoAnswerWord.view(col));
+    else
+      text.append(printable(d.driveValue));
   }
   return text;
 }
@@ -189,11 +187,11 @@ std::string differenceList(const Kinexa& k, const std::vector<ReadBackDifference
 }  // namespace
 
 const char* overwriteQuestion(int languageIndex) {
-  return kOverwriteTexts[languageIndex == 1 ? 1 : 0];
+  return kOverwriteQuestion.text(languageIndex);
 }
 
 const char* readBackQuestion(int languageIndex) {
-  return kReadBackTexts[languageIndex == 1 ? 1 : 0];
+  return kReadBackQuestion.text(languageIndex);
 }
 
 FileDialogSpec saveDialogSpec(int modelCode) {
@@ -271,7 +269,8 @@ void loadParameterFile(Kinexa& k) {
   // Every byte the load would send is a value of its field, or nothing goes out.
   const std::vector<BadFileRow> bad = checkFileRows(model, file);
   if (!bad.empty()) return showMessage(k, notValuesText(k, shown, bad));
-  if (!k.dialogs->confirmWarning(overwriteQuestion(k.settings.languageIndex))) return;
+  if (!k.dialogs->confirmWarning(std::string(kOverwriteQuestion.view(k.settings.languageIndex))))
+    return;
 
   applyParameterFile(k, file);
   // The status line's texts of the link are the drive's English ones in either language.
@@ -289,7 +288,7 @@ void showLoadSummary(Kinexa& k) {
 
 bool askForReadBack(Kinexa& k) {
   if (summarize(k.parameterLoad.outcomes).acknowledged == 0 ||
-      !k.dialogs->confirmWarning(readBackQuestion(k.settings.languageIndex)))
+      !k.dialogs->confirmWarning(std::string(kReadBackQuestion.view(k.settings.languageIndex))))
     return false;
   // The last write's count would otherwise stand in the status line while the reads run.
   showStatusText(k, std::string(kReadingBack.view(k.settings.languageIndex)));

@@ -9,6 +9,7 @@
 #include "protocol/exchange.h"
 #include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -74,17 +75,14 @@ void showCount(Kinexa& k) {
   k.window.setCaption(kCycleCountField, text);
 }
 
-const char* text(const Kinexa& k, const char* german, const char* english) {
-  return k.settings.languageIndex == 1 ? english : german;
-}
-
 // The drive's answer as a message shows it: its trailer and padding cut, control bytes as
 // '?'; "no answer" when nothing came.
-std::string answerText(const std::string& reply, bool english) {
+std::string answerText(const std::string& reply, int languageIndex) {
+  constexpr BilingualText<16> kNoAnswer = {"keine Antwort", "no answer"};
   std::string shown = reply;
   while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n' || shown.back() == ' '))
     shown.pop_back();
-  if (shown.empty()) return english ? "no answer" : "keine Antwort";
+  if (shown.empty()) return std::string(kNoAnswer.view(languageIndex));
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return shown;
@@ -271,14 +269,13 @@ void setCyclePosition(Kinexa& k, int n) {
   const std::int64_t value =
       parseCycleNumber(k.input.cycleEntries[static_cast<std::size_t>(n - 1)]);
   if (value < -kCyclePositionLimit || value > kCyclePositionLimit) {
-    char note[128];
-    std::snprintf(note, sizeof note,
-                  text(k,
-                       "  Position %d nicht gesetzt: %lld liegt au\xDF"
-                       "erhalb von -9999999 bis +9999999",
-                       "  Position %d not set: %lld is outside -9999999 to +9999999"),
-                  n, static_cast<long long>(value));
-    showMessage(k, note);
+    // The row, then the number typed.
+    constexpr BilingualText<80> kNotSet = {
+        "  Position %1 nicht gesetzt: %2 liegt au\xDF"
+        "erhalb von -9999999 bis +9999999",
+        "  Position %1 not set: %2 is outside -9999999 to +9999999"};
+    showMessage(
+        k, fillText(kNotSet, k.settings.languageIndex, {std::to_string(n), std::to_string(value)}));
     refreshCyclePage(k);
     return;
   }
@@ -309,49 +306,44 @@ bool stepCycle(Kinexa& k) {
   }
 }
 
+// Each with the position's row and target; the drive's answer or the seconds waited third.
+using StopText = BilingualText<80>;
+constexpr StopText kOutOfRange = {"  Zyklus gestoppt: Position %1 ung\xFCltig (%2)",
+                                  "  Cycle stopped: position %1 out of range (%2)"};
+constexpr StopText kTargetNotTaken = {
+    "  Zyklus gestoppt: Position %1 (%2) vom Antrieb nicht angenommen: %3",
+    "  Cycle stopped: the drive did not take position %1 (%2): %3"};
+constexpr StopText kTargetNotHeld = {
+    "  Zyklus gestoppt: Position %1 (%2) gesendet, der Antrieb h\xE4lt %3",
+    "  Cycle stopped: position %1 (%2) sent, the drive holds %3"};
+constexpr StopText kStartNotTaken = {
+    "  Zyklus gestoppt: Start zu Position %1 (%2) vom Antrieb nicht angenommen: %3",
+    "  Cycle stopped: the drive did not start to position %1 (%2): %3"};
+constexpr StopText kNotReached = {
+    "  Zyklus gestoppt: Position %1 (%2) nicht innerhalb von %3 s erreicht",
+    "  Cycle stopped: position %1 (%2) not reached within %3 s"};
+
 std::string cycleStopText(const Kinexa& k, int languageIndex) {
   const CycleProgram& cycle = k.cycle;
-  const bool en = languageIndex == 1;
-  const int n = cycle.stopPosition;
-  const char* target = cycle.stopTarget.c_str();
-  const std::string answer = answerText(cycle.stopReply, en);
-  char note[160];
+  const std::string n = std::to_string(cycle.stopPosition);
+  const std::string& target = cycle.stopTarget;
+  const std::string answer = answerText(cycle.stopReply, languageIndex);
   switch (cycle.stopReason) {
     case CycleStop::None:
       return {};
     case CycleStop::PositionOutOfRange:
-      std::snprintf(note, sizeof note,
-                    en ? "  Cycle stopped: position %d out of range (%s)"
-                       : "  Zyklus gestoppt: Position %d ung\xFCltig (%s)",
-                    n, target);
-      break;
+      return fillText(kOutOfRange, languageIndex, {n, target});
     case CycleStop::TargetNotTaken:
-      std::snprintf(note, sizeof note,
-                    en ? "  Cycle stopped: the drive did not take position %d (%s): %s"
-                       : "  Zyklus gestoppt: Position %d (%s) vom Antrieb nicht angenommen: %s",
-                    n, target, answer.c_str());
-      break;
+      return fillText(kTargetNotTaken, languageIndex, {n, target, answer});
     case CycleStop::TargetNotHeld:
-      std::snprintf(note, sizeof note,
-                    en ? "  Cycle stopped: position %d (%s) sent, the drive holds %s"
-                       : "  Zyklus gestoppt: Position %d (%s) gesendet, der Antrieb h\xE4lt %s",
-                    n, target, answer.c_str());
-      break;
+      return fillText(kTargetNotHeld, languageIndex, {n, target, answer});
     case CycleStop::StartNotTaken:
-      std::snprintf(note, sizeof note,
-                    en ? "  Cycle stopped: the drive did not start to position %d (%s): %s"
-                       : "  Zyklus gestoppt: Start zu Position %d (%s) vom Antrieb nicht "
-                         "angenommen: %s",
-                    n, target, answer.c_str());
-      break;
+      return fillText(kStartNotTaken, languageIndex, {n, target, answer});
     case CycleStop::NotReached:
-      std::snprintf(note, sizeof note,
-                    en ? "  Cycle stopped: position %d (%s) not reached within %lld s"
-                       : "  Zyklus gestoppt: Position %d (%s) nicht innerhalb von %lld s erreicht",
-                    n, target, static_cast<long long>((cycle.settleLimitMs + 999) / 1000));
-      break;
+      return fillText(kNotReached, languageIndex,
+                      {n, target, std::to_string((cycle.settleLimitMs + 999) / 1000)});
   }
-  return note;
+  return {};
 }
 
 int cycleDelaySeconds(const Kinexa& k, int n) {

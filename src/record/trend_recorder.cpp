@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "ui/picture_png.h"
 
@@ -304,11 +305,6 @@ bool endsWithPng(const std::string& path) {
   return tail == ".png";
 }
 
-// Status texts of the export, German and English.
-const char* text(const Kinexa& k, const char* german, const char* english) {
-  return k.settings.languageIndex == 1 ? english : german;
-}
-
 constexpr int kLabelFontSize = 11;  // the window's default font
 constexpr std::uint32_t kWindowNavy = 0x000080;
 
@@ -384,10 +380,12 @@ void exportRecording(Kinexa& k) {
     written = writeFileAtomically(path, std::vector<std::uint8_t>(csv.begin(), csv.end()), error) ==
               kFileOk;
   }
-  std::string note(written ? text(k, "  Diagramm gespeichert: ", "  Diagram saved: ")
-                           : text(k, "  Diagramm NICHT gespeichert: ", "  Diagram NOT saved: "));
-  note.append(written ? escapeControls(path) : pathFailure(path, error));
-  showMessage(k, note);
+  constexpr BilingualText<36> kSaved = {"  Diagramm gespeichert: %1", "  Diagram saved: %1"};
+  constexpr BilingualText<36> kNotSaved = {"  Diagramm NICHT gespeichert: %1",
+                                           "  Diagram NOT saved: %1"};
+  const int language = k.settings.languageIndex;
+  showMessage(k, written ? fillText(kSaved, language, {escapeControls(path)})
+                         : fillText(kNotSaved, language, {pathFailure(path, error)}));
 }
 
 }  // namespace kinexa

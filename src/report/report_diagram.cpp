@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "report/report_html.h"
+#include "state/bilingual_text.h"
 #include "state/windows1252.h"
 
 namespace kinexa {
@@ -28,9 +29,14 @@ struct Curve {
   const std::vector<std::int32_t>* samples;
   int divisor;  // 10: the drive's unit is a tenth
   std::uint32_t colour;
-  const char* german;
-  const char* english;
+  const BilingualText<16>* name;
 };
+
+constexpr BilingualText<16> kPositionName = {"Position", "Position"};
+constexpr BilingualText<16> kSpeedName = {"Drehzahl (UpM)", "Speed (rpm)"};
+constexpr BilingualText<16> kCurrentName = {"Strom (mA)", "Current (mA)"};
+constexpr BilingualText<16> kVoltageName = {"Spannung (V)", "Voltage (V)"};
+constexpr BilingualText<16> kTimeAxis = {"Zeit (s)", "Time (s)"};
 
 constexpr std::uint32_t kTextColour = 0x000000;
 constexpr int kFontSize = 11;
@@ -109,7 +115,7 @@ void drawStrip(Picture& p, const Curve& curve, int top, int language) {
   if (low < 0 && high > 0 && yOf(0) + 4 - kLine >= top + 9 && yOf(0) + 4 + kLine <= bottom)
     label(p, kLeft - 4, yOf(0) + 4, "0", TextAnchor::End);
   // The curve's name above its strip, clear of the curve.
-  label(p, kLeft, top - 4, language == 1 ? curve.english : curve.german, TextAnchor::Start);
+  label(p, kLeft, top - 4, std::string(curve.name->view(language)), TextAnchor::Start);
 
   // At most two points a pixel column: its lowest and highest sample, in their order.
   setPen(p, curve.colour, 2);
@@ -150,10 +156,10 @@ void drawReportDiagram(const ServiceReport& report, Picture& p) {
   if (r.position.empty()) return;
   const int lang = report.languageIndex;
   const std::array<Curve, 4> curves = {{
-      {&r.position, 1, 0x000080, "Position", "Position"},
-      {&r.speed, 1, 0xD00000, "Drehzahl (UpM)", "Speed (rpm)"},
-      {&r.current, 1, 0x008000, "Strom (mA)", "Current (mA)"},
-      {&r.voltage, 10, 0xB000B0, "Spannung (V)", "Voltage (V)"},
+      {&r.position, 1, 0x000080, &kPositionName},
+      {&r.speed, 1, 0xD00000, &kSpeedName},
+      {&r.current, 1, 0x008000, &kCurrentName},
+      {&r.voltage, 10, 0xB000B0, &kVoltageName},
   }};
   clearPicture(p, kWidth, kTop + 4 * kStripHeight + 3 * kStripGap + kAxisHeight);
   p.ops.reserve(4 * (2 * kPlotWidth + 24) + 64);
@@ -172,7 +178,7 @@ void drawReportDiagram(const ServiceReport& report, Picture& p) {
     lineTo(p, x, axis + 4);
     label(p, x, axis + 15, std::to_string(second), TextAnchor::Middle);
   }
-  label(p, kLeft + kPlotWidth, axis + 30, lang == 1 ? "Time (s)" : "Zeit (s)", TextAnchor::End);
+  label(p, kLeft + kPlotWidth, axis + 30, std::string(kTimeAxis.view(lang)), TextAnchor::End);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "report/report_diagram.h"
 #include "report/report_html.h"
 #include "report/report_pdf.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -43,10 +44,8 @@ int writeServiceReportPdf(const ServiceReport& report, const std::string& path,
                           std::string& error) {
   // Refused before the layout: the work would be lost.
   if (checkRegularOrAbsent(path, error) == kFileFailed) return -1;
-  return writeFileAtomically(path, reportPdf(report, reportDiagram(report)), error) ==
-                 kFileOk
-             ? 0
-             : -1;
+  return writeFileAtomically(path, reportPdf(report, reportDiagram(report)), error) == kFileOk ? 0
+                                                                                               : -1;
 }
 
 bool isHtmlReportPath(const std::string& path) {
@@ -66,13 +65,13 @@ void exportServiceReport(Kinexa& k) {
   std::string error;
   const int result = isHtmlReportPath(path) ? writeServiceReportHtml(report, path, error)
                                             : writeServiceReportPdf(report, path, error);
-  const bool english = k.settings.languageIndex == 1;
-  std::string note =
-      result == 0
-          ? (english ? "  Service report written: " : "  Servicebericht gespeichert: ")
-          : (english ? "  Service report NOT written: " : "  Servicebericht NICHT gespeichert: ");
-  note.append(result == 0 ? escapeControls(path) : pathFailure(path, error));
-  showMessage(k, note);
+  constexpr BilingualText<40> kWritten = {"  Servicebericht gespeichert: %1",
+                                          "  Service report written: %1"};
+  constexpr BilingualText<40> kNotWritten = {"  Servicebericht NICHT gespeichert: %1",
+                                             "  Service report NOT written: %1"};
+  showMessage(k, result == 0
+                     ? fillText(kWritten, k.settings.languageIndex, {escapeControls(path)})
+                     : fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, error)}));
 }
 
 void bindReportHandlers(Kinexa& k) {

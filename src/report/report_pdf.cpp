@@ -7,6 +7,7 @@
 
 #include "platform/shown_text.h"
 #include "report/pdf_picture.h"
+#include "state/bilingual_text.h"
 
 namespace kinexa {
 
@@ -284,15 +285,14 @@ PdfDocument reportPdfDocument(const ServiceReport& report, const Picture& diagra
   layout.y += kTitleSize + 8;
   for (const ReportSection& s : report.sections) drawSection(layout, s, diagram);
 
+  constexpr BilingualText<16> kPageNumber = {"Seite %1 von %2", "Page %1 of %2"};
   PdfDocument& document = layout.document;
   document.title = documentTitle(report);
   document.producer = "Kinexa " KINEXA_VERSION;
   const std::size_t count = document.pages.size();
   for (std::size_t i = 0; i < count; ++i) {
-    std::string number = report.languageIndex == 1 ? "Page " : "Seite ";
-    number += std::to_string(i + 1);
-    number += report.languageIndex == 1 ? " of " : " von ";
-    number += std::to_string(count);
+    const std::string number =
+        fillText(kPageNumber, report.languageIndex, {std::to_string(i + 1), std::to_string(count)});
     PdfPage& page = document.pages[i];
     pdfStroke(page, kRuleColor, 0.4);
     pdfLine(page, kMarginLeft, kFootBaseline - 12, kMarginLeft + kWidth, kFootBaseline - 12);

@@ -3,7 +3,6 @@
 #include "kinexa_version.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/texts.h"
 #include "diag/diagnostic_values.h"
@@ -14,6 +13,7 @@
 #include "params/store.h"
 #include "platform/files.h"
 #include "profile/drive_profile.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "state/windows1252.h"
 
@@ -26,8 +26,12 @@ using K = ReportSectionKind;
 
 constexpr const char* kToolName = "Kinexa " KINEXA_VERSION;
 
-std::string tr(int language, const char* german, const char* english) {
-  return language == 1 ? english : german;
+// The slot of the report's texts; a longer one names a wider slot of its own.
+using Text = BilingualText<64>;
+
+// `text` in the report's language as a cell, title or note of its own.
+std::string tr(const Text& text, int language) {
+  return std::string(text.view(language));
 }
 
 // A number the tool formats ("23.8 V") in the report language's convention: German "23,8 V".
@@ -57,43 +61,51 @@ constexpr FieldLabel kDiagnosticLabels[] = {
     {C::Memo154, TextEntry::Label168},
 };
 
+constexpr Text kSimulated = {"simulierter ", "simulated "};
+constexpr Text kOverviewTitle = {
+    "\xDC"
+    "bersicht",
+    "Overview"};
+constexpr Text kDateRow = {"Datum", "Date"};
+constexpr Text kToolRow = {"Programm", "Tool"};
+constexpr Text kPortRow = {"Schnittstelle", "Port"};
+constexpr Text kDriveRow = {"Antrieb", "Drive"};
+constexpr Text kIdentityRow = {"Kennung", "Identity"};
+
 ReportSection overview(const Kinexa& k, const ReportOptions& options, int lang) {
   const int port = k.settings.comPortIndex;
   std::string device = port >= 0 && port < kComPortCount ? k.port.comDevices[port] : "";
   if (port == 0 && !k.port.simulatedDrive.empty())
-    device = tr(lang, "simulierter ", "simulated ") + k.port.simulatedDrive;
-  ReportSection s{K::Overview,
-                  tr(lang,
-                     "\xDC"
-                     "bersicht",
-                     "Overview"),
-                  {},
-                  {},
-                  {}};
+    device = tr(kSimulated, lang) + k.port.simulatedDrive;
+  ReportSection s{K::Overview, tr(kOverviewTitle, lang), {}, {}, {}};
   s.rows = {
-      {tr(lang, "Datum", "Date"), options.createdAt},
-      {tr(lang, "Programm", "Tool"), kToolName},
-      {tr(lang, "Schnittstelle", "Port"),
-       "COM " + std::to_string(port + 1) + " (" + fromUtf8(device) + ")"},
-      {tr(lang, "Antrieb", "Drive"), modelName(k.link.modelCode)},
-      {tr(lang, "Kennung", "Identity"), trimmed(buildIdentityLine(k))},
+      {tr(kDateRow, lang), options.createdAt},
+      {tr(kToolRow, lang), kToolName},
+      {tr(kPortRow, lang), "COM " + std::to_string(port + 1) + " (" + fromUtf8(device) + ")"},
+      {tr(kDriveRow, lang), modelName(k.link.modelCode)},
+      {tr(kIdentityRow, lang), trimmed(buildIdentityLine(k))},
   };
   return s;
 }
 
+constexpr Text kIdentityTitle = {"Identifikation", "Identification"};
+constexpr Text kReadColumn = {"Abfrage", "Read"};
+constexpr Text kFieldColumn = {"Feld", "Field"};
+constexpr Text kTextColumn = {"Inhalt", "Text"};
+constexpr Text kTypeField = {"Typ", "Type"};
+
 // Each identification row under the name the identity line gives it.
 ReportSection identity(const Kinexa& k, int lang) {
-  ReportSection s{
-      K::Identity,
-      tr(lang, "Identifikation", "Identification"),
-      {tr(lang, "Abfrage", "Read"), tr(lang, "Feld", "Field"), tr(lang, "Inhalt", "Text")},
-      {},
-      {}};
+  ReportSection s{K::Identity,
+                  tr(kIdentityTitle, lang),
+                  {tr(kReadColumn, lang), tr(kFieldColumn, lang), tr(kTextColumn, lang)},
+                  {},
+                  {}};
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   if (k.link.modelCode == 0) return s;
   for (int row = 0; row <= lastIdentityRow(profile); ++row) {
     const IdentityRead* read = identityRead(profile, row);
-    std::string field = row == 0 ? tr(lang, "Typ", "Type") : "";
+    std::string field = row == 0 ? tr(kTypeField, lang) : "";
     for (const IdentityField& piece : profile.identityLine)
       if (piece.row == row && row != 0) field = trimmed(piece.label);
     s.rows.push_back(
@@ -109,18 +121,23 @@ bool isPin(const ParameterLine& line) {
 }
 constexpr const char* kHiddenPin = "****";
 
+constexpr Text kParametersTitle = {"Parameter", "Parameters"};
+constexpr Text kNumberColumn = {"Nr.", "No."};
+constexpr Text kValueColumn = {"Wert", "Value"};
+constexpr Text kLabelColumn = {"Bezeichnung", "Label"};
+constexpr Text kPinNotPrinted = {"Die PIN (%1) ist nicht abgedruckt.",
+                                 "The PIN (%1) is not printed."};
+
 ReportSection parameters(const Kinexa& k, int lang) {
-  ReportSection s{
-      K::Parameters,
-      tr(lang, "Parameter", "Parameters"),
-      {tr(lang, "Nr.", "No."), tr(lang, "Wert", "Value"), tr(lang, "Bezeichnung", "Label")},
-      {},
-      {}};
+  ReportSection s{K::Parameters,
+                  tr(kParametersTitle, lang),
+                  {tr(kNumberColumn, lang), tr(kValueColumn, lang), tr(kLabelColumn, lang)},
+                  {},
+                  {}};
   for (const ParameterLine& line : driveParameterLines(k, lang)) {
     if (isPin(line)) {
       s.rows.push_back({line.name, kHiddenPin, line.label});
-      s.note = std::string(tr(lang, "Die PIN (", "The PIN (")) + line.name +
-               tr(lang, ") ist nicht abgedruckt.", ") is not printed.");
+      s.note = fillText(kPinNotPrinted, lang, {line.name});
     } else {
       s.rows.push_back({line.name, line.value, line.label});
     }
@@ -128,15 +145,19 @@ ReportSection parameters(const Kinexa& k, int lang) {
   return s;
 }
 
+constexpr Text kDiagnosticsTitle = {"Diagnosewerte", "Diagnostic values"};
+constexpr Text kQuantityColumn = {
+    "Gr\xF6\xDF"
+    "e",
+    "Quantity"};
+constexpr Text kNoDiagnostics = {"Dieses Modell meldet keine Diagnosewerte.",
+                                 "This model reports no diagnostic values."};
+
 // The values the page shows, from the records they are shown from, with the page's labels.
 ReportSection diagnostics(const Kinexa& k, int lang) {
   ReportSection s{K::Diagnostics,
-                  tr(lang, "Diagnosewerte", "Diagnostic values"),
-                  {tr(lang,
-                      "Gr\xF6\xDF"
-                      "e",
-                      "Quantity"),
-                   tr(lang, "Wert", "Value")},
+                  tr(kDiagnosticsTitle, lang),
+                  {tr(kQuantityColumn, lang), tr(kValueColumn, lang)},
                   {},
                   {}};
   for (C field : diagnosticReadOutFields(k)) {
@@ -145,15 +166,15 @@ ReportSection diagnostics(const Kinexa& k, int lang) {
       if (pair.field == field) label = trimmed(tableText(pair.label, lang));
     s.rows.push_back({label, trimmed(diagnosticFieldText(k, field))});
   }
-  if (s.rows.empty())
-    s.note = tr(lang, "Dieses Modell meldet keine Diagnosewerte.",
-                "This model reports no diagnostic values.");
+  if (s.rows.empty()) s.note = tr(kNoDiagnostics, lang);
   return s;
 }
 
+constexpr Text kFailuresTitle = {"Fehlerspeicher", "Failure memory"};
+
 // The ten entries as the page lists them, one a row.
 ReportSection failures(const Kinexa& k, int lang) {
-  ReportSection s{K::Failures, tr(lang, "Fehlerspeicher", "Failure memory"), {}, {}, {}};
+  ReportSection s{K::Failures, tr(kFailuresTitle, lang), {}, {}, {}};
   if (k.link.modelCode == 0) return s;
   const std::string text = failureMemoryText(k);
   std::size_t start = 0;
@@ -167,8 +188,14 @@ ReportSection failures(const Kinexa& k, int lang) {
   return s;
 }
 
+constexpr Text kRecordingTitle = {"Trenddiagramm", "Trend diagram"};
+constexpr Text kNoRecording = {"Keine Aufzeichnung.", "No recording."};
+// The count, then the seconds and their tenth.
+constexpr Text kRecordedSamples = {"%1 Messwerte, 10 je Sekunde (%2,%3 s)",
+                                   "%1 samples, 10 a second (%2.%3 s)"};
+
 ReportSection recording(const Kinexa& k, ReportRecording& samples, int lang) {
-  ReportSection s{K::Recording, tr(lang, "Trenddiagramm", "Trend diagram"), {}, {}, {}};
+  ReportSection s{K::Recording, tr(kRecordingTitle, lang), {}, {}, {}};
   const TrendRecorder& r = k.recorder;
   const auto count =
       static_cast<std::size_t>(std::clamp(r.recorderSampleCount, 0, kRecorderMaxSamples));
@@ -176,18 +203,19 @@ ReportSection recording(const Kinexa& k, ReportRecording& samples, int lang) {
   samples.speed.assign(r.speed.begin(), r.speed.begin() + count);
   samples.current.assign(r.current.begin(), r.current.begin() + count);
   samples.voltage.assign(r.voltage.begin(), r.voltage.begin() + count);
-  char text[96];
-  if (count == 0) {
-    s.note = tr(lang, "Keine Aufzeichnung.", "No recording.");
-  } else {
-    std::snprintf(text, sizeof text,
-                  lang == 1 ? "%zu samples, 10 a second (%zu.%zu s)"
-                            : "%zu Messwerte, 10 je Sekunde (%zu,%zu s)",
-                  count, count / 10, count % 10);
-    s.note = text;
-  }
+  if (count == 0)
+    s.note = tr(kNoRecording, lang);
+  else
+    s.note =
+        fillText(kRecordedSamples, lang,
+                 {std::to_string(count), std::to_string(count / 10), std::to_string(count % 10)});
   return s;
 }
+
+constexpr Text kNoSuchFile = {"Datei nicht gefunden", "no such file"};
+constexpr Text kCannotRead = {"nicht lesbar: %1", "cannot be read: %1"};
+constexpr Text kNoParameterFile = {"keine Parameterdatei", "no parameter file"};
+constexpr Text kNoModel = {"die Datei nennt kein Antriebsmodell", "the file names no drive model"};
 
 // Reads the parameter file at `path`: its model code, or 0 with the reason.
 int readCompareFile(const std::string& path, int lang, ParameterFile& file, std::string& reason) {
@@ -195,32 +223,42 @@ int readCompareFile(const std::string& path, int lang, ParameterFile& file, std:
   std::string error;
   const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
   if (read == kFileAbsent) {
-    reason = tr(lang, "Datei nicht gefunden", "no such file");
+    reason = tr(kNoSuchFile, lang);
     return 0;
   }
   if (read != kFileOk) {
-    reason = tr(lang, "nicht lesbar: ", "cannot be read: ") + error;
+    reason = fillText(kCannotRead, lang, {error});
     return 0;
   }
   if (parseParameterFile(bytes, file) != kParsed) {
-    reason = tr(lang, "keine Parameterdatei", "no parameter file");
+    reason = tr(kNoParameterFile, lang);
     return 0;
   }
   const int model = fileModel(file);
-  if (model == 0)
-    reason = tr(lang, "die Datei nennt kein Antriebsmodell", "the file names no drive model");
+  if (model == 0) reason = tr(kNoModel, lang);
   return model;
 }
+
+constexpr Text kComparisonTitle = {"Vergleich mit Parameterdatei",
+                                   "Comparison with a parameter file"};
+constexpr Text kFileColumn = {"Datei", "File"};
+// The path, the file's model, the drive's model.
+constexpr BilingualText<72> kOtherModel = {
+    "%1: eine Datei eines %2; der Antrieb ist ein %3. Nicht verglichen.",
+    "%1: a %2 file; the drive is a %3. Not compared."};
+// The path, the differing parameters, all parameters.
+constexpr Text kDiffering = {"%1: %2 von %3 Parametern weichen ab.",
+                             "%1: %2 of %3 parameters differ."};
 
 // The file's values beside the drive's, for every parameter where they differ.
 ReportSection comparison(const Kinexa& k, const std::string& path, int lang,
                          CompareOutcome& outcome) {
-  ReportSection s{K::Comparison,
-                  tr(lang, "Vergleich mit Parameterdatei", "Comparison with a parameter file"),
-                  {tr(lang, "Nr.", "No."), tr(lang, "Datei", "File"), tr(lang, "Antrieb", "Drive"),
-                   tr(lang, "Bezeichnung", "Label")},
-                  {},
-                  {}};
+  ReportSection s{
+      K::Comparison,
+      tr(kComparisonTitle, lang),
+      {tr(kNumberColumn, lang), tr(kFileColumn, lang), tr(kDriveRow, lang), tr(kLabelColumn, lang)},
+      {},
+      {}};
   const std::string shownPath = fromUtf8(path);
   std::string reason;
   ParameterFile file;
@@ -232,12 +270,8 @@ ReportSection comparison(const Kinexa& k, const std::string& path, int lang,
   }
   if (model != k.link.modelCode) {
     outcome = CompareOutcome::OtherModel;
-    s.note = shownPath + ": " +
-             (lang == 1
-                  ? std::string("a ") + modelName(model) + " file; the drive is a " +
-                        modelName(k.link.modelCode) + ". Not compared."
-                  : std::string("eine Datei eines ") + modelName(model) + "; der Antrieb ist ein " +
-                        modelName(k.link.modelCode) + ". Nicht verglichen.");
+    s.note =
+        fillText(kOtherModel, lang, {shownPath, modelName(model), modelName(k.link.modelCode)});
     return s;
   }
   outcome = CompareOutcome::Compared;
@@ -252,12 +286,8 @@ ReportSection comparison(const Kinexa& k, const std::string& path, int lang,
     else
       s.rows.push_back({line.name, line.value, drive, line.label});
   }
-  char count[64];
-  std::snprintf(
-      count, sizeof count,
-      lang == 1 ? ": %zu of %zu parameters differ." : ": %zu von %zu Parametern weichen ab.",
-      s.rows.size(), lines.size());
-  s.note = shownPath + count;
+  s.note = fillText(kDiffering, lang,
+                    {shownPath, std::to_string(s.rows.size()), std::to_string(lines.size())});
   return s;
 }
 
@@ -268,11 +298,13 @@ int compareFileModel(const std::string& path, int lang, std::string& reason) {
   return readCompareFile(path, lang, file, reason);
 }
 
+constexpr Text kReportTitle = {"Servicebericht", "Service report"};
+
 ServiceReport buildServiceReport(const Kinexa& k, const ReportOptions& options) {
   const int lang = k.settings.languageIndex == 1 ? 1 : 0;
   ServiceReport report;
   report.languageIndex = lang;
-  report.title = tr(lang, "Servicebericht", "Service report");
+  report.title = tr(kReportTitle, lang);
   report.sections.push_back(overview(k, options, lang));
   report.sections.push_back(identity(k, lang));
   report.sections.push_back(parameters(k, lang));
