@@ -27,14 +27,15 @@
 #include "app/window_design.h"
 #include "files/file_handlers.h"
 #include "files/parameter_file.h"
+#include "files/parameter_load.h"
 #include "link/parameter_load_phases.h"
 #include "platform/clock.h"
-#include "ui/dialogs.h"
-#include "ui/window_model.h"
 #include "protocol/serial_port.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
+#include "ui/dialogs.h"
+#include "ui/window_model.h"
 
 namespace {
 

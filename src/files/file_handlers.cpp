@@ -7,7 +7,6 @@
 #include "diag/diagnostic_values.h"
 #include "files/parameter_file.h"
 #include "files/parameter_load.h"
-#include "link/parameter_load_phases.h"
 #include "params/catalogue.h"
 #include "params/display.h"
 #include "params/model_controls.h"

@@ -48,4 +48,14 @@ WriteSummary summarize(const std::vector<WriteOutcome>& outcomes);
 // about the set-up.
 bool readByModel(int modelCode, Family family, int number);
 
+// Prepares the load of the store's set-up (the commands of loadCommands) for the ticks to
+// send; an exchange the link has open is ended (its phase asks again after the load). With
+// `offerReadBack` the operator is asked after the writes whether to read the drive back.
+// False, with nothing prepared, while a load runs or when the store holds a row that is no
+// value.
+bool startParameterLoad(Kinexa& k, bool offerReadBack);
+
+// Whether a load's writes or its read-back run.
+bool parameterLoadRunning(const Kinexa& k);
+
 }  // namespace kinexa

@@ -14,11 +14,6 @@ namespace {
 
 using C = ControlId;
 
-// The load's ticks follow each other at once: each one's own wait for its answer sets the
-// pace, so the drive hears the writes (and reads) as closely spaced as from one blocking
-// loop, and the window takes its events between two of them.
-constexpr int kLoadIntervalMs = 1;
-
 // The link back in the phase the load interrupted, at its interval.
 void resumeLink(Kinexa& k) {
   const ParameterLoad& load = k.parameterLoad;
@@ -84,29 +79,6 @@ void readBackStep(Kinexa& k) {
 }
 
 }  // namespace
-
-bool startParameterLoad(Kinexa& k, bool offerReadBack) {
-  if (parameterLoadRunning(k)) return false;
-  std::vector<FileCommand> commands = loadCommands(k);
-  if (commands.empty()) return false;
-  ParameterLoad& load = k.parameterLoad;
-  load = ParameterLoad{};
-  load.commands = std::move(commands);
-  load.offerReadBack = offerReadBack;
-  load.resumePhase = k.link.linkPhase;
-  load.resumeIntervalMs = k.window.state(C::Timer1).interval;
-  // The writes discard the answer an open exchange of the link waits for: its phase asks
-  // again after the load instead of timing out and searching the drive anew.
-  endExchange(k);
-  k.link.linkPhase = LinkPhase::LoadWrite;
-  k.window.setTimerInterval(C::Timer1, kLoadIntervalMs);
-  return true;
-}
-
-bool parameterLoadRunning(const Kinexa& k) {
-  const LinkPhase phase = k.link.linkPhase;
-  return phase == LinkPhase::LoadWrite || phase == LinkPhase::LoadReadBack;
-}
 
 void stopParameterLoad(Kinexa& k) {
   if (k.link.linkPhase != LinkPhase::LoadWrite) return;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/texts.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
 #include "files/parameter_file.h"
@@ -15,6 +14,7 @@
 #include "profile/drive_profile.h"
 #include "state/bilingual_text.h"
 #include "state/kinexa.h"
+#include "state/text_tables.h"
 #include "state/windows1252.h"
 
 namespace kinexa {

@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "files/parameter_file.h"
+#include "files/parameter_load.h"
 #include "link/parameter_load_phases.h"
 #include "params/params_fixture.h"
 #include "ui/dialogs.h"

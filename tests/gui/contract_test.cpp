@@ -19,9 +19,9 @@
 
 #include "frontend/session.h"
 #include "ui/front_end_contract.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/text_codec.h"
-#include "ui/qt/widgets.h"
+#include "frontend/qt/main_window.h"
+#include "frontend/qt/text_codec.h"
+#include "frontend/qt/widgets.h"
 
 namespace kinexa::gui {
 namespace {

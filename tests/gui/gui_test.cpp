@@ -37,10 +37,10 @@
 #include "link/link_fixture.h"
 #include "record/trend_recorder.h"
 #include "report/report_export.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_dialogs.h"
-#include "ui/qt/text_codec.h"
-#include "ui/qt/widgets.h"
+#include "frontend/qt/main_window.h"
+#include "frontend/qt/qt_dialogs.h"
+#include "frontend/qt/text_codec.h"
+#include "frontend/qt/widgets.h"
 
 namespace kinexa::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/qt/text_codec.h"
+#include "frontend/qt/text_codec.h"
 
 #include <array>
 

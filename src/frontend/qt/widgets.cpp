@@ -1,6 +1,6 @@
-#include "ui/qt/widgets.h"
+#include "frontend/qt/widgets.h"
 
-#include "ui/qt/canvas.h"
+#include "frontend/qt/canvas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 #include <QVariant>
 #include <cstring>
 
-#include "ui/qt/text_codec.h"
+#include "frontend/qt/text_codec.h"
 #include "ui/window_layout.h"
 
 namespace kinexa::gui {

@@ -1,4 +1,4 @@
-#include "ui/qt/main_window.h"
+#include "frontend/qt/main_window.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -22,8 +22,8 @@
 #include <csignal>
 
 #include "app/main_window.h"
-#include "ui/qt/text_codec.h"
-#include "ui/qt/widgets.h"
+#include "frontend/qt/text_codec.h"
+#include "frontend/qt/widgets.h"
 #include "ui/window_layout.h"
 
 namespace kinexa::gui {

@@ -11,9 +11,9 @@
 #include "frontend/session.h"
 #include "kinexa_version.h"
 #include "state/kinexa.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_dialogs.h"
-#include "ui/qt/text_codec.h"
+#include "frontend/qt/main_window.h"
+#include "frontend/qt/qt_dialogs.h"
+#include "frontend/qt/text_codec.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// The byte table of all bilingual texts, built at compile time from app/texts.def.
+// The byte table of all bilingual texts, built at compile time from state/texts.def.
 #include <array>
 #include <cstddef>
 
-#include "app/texts.h"
 #include "state/kinexa.h"
+#include "state/text_tables.h"
 
 namespace kinexa {
 
@@ -16,7 +16,7 @@ namespace {
                 #name ": slot width not in use");                                       \
   static_assert(sizeof(german) <= (width), #name ": German text longer than its slot"); \
   static_assert(sizeof(english) <= (width), #name ": English text longer than its slot");
-#include "app/texts.def"
+#include "state/texts.def"
 #undef KINEXA_TEXT
 
 struct Source {
@@ -27,7 +27,7 @@ struct Source {
 
 constexpr Source kSources[] = {
 #define KINEXA_TEXT(name, width, german, english) {width, german, english},
-#include "app/texts.def"
+#include "state/texts.def"
 #undef KINEXA_TEXT
 };
 static_assert(std::size(kSources) == kTextEntryCount);

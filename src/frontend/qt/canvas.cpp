@@ -1,4 +1,4 @@
-#include "ui/qt/canvas.h"
+#include "frontend/qt/canvas.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -6,7 +6,7 @@
 #include <QPen>
 #include <QPolygon>
 
-#include "ui/qt/text_codec.h"
+#include "frontend/qt/text_codec.h"
 
 namespace kinexa::gui {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/qt_dialogs.h"
+#include "frontend/qt/qt_dialogs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
-#include "ui/qt/text_codec.h"
+#include "frontend/qt/text_codec.h"
 
 namespace kinexa::gui {
 
