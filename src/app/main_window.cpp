@@ -16,6 +16,7 @@
 #include "protocol/serial_port.h"
 #include "record/record_pages.h"
 #include "report/report_export.h"
+#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "ui/drive_picture.h"
 
@@ -25,17 +26,16 @@ namespace {
 
 using C = ControlId;
 
-// The disclaimers of the start panel, German and English (Windows-1252).
-constexpr const char* kGermanDisclaimer =
+// The disclaimer of the start panel, shown in both languages side by side (Windows-1252).
+constexpr BilingualText<320> kDisclaimer{
     "Dieses Programm dient der Inbetriebnahme und dem Service der Antriebe.\r\n"
     "Parameter\xE4nderungen und Fahrbefehle wirken sofort auf den Antrieb.\r\n"
     "Vor jeder Bewegung ist sicherzustellen, dass niemand gef\xE4hrdet wird.\r\n"
-    "Die Nutzung erfolgt auf eigene Verantwortung.";
-constexpr const char* kEnglishDisclaimer =
+    "Die Nutzung erfolgt auf eigene Verantwortung.",
     "This program serves the commissioning and service of the drives.\r\n"
     "Parameter changes and motion commands act on the drive at once.\r\n"
     "Before any movement make sure that nobody can be endangered.\r\n"
-    "Use it at your own responsibility.";
+    "Use it at your own responsibility."};
 
 constexpr std::array kPrintButtons = {C::BitBtn1, C::BitBtn2, C::BitBtn3,
                                       C::BitBtn4, C::BitBtn5, C::BitBtn6};
@@ -122,8 +122,8 @@ void createMainWindow(Kinexa& k) {
   const Geometry client = w.state(C::Form1).geometry;
   w.setGeometry(C::Panel1, {0, 0, client.width, client.height});
   w.setVisible(C::Panel1, true);
-  w.setCaption(C::Label118, kGermanDisclaimer);
-  w.setCaption(C::Label119, kEnglishDisclaimer);
+  w.setCaption(C::Label118, std::string(kDisclaimer.view(0)));
+  w.setCaption(C::Label119, std::string(kDisclaimer.view(1)));
   for (std::size_t i = 0; i < kStatusLines.size(); ++i)
     moveTo(k, kStatusLines[i], w.state(kStatusLines[i]).geometry.left,
            32 + 24 * static_cast<int>(i));
