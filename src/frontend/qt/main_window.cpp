@@ -83,6 +83,10 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   showPosition();
 }
 
+MainWindow::~MainWindow() {
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 void MainWindow::create() {
   createMainWindow(k_);
   sync();

@@ -16,6 +16,9 @@ class MainWindow : public QWidget {
  public:
   // Builds the widgets of every control and binds them to the model.
   explicit MainWindow(Kinexa& k);
+  // Silences the widgets first: as the base class takes them down, a field losing its focus
+  // would otherwise report to a window that is already gone.
+  ~MainWindow() override;
 
   // Window creation of the core (settings, texts, timer), then the first copy.
   void create();
