@@ -4,31 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "diag/diag_fixture.h"
 #include "diag/diagnosis_reads.h"
 #include "files/files_fixture.h"
 #include "report/service_report.h"
-#include "ui/dialogs.h"
 
 namespace kinexa::test {
 
 inline bool has(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
-
-// Save dialogs answered with `path`.
-struct ReportDialogs final : Dialogs {
-  bool printerSetup() override { return false; }
-  void printWindow() override {}
-  std::string saveFileName(const FileDialogSpec& spec) override {
-    asked.push_back(spec);
-    return path;
-  }
-  std::string openFileName(const FileDialogSpec&) override { return {}; }
-  bool confirmWarning(const std::string&) override { return false; }
-
-  std::string path;
-  std::vector<FileDialogSpec> asked;
-};
 
 // A drive read out in the language asked for, one diagnosis round with its failure memory
 // read, and the dialogs scripted.
@@ -56,7 +41,7 @@ struct ReportFixture : LinkFixture {
   }
 
   std::string folder;
-  ReportDialogs dialogs;
+  ScriptedDialogs dialogs;
 };
 
 }  // namespace kinexa::test
