@@ -111,14 +111,17 @@ bool setParameter(Kinexa& k, Family family, int number, long value) {
   ParameterControl control{};
   if (!findParameterControl(k, family, number, control)) return false;
   WindowModel& w = k.window;
+  // Whether the control took the action is known before it, as for every other action: the
+  // action itself may lock the control.
+  const bool taken = usable(w, control.control);
   switch (control.kind) {
     case ParameterControl::Kind::SetButton:
       w.typeText(control.entry, std::to_string(value));
       w.click(control.control);
-      return usable(w, control.control);
+      return taken;
     case ParameterControl::Kind::List:
       w.choose(control.control, static_cast<int>(value));
-      return usable(w, control.control);
+      return taken;
     case ParameterControl::Kind::BitField:
       // Each list sends the whole field; the last one, with every bit in place, is sent.
       for (std::size_t bit = 0; bit < control.lists.size(); ++bit)
