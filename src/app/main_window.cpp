@@ -133,7 +133,7 @@ void timerTick(Kinexa& k) {
   driveLinkTick(k);
 }
 
-int closeMainWindow(Kinexa& k) {
+Status closeMainWindow(Kinexa& k) {
   purgeReceive(k.port);
   closePort(k.port);
   return saveSettings(k);

@@ -101,8 +101,9 @@ void loadSettings(Kinexa& k) {
   // is there but cannot be read is remembered, so that the save does not replace it.
   std::vector<std::uint8_t> bytes;
   k.settingsLoadError.clear();
-  const int read = readFileStart(k.settingsPath, kSettingsSize, bytes, k.settingsLoadError);
-  if (read != kFileOk) {
+  const Status read = readFileStart(k.settingsPath, kSettingsSize, bytes);
+  k.settingsLoadError = read.text;
+  if (!read.ok()) {
     applyDefaults(k);
     return;
   }
@@ -119,19 +120,21 @@ void loadSettings(Kinexa& k) {
   showSettingsChoices(k);
 }
 
-int saveSettings(Kinexa& k) {
+Status saveSettings(Kinexa& k) {
   AppSettings& s = k.settings;
   const Geometry form = k.window.state(ControlId::Form1).geometry;
   s.windowLeft = form.left;
   s.windowTop = form.top;
-  if (k.settingsPath.empty()) return -1;
+  if (k.settingsPath.empty()) return failed("no settings file is named");
   if (!k.settingsLoadError.empty()) {
     k.settingsError = "kept as it is, since it could not be read at start: " + k.settingsLoadError;
-    return -1;
+    return failed(k.settingsError);
   }
 
   const std::array<std::uint8_t, kSettingsSize> bytes = encodeSettings(s);
-  return writeFileAtomically(k.settingsPath, {bytes.begin(), bytes.end()}, k.settingsError);
+  Status written = writeFileAtomically(k.settingsPath, {bytes.begin(), bytes.end()});
+  k.settingsError = written.text;
+  return written;
 }
 
 }  // namespace kinexa

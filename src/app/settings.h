@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
 #include "state/records.h"
 
 namespace kinexa {
@@ -27,9 +28,9 @@ struct Kinexa;
 void loadSettings(Kinexa& k);
 // Window close's last step, through writeFileAtomically (platform/files.h): a crash or a
 // second program saving at once never leaves half a record, a link is written through, the
-// file keeps its mode. Returns 0, or -1 when it was not written (the reason is then in
-// k.settingsError): also when the file could not be read at start, which is then kept.
-int saveSettings(Kinexa& k);
+// file keeps its mode. A failure says why it was not written (k.settingsError keeps the
+// reason too): also when the file could not be read at start, which is then kept.
+Status saveSettings(Kinexa& k);
 
 // Values a damaged file or typed text can leave out of range, brought back before use.
 int validComPortIndex(std::int32_t index);

@@ -75,8 +75,7 @@ std::string parseDelay(const std::string& typed, int n, std::int32_t& index) {
 void readCycleSettings(Kinexa& k, const std::string& path) {
   if (path.empty()) return;
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (readFileStart(path, kSettingsSize, bytes, error) != kFileOk) return;
+  if (!readFileStart(path, kSettingsSize, bytes).ok()) return;
   AppSettings read = k.settings;
   decodeSettings(bytes.data(), bytes.size(), read);
   k.settings.cyclePositions = read.cyclePositions;

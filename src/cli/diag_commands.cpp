@@ -129,9 +129,8 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
 int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options) {
   if (!options.exportPath.empty()) {
     // Refused before the drive is asked: the file would never be written.
-    std::string error;
-    if (checkRegularOrAbsent(options.exportPath, error) == kFileFailed)
-      return usageError("--export " + error);
+    if (Status check = checkRegularOrAbsent(options.exportPath); check.code == kFileFailed)
+      return usageError("--export " + check.text);
   }
   createMainWindow(k);
   k.settings.languageIndex = options.languageIndex;
@@ -151,9 +150,9 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
     start = end + 2;
   }
   if (options.exportPath.empty()) return kExitOk;
-  std::string error;
-  if (writeFailureMemoryFile(k, options.exportPath, error) != 0) {
-    std::fprintf(stderr, "kinexa-cli: the failure memory was not written: %s\n", error.c_str());
+  if (Status written = writeFailureMemoryFile(k, options.exportPath); !written.ok()) {
+    std::fprintf(stderr, "kinexa-cli: the failure memory was not written: %s\n",
+                 written.text.c_str());
     return kExitFailed;
   }
   std::fprintf(stderr, "kinexa-cli: failure memory written to %s\n",

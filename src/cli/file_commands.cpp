@@ -47,17 +47,16 @@ std::string shown(const std::string& bytes) {
 // Reads and splits a parameter file; false after saying on stderr why it cannot be used.
 bool readParameterFile(const std::string& path, ParameterFile& file) {
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) error = escapeControls(path) + ": no such file";
-  if (read != kFileOk) {
-    std::fprintf(stderr, "kinexa-cli: cannot read %s\n", error.c_str());
+  Status read = readFileStart(path, kLongFileSize + 1, bytes);
+  if (read.code == kFileAbsent) read.text = escapeControls(path) + ": no such file";
+  if (!read.ok()) {
+    std::fprintf(stderr, "kinexa-cli: cannot read %s\n", read.text.c_str());
     return false;
   }
   if (parseParameterFile(bytes, file) != kParsed) {
     // Only the start was read: the size is the file's own.
     std::uint64_t size = 0;
-    if (regularFileSize(path, size, error) != kFileOk) size = bytes.size();
+    if (!regularFileSize(path, size).ok()) size = bytes.size();
     std::fprintf(stderr,
                  "kinexa-cli: %s is no parameter file: %llu bytes, where a file has %d (QM18: "
                  "%d)\n",
@@ -144,13 +143,12 @@ std::string saveTargetRefusal(const std::string& path) {
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..")
     return escapeControls(path) + ": names a folder, not a file";
-  std::string error;
   // What the name stands for as typed (a folder, a FIFO, a device), then the name it is
   // given with an extension.
-  if (checkRegularOrAbsent(path, error) == kFileFailed) return error;
+  if (Status check = checkRegularOrAbsent(path); check.code == kFileFailed) return check.text;
   for (int model = 1; model <= 8; ++model) {
     const std::string target = withExtension(path, driveProfile(model).fileExtension);
-    if (checkRegularOrAbsent(target, error) == kFileFailed) return error;
+    if (Status check = checkRegularOrAbsent(target); check.code == kFileFailed) return check.text;
   }
   return {};
 }
@@ -180,9 +178,8 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const std::string path = withExtension(options.files.front(), profile.fileExtension);
   const std::vector<std::uint8_t> bytes = buildParameterFile(k, profile.fileLayout);
-  std::string error;
-  if (writeFileAtomically(path, bytes, error) != kFileOk) {
-    std::fprintf(stderr, "kinexa-cli: cannot save %s\n", error.c_str());
+  if (Status written = writeFileAtomically(path, bytes); !written.ok()) {
+    std::fprintf(stderr, "kinexa-cli: cannot save %s\n", written.text.c_str());
     return kExitFailed;
   }
   std::printf("saved the parameters of the %s on %s to %s (%zu bytes)\n", profile.name,

@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
   cli::catchSignals();
   frontend::Session session;
   session.programName = "kinexa-cli";
-  std::string error;
-  if (!frontend::openSession(c.options, session, error)) return cli::usageError(error);
+  if (Status opened = frontend::openSession(c.options, session); !opened.ok())
+    return cli::usageError(opened.text);
   const int status = run(command, c, session);
   // The log was asked for: a command that could not write it did not do all it was asked.
   if (status == cli::kExitOk && session.logger && session.logger->logFailed())
@@ -187,7 +187,6 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(const std::string& command, CommandLine& c, frontend::Session& session) {
-  std::string error;
   Kinexa& k = *session.k;
   // Listing the ports needs no drive, and a port that cannot be opened is what it reports.
   if (command == "ports") {
@@ -199,13 +198,15 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
     return cli::runFileCommand(k, command, 0, c.files);
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
-    if (describeSerialPath(mapping.substr(2), error) != 0)
-      return cli::usageError("--com " + escapeControls(mapping) + ": " + error);
+    if (Status refused = describeSerialPath(mapping.substr(2)); !refused.ok())
+      return cli::usageError("--com " + escapeControls(mapping) + ": " + refused.text);
   }
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
-  if (c.options.simulate.empty() && describeSerialPath(searched, error) != 0)
-    return cli::usageError(comPortName(k.settings.comPortIndex) + " (" + escapeControls(searched) +
-                           "): " + error);
+  if (c.options.simulate.empty()) {
+    if (Status refused = describeSerialPath(searched); !refused.ok())
+      return cli::usageError(comPortName(k.settings.comPortIndex) + " (" +
+                             escapeControls(searched) + "): " + refused.text);
+  }
   // The command line works on "COM 1" and leaves the window's settings file alone; the
   // cycle program only reads its positions and delays.
   c.cycle.settingsFile = k.settingsPath;

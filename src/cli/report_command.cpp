@@ -37,8 +37,9 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
 
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options) {
   // Refused before the drive is asked: the report would never be written.
+  if (Status check = checkRegularOrAbsent(options.path); check.code == kFileFailed)
+    return usageError(check.text);
   std::string error;
-  if (checkRegularOrAbsent(options.path, error) == kFileFailed) return usageError(error);
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
     return usageError("--compare " + escapeControls(options.comparePath) + ": " + error);
 
@@ -63,12 +64,12 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   contents.createdAt = localDateTimeText();
   contents.comparePath = options.comparePath;
   const ServiceReport report = buildServiceReport(k, contents);
-  const int written = isHtmlReportPath(options.path)
-                          ? writeServiceReportHtml(report, options.path, error)
-                          : writeServiceReportPdf(report, options.path, error);
-  if (written != 0) {
+  const Status written = isHtmlReportPath(options.path)
+                             ? writeServiceReportHtml(report, options.path)
+                             : writeServiceReportPdf(report, options.path);
+  if (!written.ok()) {
     std::fprintf(stderr, "kinexa-cli: the service report was not written: %s\n",
-                 pathFailure(options.path, error).c_str());
+                 pathFailure(options.path, written.text).c_str());
     return kExitFailed;
   }
   const int port = k.settings.comPortIndex;

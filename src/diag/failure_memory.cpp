@@ -156,8 +156,8 @@ std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-int writeFailureMemoryFile(const Kinexa& k, const std::string& path, std::string& error) {
-  return writeFileAtomically(path, failureMemoryExport(k), error) == kFileOk ? 0 : -1;
+Status writeFailureMemoryFile(const Kinexa& k, const std::string& path) {
+  return writeFileAtomically(path, failureMemoryExport(k));
 }
 
 void exportFailureMemory(Kinexa& k) {
@@ -167,10 +167,11 @@ void exportFailureMemory(Kinexa& k) {
   spec.filters = {"Text (*.txt *.TXT)", "All files (*)"};
   const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
-  std::string error;
-  if (writeFailureMemoryFile(k, path, error) == 0) return;
+  const Status written = writeFailureMemoryFile(k, path);
+  if (written.ok()) return;
   // The technician must know that the file he will take away was not written.
-  showMessage(k, fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, error)}));
+  showMessage(k,
+              fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, written.text)}));
 }
 
 }  // namespace kinexa

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 namespace kinexa {
 
 struct Kinexa;
@@ -28,9 +30,8 @@ int failureCode(const Kinexa& k, int entry);
 // was read (the identified drive when none was noted), an empty line and one line per entry,
 // in the operator's language, from the records as they are.
 std::vector<std::uint8_t> failureMemoryExport(const Kinexa& k);
-// Writes that file at `path` (never over anything but a regular file). 0, or -1 with the
-// reason in `error`.
-int writeFailureMemoryFile(const Kinexa& k, const std::string& path, std::string& error);
+// Writes that file at `path` (never over anything but a regular file).
+Status writeFailureMemoryFile(const Kinexa& k, const std::string& path);
 
 // Click of Button43: asks for the file with the save dialog and writes it; a file that could
 // not be written is named with the reason in the status bar.

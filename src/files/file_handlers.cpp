@@ -208,9 +208,8 @@ void saveParameterFile(Kinexa& k) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const std::string path = askSaveFileName(k, saveDialogSpec(k.link.modelCode));
   if (path.empty()) return;
-  std::string error;
-  if (writeFileAtomically(path, buildParameterFile(k, profile.fileLayout), error) != kFileOk)
-    showFileMessage(k, kNotSaved, {pathFailure(path, error)});
+  const Status written = writeFileAtomically(path, buildParameterFile(k, profile.fileLayout));
+  if (!written.ok()) showFileMessage(k, kNotSaved, {pathFailure(path, written.text)});
 }
 
 void loadParameterFile(Kinexa& k) {
@@ -225,11 +224,10 @@ void loadParameterFile(Kinexa& k) {
   const std::string shown = escapeControls(path);
 
   std::vector<std::uint8_t> bytes;
-  std::string error;
   // One byte more than the longest layout tells an over-long file from one that fits.
-  const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) return showFileMessage(k, kAbsent, {shown});
-  if (read != kFileOk) return showFileMessage(k, kUnreadable, {pathFailure(path, error)});
+  const Status read = readFileStart(path, kLongFileSize + 1, bytes);
+  if (read.code == kFileAbsent) return showFileMessage(k, kAbsent, {shown});
+  if (!read.ok()) return showFileMessage(k, kUnreadable, {pathFailure(path, read.text)});
 
   // A drive takes only a file of its own layout; a file is viewed in either layout.
   ParameterFile file;
@@ -238,8 +236,7 @@ void loadParameterFile(Kinexa& k) {
   if (!sizeFits || parseParameterFile(bytes, file) != kParsed) {
     // Only the start of a long file was read: its size is named as the system gives it.
     std::uint64_t wholeSize = bytes.size();
-    std::string sizeError;
-    if (size > kLongFileSize) regularFileSize(path, wholeSize, sizeError);
+    if (size > kLongFileSize) regularFileSize(path, wholeSize);
     if (viewing)
       return showFileMessage(k, kAnySize,
                              {shown, std::to_string(wholeSize), std::to_string(kShortFileSize),

@@ -18,19 +18,15 @@ const char* desktopUsageText() {
          "  --help, --version\n";
 }
 
-bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error) {
+Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options) {
   auto value = [&](int& i, const char* name, std::string& out) {
     if (i + 1 >= argc) {
-      error = std::string(name) + " needs a value";
-      return false;
+      return failed(std::string(name) + " needs a value");
     }
     out = argv[++i];
     // An empty value would pass for an option not given.
-    if (out.empty()) {
-      error = std::string(name) + " needs a value, not an empty text";
-      return false;
-    }
-    return true;
+    if (out.empty()) return failed(std::string(name) + " needs a value, not an empty text");
+    return okStatus();
   };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -42,34 +38,31 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
       options.version = true;
     } else if (arg == "--com") {
       std::string mapping;
-      if (!value(i, "--com", mapping)) return false;
+      if (Status given = value(i, "--com", mapping); !given.ok()) return given;
       const std::size_t equals = mapping.find('=');
       if (equals != 1 || mapping[0] < '1' || mapping[0] > '9' || mapping.size() < 3) {
-        error = "--com wants N=PATH with N from 1 to 9, not \"" + escapeControls(mapping) + "\"";
-        return false;
+        return failed("--com wants N=PATH with N from 1 to 9, not \"" + escapeControls(mapping) +
+                      "\"");
       }
       options.comDevices[mapping[0] - '1'] = mapping.substr(2);
     } else if (arg == "--simulate") {
-      if (!value(i, "--simulate", options.simulate)) return false;
+      if (Status given = value(i, "--simulate", options.simulate); !given.ok()) return given;
     } else if (arg == "--settings") {
-      if (!value(i, "--settings", options.settingsFile)) return false;
+      if (Status given = value(i, "--settings", options.settingsFile); !given.ok()) return given;
     } else if (arg == "--log") {
-      if (!value(i, "--log", options.logFile)) return false;
+      if (Status given = value(i, "--log", options.logFile); !given.ok()) return given;
     } else if (arg.rfind("-", 0) == 0) {
-      error = "unknown option " + escapeControls(arg);
-      return false;
+      return failed("unknown option " + escapeControls(arg));
     } else if (wantsCommand) {
       options.command = arg;
     } else {
-      error = "unexpected argument " + escapeControls(arg);
-      return false;
+      return failed("unexpected argument " + escapeControls(arg));
     }
   }
   if (wantsCommand && options.command.empty() && !options.help && !options.version) {
-    error = "no command given";
-    return false;
+    return failed("no command given");
   }
-  return true;
+  return okStatus();
 }
 
 }  // namespace kinexa::frontend

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 namespace kinexa::frontend {
 
 struct Options {
@@ -19,9 +21,9 @@ struct Options {
   std::vector<std::string> arguments;
 };
 
-// Fills `options`; on a usage error returns false with the reason in `error`. With
+// Fills `options`; a usage error comes back as a failure with the reason. With
 // `wantsCommand` the first word that is not an option starts the command and its arguments.
-bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error);
+Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options);
 // The usage text of the desktop program.
 const char* desktopUsageText();
 

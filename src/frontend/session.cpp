@@ -21,12 +21,11 @@ constexpr BilingualText<96> kLogFailed = {
 
 }  // namespace
 
-bool openSession(const Options& options, Session& session, std::string& error) {
-  return openSession(options, session, error, realSystemTree());
+Status openSession(const Options& options, Session& session) {
+  return openSession(options, session, realSystemTree());
 }
 
-bool openSession(const Options& options, Session& session, std::string& error,
-                 const SystemTree& system) {
+Status openSession(const Options& options, Session& session, const SystemTree& system) {
   ignoreFileSizeSignal();
   std::array<std::string, kComPortCount> comDevices{};
   const std::vector<std::string> found = defaultComDevices(system);
@@ -39,10 +38,9 @@ bool openSession(const Options& options, Session& session, std::string& error,
   if (!options.simulate.empty()) {
     sim::DriveChoice choice;
     if (!sim::parseSimulateSpec(options.simulate, choice)) {
-      error =
+      return failed(
           "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
-          "(BUS: EIP or EPN, on a QM18 only)";
-      return false;
+          "(BUS: EIP or EPN, on a QM18 only)");
     }
     const std::string path = "simulated " + sim::modelName(choice.modelCode);
     session.drive = std::make_unique<sim::SimulatedDrive>(choice);
@@ -52,10 +50,8 @@ bool openSession(const Options& options, Session& session, std::string& error,
   }
   if (!options.logFile.empty()) {
     session.logger = std::make_unique<LoggingSerialDevice>(*device, session.clock);
-    if (!session.logger->openLog(options.logFile)) {
-      error = "cannot write the log file: " + session.logger->logError();
-      return false;
-    }
+    if (!session.logger->openLog(options.logFile))
+      return failed("cannot write the log file: " + session.logger->logError());
     const char* program = session.programName;
     Session* open = &session;
     session.logger->onLogFailure([program, open](const std::string& reason) {
@@ -77,7 +73,7 @@ bool openSession(const Options& options, Session& session, std::string& error,
       comPortDescriptions(system, comDevices, !options.simulate.empty());
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
-  return true;
+  return okStatus();
 }
 
 }  // namespace kinexa::frontend

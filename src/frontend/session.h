@@ -6,15 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/logging_serial.h"
 #include "platform/serial_device.h"
 #include "platform/system_tree.h"
-#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
+#include "ui/window_model.h"
 
 namespace kinexa::frontend {
 
@@ -29,13 +30,12 @@ struct Session {
   std::unique_ptr<Kinexa> k;
 };
 
-// Builds the session from the options; false with the reason in `error` when an option
-// cannot be followed (a bad --simulate, a log file that cannot be written). A write past the
-// file size limit fails from here on instead of ending the program (ignoreFileSizeSignal),
-// and a log line that cannot be written is said on stderr at once.
-bool openSession(const Options& options, Session& session, std::string& error);
+// Builds the session from the options; a failure says why when an option cannot be followed (a bad
+// --simulate, a log file that cannot be written). A write past the file size limit fails from here
+// on instead of ending the program (ignoreFileSizeSignal), and a log line that cannot be written is
+// said on stderr at once.
+Status openSession(const Options& options, Session& session);
 // The same, with the ports found and described in `system` instead of the running machine.
-bool openSession(const Options& options, Session& session, std::string& error,
-                 const SystemTree& system);
+Status openSession(const Options& options, Session& session, const SystemTree& system);
 
 }  // namespace kinexa::frontend

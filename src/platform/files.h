@@ -9,7 +9,8 @@
 //   program saving the same file at once leaves either the old or a new complete file;
 // - a replaced file keeps its mode (and owner where the user may keep it); a file the user may
 //   not write is kept unchanged.
-// Results are integers (kFile...); the reason of a failure is put in `error`.
+// Results are a Status whose code is kFileOk, kFileAbsent or kFileFailed; a failure's text
+// names the file and the reason.
 #pragma once
 
 #include <cstddef>
@@ -18,34 +19,35 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 namespace kinexa {
 
-inline constexpr int kFileOk = 0;
-inline constexpr int kFileAbsent = 1;   // nothing stands at the path (nor at a link's target)
-inline constexpr int kFileFailed = -1;  // the reason is in `error`
+inline constexpr int kFileOk = kStatusOk;
+inline constexpr int kFileAbsent = 1;  // nothing stands at the path (nor at a link's target)
+inline constexpr int kFileFailed = kStatusFailed;  // the reason is the status's text
 
 // kFileOk for a regular file (after following symbolic links), kFileAbsent when nothing is
 // there, else kFileFailed with the reason ("is a FIFO, not a regular file", "Permission
 // denied", ...).
-int checkRegularOrAbsent(const std::string& path, std::string& error);
+Status checkRegularOrAbsent(const std::string& path);
 
 // Reads at most `maxBytes` from the start of the regular file at `path` into `bytes`; a
 // shorter file gives what it holds. kFileOk, kFileAbsent (`bytes` empty) or kFileFailed.
 // Never blocks on a FIFO or a device.
-int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                  std::string& error);
+Status readFileStart(const std::string& path, std::size_t maxBytes,
+                     std::vector<std::uint8_t>& bytes);
 
 // Replaces the file at `path` (or a link's target) with `bytes` under the rules above, creating
 // it when absent (mode 0644 less the umask). Temporary files are named ".NAME.XXXXXX.tmp"
 // beside it; those a crashed earlier save left behind are removed first, those of a save
 // still running are not. kFileOk or kFileFailed; on failure the old file is unchanged and no
 // temporary file is left.
-int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        std::string& error);
+Status writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The size of the regular file at `path` (after following symbolic links): kFileOk,
 // kFileAbsent or kFileFailed as checkRegularOrAbsent.
-int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error);
+Status regularFileSize(const std::string& path, std::uint64_t& size);
 
 // A write past the file size limit fails with an error (EFBIG) instead of ending the program
 // on the spot with the port's settings changed and a temporary file left behind. Both programs
@@ -67,7 +69,7 @@ bool linkMayBeFollowed(const LinkFacts& facts);
 
 // Opens the regular file at `path` for appending, creating it when absent. kFileOk with the
 // stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
-int openAppendLog(const std::string& path, std::FILE*& file, std::string& error);
+Status openAppendLog(const std::string& path, std::FILE*& file);
 
 // The folder part of `path` as this system separates it: "." for a bare name, the root itself
 // for a name in the root.

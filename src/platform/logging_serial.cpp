@@ -50,7 +50,7 @@ bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
   error_.clear();
   failed_ = false;
   path_ = path;
-  openAppendLog(path, file_, error_);
+  error_ = openAppendLog(path, file_).text;
   startUs_ = nowUs;
   return file_ != nullptr;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 
@@ -14,11 +15,11 @@ namespace kinexa {
 // A closed device of this system; `clock` measures the deadlines of its waits.
 std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock);
 
-// Whether `path` can be a serial device, told without opening it: 0 for a serial device, or
-// for a path that names nothing yet (an adapter not plugged in); otherwise -EISDIR ("is a
-// directory") or -ENOTTY ("not a serial device": a regular file, a FIFO, /dev/null) with the
-// reason in `error`.
-int describeSerialPath(const std::string& path, std::string& error);
+// Whether `path` can be a serial device, told without opening it: success for a serial
+// device, or for a path that names nothing yet (an adapter not plugged in); otherwise the code
+// -EISDIR ("is a directory") or -ENOTTY ("not a serial device": a regular file, a FIFO,
+// /dev/null) with the reason.
+Status describeSerialPath(const std::string& path);
 
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);

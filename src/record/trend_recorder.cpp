@@ -369,23 +369,21 @@ void exportRecording(Kinexa& k) {
   spec.filters = {"CSV (*.csv)", "PNG image (*.png)"};
   const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
-  std::string error;
-  bool written = false;
+  Status written;
   if (endsWithPng(path)) {
     Picture picture;
     drawDiagramExport(k, picture);
-    written = writePicturePng(picture, path, error);
+    written = writePicturePng(picture, path);
   } else {
     const std::string csv = recordingCsv(k);
-    written = writeFileAtomically(path, std::vector<std::uint8_t>(csv.begin(), csv.end()), error) ==
-              kFileOk;
+    written = writeFileAtomically(path, std::vector<std::uint8_t>(csv.begin(), csv.end()));
   }
   constexpr BilingualText<36> kSaved = {"  Diagramm gespeichert: %1", "  Diagram saved: %1"};
   constexpr BilingualText<36> kNotSaved = {"  Diagramm NICHT gespeichert: %1",
                                            "  Diagram NOT saved: %1"};
   const int language = k.settings.languageIndex;
-  showMessage(k, written ? fillText(kSaved, language, {escapeControls(path)})
-                         : fillText(kNotSaved, language, {pathFailure(path, error)}));
+  showMessage(k, written.ok() ? fillText(kSaved, language, {escapeControls(path)})
+                              : fillText(kNotSaved, language, {pathFailure(path, written.text)}));
 }
 
 }  // namespace kinexa

@@ -31,21 +31,15 @@ bool endsWith(const std::string& path, const char* tail) {
 
 }  // namespace
 
-int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
-                           std::string& error) {
+Status writeServiceReportHtml(const ServiceReport& report, const std::string& path) {
   const std::string html = reportHtml(report);
-  return writeFileAtomically(path, std::vector<std::uint8_t>(html.begin(), html.end()), error) ==
-                 kFileOk
-             ? 0
-             : -1;
+  return writeFileAtomically(path, std::vector<std::uint8_t>(html.begin(), html.end()));
 }
 
-int writeServiceReportPdf(const ServiceReport& report, const std::string& path,
-                          std::string& error) {
+Status writeServiceReportPdf(const ServiceReport& report, const std::string& path) {
   // Refused before the layout: the work would be lost.
-  if (checkRegularOrAbsent(path, error) == kFileFailed) return -1;
-  return writeFileAtomically(path, reportPdf(report, reportDiagram(report)), error) == kFileOk ? 0
-                                                                                               : -1;
+  if (Status check = checkRegularOrAbsent(path); check.code == kFileFailed) return check;
+  return writeFileAtomically(path, reportPdf(report, reportDiagram(report)));
 }
 
 bool isHtmlReportPath(const std::string& path) {
@@ -62,16 +56,15 @@ void exportServiceReport(Kinexa& k) {
   ReportOptions options;
   options.createdAt = localDateTimeText();
   const ServiceReport report = buildServiceReport(k, options);
-  std::string error;
-  const int result = isHtmlReportPath(path) ? writeServiceReportHtml(report, path, error)
-                                            : writeServiceReportPdf(report, path, error);
+  const Status written = isHtmlReportPath(path) ? writeServiceReportHtml(report, path)
+                                                : writeServiceReportPdf(report, path);
   constexpr BilingualText<40> kWritten = {"  Servicebericht gespeichert: %1",
                                           "  Service report written: %1"};
   constexpr BilingualText<40> kNotWritten = {"  Servicebericht NICHT gespeichert: %1",
                                              "  Service report NOT written: %1"};
-  showMessage(k, result == 0
-                     ? fillText(kWritten, k.settings.languageIndex, {escapeControls(path)})
-                     : fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, error)}));
+  const int language = k.settings.languageIndex;
+  showMessage(k, written.ok() ? fillText(kWritten, language, {escapeControls(path)})
+                              : fillText(kNotWritten, language, {pathFailure(path, written.text)}));
 }
 
 void bindReportHandlers(Kinexa& k) {

@@ -4,17 +4,16 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "report/service_report.h"
 
 namespace kinexa {
 
 // Writes the report as HTML at `path` (atomically; never over anything but a regular file).
-// 0, or -1 with the reason in `error`.
-int writeServiceReportHtml(const ServiceReport& report, const std::string& path,
-                           std::string& error);
+Status writeServiceReportHtml(const ServiceReport& report, const std::string& path);
 // Lays the report out on A4 pages and writes it as PDF at `path` (atomically; never over
-// anything but a regular file). 0, or -1 with the reason in `error`.
-int writeServiceReportPdf(const ServiceReport& report, const std::string& path, std::string& error);
+// anything but a regular file).
+Status writeServiceReportPdf(const ServiceReport& report, const std::string& path);
 // The report's file form chosen by the name's extension: HTML for .html and .htm (in any
 // case), PDF for every other name.
 bool isHtmlReportPath(const std::string& path);

@@ -220,14 +220,13 @@ constexpr Text kNoModel = {"die Datei nennt kein Antriebsmodell", "the file name
 // Reads the parameter file at `path`: its model code, or 0 with the reason.
 int readCompareFile(const std::string& path, int lang, ParameterFile& file, std::string& reason) {
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  const int read = readFileStart(path, kLongFileSize + 1, bytes, error);
-  if (read == kFileAbsent) {
+  const Status read = readFileStart(path, kLongFileSize + 1, bytes);
+  if (read.code == kFileAbsent) {
     reason = tr(kNoSuchFile, lang);
     return 0;
   }
-  if (read != kFileOk) {
-    reason = fillText(kCannotRead, lang, {error});
+  if (!read.ok()) {
+    reason = fillText(kCannotRead, lang, {read.text});
     return 0;
   }
   if (parseParameterFile(bytes, file) != kParsed) {

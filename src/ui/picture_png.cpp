@@ -27,9 +27,7 @@ struct Face {
 Face loadFace(bool bold) {
   Face face;
   for (const std::string& path : sansFontFiles(bold)) {
-    std::string error;
-    if (readFileStart(path, kMaxFontBytes, face.data, error) != kFileOk || face.data.empty())
-      continue;
+    if (!readFileStart(path, kMaxFontBytes, face.data).ok() || face.data.empty()) continue;
     const int offset = stbtt_GetFontOffsetForIndex(face.data.data(), 0);
     if (offset >= 0 && stbtt_InitFont(&face.info, face.data.data(), offset) != 0) {
       face.ok = true;
@@ -337,13 +335,10 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image) {
   return png;
 }
 
-bool writePicturePng(const Picture& picture, const std::string& path, std::string& error) {
+Status writePicturePng(const Picture& picture, const std::string& path) {
   const std::vector<std::uint8_t> png = encodePng(paintPicture(picture));
-  if (png.empty()) {
-    error = "the picture could not be encoded";
-    return false;
-  }
-  return writeFileAtomically(path, png, error) == kFileOk;
+  if (png.empty()) return failed("the picture could not be encoded");
+  return writeFileAtomically(path, png);
 }
 
 }  // namespace kinexa

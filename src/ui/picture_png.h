@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "ui/picture.h"
 
 namespace kinexa {
@@ -31,8 +32,7 @@ RgbImage paintPicture(const Picture& picture, PictureFont font = PictureFont::Sy
 // The image as a PNG file's bytes; empty when it cannot be encoded (no pixels).
 std::vector<std::uint8_t> encodePng(const RgbImage& image);
 
-// Paints the picture and writes it as PNG to `path`, replaced atomically. False with the
-// reason in `error` when it cannot be written.
-bool writePicturePng(const Picture& picture, const std::string& path, std::string& error);
+// Paints the picture and writes it as PNG to `path`, replaced atomically.
+Status writePicturePng(const Picture& picture, const std::string& path);
 
 }  // namespace kinexa

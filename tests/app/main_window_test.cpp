@@ -75,7 +75,7 @@ TEST(MainWindow, CloseDuringThePollClosesThePortAndSavesTheSettings) {
   f.start();
   runTicks(f.k, 40);
   ASSERT_EQ(f.k.port.portOpen, 1);
-  EXPECT_EQ(closeMainWindow(f.k), 0);
+  EXPECT_TRUE(closeMainWindow(f.k).ok());
   EXPECT_EQ(f.k.port.portOpen, 0);
   EXPECT_EQ(readBytes(folder + "/vtkx.ini").size(), 150u);
 }

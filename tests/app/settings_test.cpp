@@ -86,7 +86,7 @@ TEST(SettingsFile, NoFileCreatesAZeroPaddedRecordAtClose) {
   const std::string folder = freshFolder("settings");
   AppFixture f(folder + "/not/yet/there");
   f.start();
-  ASSERT_EQ(closeMainWindow(f.k), 0);
+  ASSERT_TRUE(closeMainWindow(f.k).ok());
   const Bytes saved = readBytes(folder + "/not/yet/there/vtkx.ini");
   ASSERT_EQ(saved.size(), 150u);
   EXPECT_EQ(intAt(saved, 0), 10);  // where the window stood at close
@@ -107,7 +107,7 @@ TEST(SettingsFile, KeepsTheBytesItDoesNotUseAndRewritesLongFilesAs150) {
   writeBytes(folder + "/vtkx.ini", file);
   AppFixture f(folder);
   f.start();
-  ASSERT_EQ(closeMainWindow(f.k), 0);
+  ASSERT_TRUE(closeMainWindow(f.k).ok());
   const Bytes saved = readBytes(folder + "/vtkx.ini");
   ASSERT_EQ(saved.size(), 150u);
   EXPECT_TRUE(std::equal(file.begin() + 16, file.begin() + 60, saved.begin() + 16));
@@ -123,7 +123,7 @@ TEST(SettingsFile, ChoicesOfARunAreThereAtTheNextStart) {
     f.window.choose(ControlId::ComboBox2, 2);
     f.window.choose(ControlId::ComboBox1, 1);
     f.window.setGeometry(ControlId::Form1, {120, 80, 784, 562});
-    ASSERT_EQ(closeMainWindow(f.k), 0);
+    ASSERT_TRUE(closeMainWindow(f.k).ok());
   }
   const Bytes saved = readBytes(folder + "/vtkx.ini");
   EXPECT_EQ(intAt(saved, 0), 120);
@@ -166,7 +166,7 @@ TEST(SettingsFile, AnyFileContentStartsAndEndsInAValidRecord) {
     writeBytes(folder + "/vtkx.ini", file);
     AppFixture f(folder);
     f.start();
-    ASSERT_EQ(closeMainWindow(f.k), 0);
+    ASSERT_TRUE(closeMainWindow(f.k).ok());
     const Bytes saved = readBytes(folder + "/vtkx.ini");
     ASSERT_EQ(saved.size(), 150u);
     EXPECT_GE(intAt(saved, 8), 0);
@@ -194,7 +194,7 @@ std::optional<std::string> startAndCloseOn(const std::string& folder, const std:
         f.start();
         const std::string loaded = f.k.settingsLoadError + " left=" +
                                    std::to_string(f.window.state(ControlId::Form1).geometry.left);
-        const int saved = closeMainWindow(f.k);
+        const int saved = closeMainWindow(f.k).code;
         return loaded + '|' + std::to_string(saved) + '|' + f.k.settingsError;
       },
       unprivileged);
@@ -275,7 +275,7 @@ TEST(SettingsFile, IsSavedThroughALinkAndKeepsItsMode) {
   f.start();
   EXPECT_EQ(f.k.settings.comPortIndex, 3);
   f.window.setGeometry(ControlId::Form1, {120, 80, 784, 562});
-  ASSERT_EQ(closeMainWindow(f.k), 0) << f.k.settingsError;
+  ASSERT_TRUE(closeMainWindow(f.k).ok()) << f.k.settingsError;
   EXPECT_TRUE(S_ISLNK(modeOf(folder + "/vtkx.ini")));
   const Bytes saved = readBytes(target);
   ASSERT_EQ(saved.size(), 150u);
@@ -290,7 +290,7 @@ TEST(SettingsFile, AFolderThatCannotBeWrittenLosesOnlyThisRunsChoices) {
   AppFixture f(folder);
   f.k.settingsPath = folder;
   f.start();
-  EXPECT_EQ(closeMainWindow(f.k), -1);
+  EXPECT_FALSE(closeMainWindow(f.k).ok());
   EXPECT_FALSE(f.k.settingsError.empty());
   EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
 }

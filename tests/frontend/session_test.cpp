@@ -34,8 +34,8 @@ TEST(Session, SimulateSetsUpTheDriveWithItsRateAndBus) {
     Options options;
     options.simulate = c.simulate;
     Session session;
-    std::string error;
-    ASSERT_TRUE(openSession(options, session, error)) << error;
+    const Status opened = openSession(options, session);
+    ASSERT_TRUE(opened.ok()) << opened.text;
     ASSERT_NE(session.drive, nullptr);
     EXPECT_EQ(session.drive->modelCode(), c.model);
     EXPECT_EQ(session.drive->baudRate(), c.baud);
@@ -51,9 +51,9 @@ TEST(Session, SimulateRefusesABusOnAnotherModel) {
     Options options;
     options.simulate = simulate;
     Session session;
-    std::string error;
-    EXPECT_FALSE(openSession(options, session, error));
-    EXPECT_EQ(error,
+    const Status opened = openSession(options, session);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.text,
               "--simulate wants MODEL[@BAUD][/BUS], e.g. QM11, QM18@57600 or QM18@57600/EIP "
               "(BUS: EIP or EPN, on a QM18 only)");
   }
@@ -70,8 +70,7 @@ TEST(Session, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
     options.simulate = "QM11";
     options.logFile = log;
     Session session;
-    std::string error;
-    if (!openSession(options, session, error)) return error;
+    if (Status opened = openSession(options, session); !opened.ok()) return opened.text;
     const rlimit limit{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     session.logger->open("simulated QM11", LineSettings{});
@@ -104,9 +103,9 @@ TEST(Options, EmptyValuesAreRefusedAndShownValuesEscaped) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     Options options;
-    std::string error;
-    EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), false, options, error));
-    EXPECT_EQ(error, c.error);
+    const Status parsed = parseOptions(static_cast<int>(argv.size()), argv.data(), false, options);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.text, c.error);
   }
 }
 

@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "frontend/session.h"
-#include "ui/front_end_contract.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/text_codec.h"
 #include "frontend/qt/widgets.h"
+#include "frontend/session.h"
+#include "ui/front_end_contract.h"
 
 namespace kinexa::gui {
 namespace {
@@ -197,8 +197,8 @@ class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
     frontend::Options options;
     options.simulate = "QM11";
     options.settingsFile = (dir_.path() + "/vtkx.ini").toStdString();
-    std::string error;
-    ASSERT_TRUE(frontend::openSession(options, session_, error)) << error;
+    const Status opened = frontend::openSession(options, session_);
+    ASSERT_TRUE(opened.ok()) << opened.text;
     window_ = std::make_unique<MainWindow>(*session_.k);
     window_->show();
     window_->activateWindow();

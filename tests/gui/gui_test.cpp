@@ -33,14 +33,14 @@
 
 #include "app/window_design.h"
 #include "diag/diagnosis_reads.h"
-#include "frontend/session.h"
-#include "link/link_fixture.h"
-#include "record/trend_recorder.h"
-#include "report/report_export.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/qt_dialogs.h"
 #include "frontend/qt/text_codec.h"
 #include "frontend/qt/widgets.h"
+#include "frontend/session.h"
+#include "link/link_fixture.h"
+#include "record/trend_recorder.h"
+#include "report/report_export.h"
 
 namespace kinexa::gui {
 namespace {
@@ -73,8 +73,8 @@ class GuiTest : public ::testing::Test {
     frontend::Options options;
     options.simulate = "QM11";
     options.settingsFile = (dir.path() + "/vtkx.ini").toStdString();
-    std::string error;
-    ASSERT_TRUE(frontend::openSession(options, session, error)) << error;
+    const Status opened = frontend::openSession(options, session);
+    ASSERT_TRUE(opened.ok()) << opened.text;
     window = std::make_unique<MainWindow>(*session.k);
   }
 
@@ -348,8 +348,8 @@ void GuiTest::showsStoredPort(int port) {
   options.simulate = "QM11";
   options.settingsFile = (dir.path() + "/vtkx.ini").toStdString();
   frontend::Session next;
-  std::string error;
-  ASSERT_TRUE(frontend::openSession(options, next, error)) << error;
+  const Status opened = frontend::openSession(options, next);
+  ASSERT_TRUE(opened.ok()) << opened.text;
   MainWindow again(*next.k);
   again.create();
   again.show();

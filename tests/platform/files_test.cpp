@@ -41,6 +41,16 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+// A status as the tables below show it: the code, then the reason (empty on success).
+std::ostream& operator<<(std::ostream& out, const Status& status) {
+  return out << status.code << ' ' << status.text;
+}
+
+::testing::AssertionResult hasCode(const Status& status, int code) {
+  if (status.code == code) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "code " << status.code << ": " << status.text;
+}
+
 int processId() {
 #ifdef _WIN32
   return ::_getpid();
@@ -123,18 +133,12 @@ std::string tryEveryCall(const std::string& folder, const std::vector<std::strin
   std::ostringstream out;
   for (const std::string& name : names) {
     const std::string path = folder + '/' + name;
-    std::string error;
     Bytes bytes{1, 2, 3};
-    out << name << " check " << checkRegularOrAbsent(path, error) << ' ' << error << '\n';
-    error.clear();
-    out << name << " read " << readFileStart(path, 150, bytes, error) << ' ' << error
-        << " bytes=" << bytes.size() << '\n';
-    error.clear();
-    out << name << " write " << writeFileAtomically(path, text("x"), error) << ' ' << error << '\n';
-    error.clear();
+    out << name << " check " << checkRegularOrAbsent(path) << '\n';
+    out << name << " read " << readFileStart(path, 150, bytes) << " bytes=" << bytes.size() << '\n';
+    out << name << " write " << writeFileAtomically(path, text("x")) << '\n';
     std::FILE* file = nullptr;
-    out << name << " log " << openAppendLog(path, file, error) << ' ' << error
-        << " file=" << (file != nullptr) << '\n';
+    out << name << " log " << openAppendLog(path, file) << " file=" << (file != nullptr) << '\n';
     if (file != nullptr) std::fclose(file);
   }
   return out.str();
@@ -168,8 +172,7 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
   const std::string path = folder + "/vtkx.ini";
   // Of different sizes, so that half a file of one is never the whole of another.
   const Bytes old(150, 'A'), first(150, 'B'), second(4000, 'C');
-  std::string error;
-  ASSERT_EQ(writeFileAtomically(path, old, error), kFileOk) << error;
+  ASSERT_TRUE(hasCode(writeFileAtomically(path, old), kFileOk));
 
   std::mt19937 random(17);
 #if defined(__SANITIZE_ADDRESS__)
@@ -183,8 +186,7 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
       writers[w] = ::fork();
       ASSERT_GE(writers[w], 0);
       if (writers[w] == 0) {
-        std::string ignored;
-        for (;;) writeFileAtomically(path, w == 0 ? first : second, ignored);
+        for (;;) writeFileAtomically(path, w == 0 ? first : second);
       }
     }
     ::usleep(static_cast<useconds_t>(random() % 1500));
@@ -197,7 +199,7 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
         << "round " << round << ": " << now.size() << " bytes";
   }
   // Temporary files of the killed writers are gone after the next save.
-  ASSERT_EQ(writeFileAtomically(path, first, error), kFileOk) << error;
+  ASSERT_TRUE(hasCode(writeFileAtomically(path, first), kFileOk));
   EXPECT_EQ(readBytes(path), first);
   EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
 }
@@ -226,11 +228,10 @@ TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
       {"vtkx.ini.Ab3xYz.tmp", false},        // not hidden: not ours
   };
   for (const auto& c : cases) writeBytes(folder + '/' + c.name, text("half"));
-  std::string error;
   {
     const HeldFile running(folder + "/.vtkx.ini.Locked.tmp");
     ASSERT_TRUE(running.held());
-    ASSERT_EQ(writeFileAtomically(folder + "/vtkx.ini", text("whole"), error), kFileOk) << error;
+    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), kFileOk));
   }
   const std::set<std::string> left = entries(folder);
   for (const auto& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
@@ -248,9 +249,8 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     ignoreFileSizeSignal();  // else the limit ends the program
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::string error;
-    const int rc = writeFileAtomically(path, Bytes(150, 'x'), error);
-    return std::to_string(rc) + ' ' + error;
+    const Status written = writeFileAtomically(path, Bytes(150, 'x'));
+    return std::to_string(written.code) + ' ' + written.text;
   });
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->substr(0, 3), "-1 ") << *result;
@@ -295,17 +295,18 @@ TEST(WriteFileAtomically, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
   const std::string link = shared + "/report.html";
   ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
   ASSERT_EQ(::lchown(link.c_str(), 2000, 2000), 0);
-  std::string error;
-  EXPECT_EQ(writeFileAtomically(link, text("new"), error), kFileFailed);
-  EXPECT_NE(error.find("is a symbolic link of another user in a shared folder"), std::string::npos)
-      << error;
+  const Status refused = writeFileAtomically(link, text("new"));
+  EXPECT_EQ(refused.code, kFileFailed);
+  EXPECT_NE(refused.text.find("is a symbolic link of another user in a shared folder"),
+            std::string::npos)
+      << refused.text;
   std::FILE* log = nullptr;
-  EXPECT_EQ(openAppendLog(link, log, error), kFileFailed);
+  EXPECT_TRUE(hasCode(openAppendLog(link, log), kFileFailed));
   EXPECT_EQ(log, nullptr);
   EXPECT_EQ(readBytes(victim), text("kept"));
   // The folder owner's link is followed.
   ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
-  EXPECT_EQ(writeFileAtomically(link, text("new"), error), kFileOk) << error;
+  EXPECT_TRUE(hasCode(writeFileAtomically(link, text("new")), kFileOk));
   EXPECT_EQ(readBytes(victim), text("new"));
 }
 
@@ -342,8 +343,7 @@ TEST(WriteFileAtomically, WritesThroughSymbolicLinksAndKeepsTheMode) {
       if (pointsTo.rfind("REAL/", 0) == 0) pointsTo = folder + "/real/" + pointsTo.substr(5);
       ASSERT_EQ(::symlink(pointsTo.c_str(), link.c_str()), 0);
     }
-    std::string error;
-    ASSERT_EQ(writeFileAtomically(link, text(c.name), error), kFileOk) << error;
+    ASSERT_TRUE(hasCode(writeFileAtomically(link, text(c.name)), kFileOk));
     EXPECT_EQ(readBytes(target), text(c.name));
     if (c.pointsTo != nullptr) {
       EXPECT_TRUE(S_ISLNK(modeOf(link))) << "the link stays a link";
@@ -449,31 +449,30 @@ TEST(Files, ReadsAndAppendsRegularFilesThroughLinks) {
   } reads[] = {{4, "0123"}, {10, "0123456789"}, {150, "0123456789"}, {0, ""}};
   for (const auto& r : reads) {
     Bytes bytes;
-    std::string error;
-    EXPECT_EQ(readFileStart(link, r.maxBytes, bytes, error), kFileOk) << error;
+    EXPECT_TRUE(hasCode(readFileStart(link, r.maxBytes, bytes), kFileOk));
     EXPECT_EQ(bytes, text(r.expected));
   }
   Bytes bytes{1};
-  std::string error;
-  EXPECT_EQ(readFileStart(folder + "/none", 150, bytes, error), kFileAbsent);
+  EXPECT_TRUE(hasCode(readFileStart(folder + "/none", 150, bytes), kFileAbsent));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(checkRegularOrAbsent(folder + "/none", error), kFileAbsent);
-  EXPECT_EQ(checkRegularOrAbsent(link, error), kFileOk);
+  EXPECT_TRUE(hasCode(checkRegularOrAbsent(folder + "/none"), kFileAbsent));
+  EXPECT_TRUE(hasCode(checkRegularOrAbsent(link), kFileOk));
 
   std::FILE* log = nullptr;
-  ASSERT_EQ(openAppendLog(link, log, error), kFileOk) << error;
+  ASSERT_TRUE(hasCode(openAppendLog(link, log), kFileOk));
   std::fputs("ab", log);
   std::fclose(log);
   EXPECT_EQ(readBytes(file), text("0123456789ab"));
 #ifndef _WIN32
   EXPECT_TRUE(S_ISLNK(modeOf(link)));
 #endif
-  ASSERT_EQ(openAppendLog(folder + "/new.log", log, error), kFileOk) << error;
+  ASSERT_TRUE(hasCode(openAppendLog(folder + "/new.log", log), kFileOk));
   std::fclose(log);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/new.log")));
-  EXPECT_EQ(openAppendLog(folder + "/no/such/folder.log", log, error), kFileFailed);
+  const Status missing = openAppendLog(folder + "/no/such/folder.log", log);
+  EXPECT_EQ(missing.code, kFileFailed);
   EXPECT_EQ(log, nullptr);
-  EXPECT_EQ(error, folder + "/no/such/folder.log: No such file or directory");
+  EXPECT_EQ(missing.text, folder + "/no/such/folder.log: No such file or directory");
 }
 
 // Read-only is a mode on POSIX and an attribute on Windows; std::filesystem sets either.
@@ -489,12 +488,10 @@ TEST(WriteFileAtomically, KeepsAFileTheUserMayNotWrite) {
   fs::permissions(open, perms::owner_read | perms::owner_write | perms::group_read |
                             perms::group_write | perms::others_read | perms::others_write);
   const auto attempt = [&] {
-    std::string error;
-    std::string out = std::to_string(writeFileAtomically(locked, text("new"), error));
-    out += ' ' + error + '\n';
-    error.clear();
-    out += std::to_string(writeFileAtomically(open, text("new"), error)) + ' ' + error;
-    return out;
+    std::ostringstream out;
+    out << writeFileAtomically(locked, text("new")) << '\n'
+        << writeFileAtomically(open, text("new"));
+    return out.str();
   };
 #ifdef _WIN32
   const std::optional<std::string> result = attempt();

@@ -429,8 +429,8 @@ TEST(PortTooltip, ShowsStableNameAndAdapterOfEachPort) {
     options.simulate = c.simulate;
     options.settingsFile = settings;
     frontend::Session session;
-    std::string error;
-    ASSERT_TRUE(frontend::openSession(options, session, error, tree)) << error;
+    const Status opened = frontend::openSession(options, session, tree);
+    ASSERT_TRUE(opened.ok()) << opened.text;
     createMainWindow(*session.k);
     const std::string hint = session.window->state(ControlId::ComboBox2).hint;
     EXPECT_EQ(hint.substr(0, std::string(c.firstLines).size()), c.firstLines) << hint;

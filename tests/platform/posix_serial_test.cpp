@@ -179,21 +179,24 @@ TEST(PosixSerialLineSettings, ApplyingReportsARefusedSetting) {
   ASSERT_FALSE(pty.path.empty()) << "openpty failed";
   termios wanted = pty.lineSettings();
   makeRawLineSettings(wanted, LineSettings{38400});
-  std::string error = "stale";
-  EXPECT_EQ(applyLineSettings(pty.slave, wanted, 38400, error), 0);
-  EXPECT_EQ(error, "");
+  const Status taken = applyLineSettings(pty.slave, wanted, 38400);
+  EXPECT_EQ(taken.code, 0);
+  EXPECT_EQ(taken.text, "");
   const termios applied = pty.lineSettings();
   EXPECT_EQ(cfgetospeed(&applied), B38400);
 
   // Applied, but not at the rate asked for: what an adapter does that lacks the rate.
-  EXPECT_EQ(applyLineSettings(pty.slave, wanted, 57600, error), -EINVAL);
-  EXPECT_EQ(error, "the adapter refused 57600 baud: the line runs at 38400 baud");
+  const Status kept = applyLineSettings(pty.slave, wanted, 57600);
+  EXPECT_EQ(kept.code, -EINVAL);
+  EXPECT_EQ(kept.text, "the adapter refused 57600 baud: the line runs at 38400 baud");
 
   // A device that takes no line settings at all.
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   ASSERT_GE(null, 0);
-  EXPECT_EQ(applyLineSettings(null, wanted, 38400, error), -ENOTTY);
-  EXPECT_EQ(error, "the adapter refused the line settings: " + std::string(std::strerror(ENOTTY)));
+  const Status refused = applyLineSettings(null, wanted, 38400);
+  EXPECT_EQ(refused.code, -ENOTTY);
+  EXPECT_EQ(refused.text,
+            "the adapter refused the line settings: " + std::string(std::strerror(ENOTTY)));
   ::close(null);
 }
 
@@ -402,10 +405,10 @@ TEST(PosixSerialOpenFailure, RefusesWhatIsNoSerialDeviceWithoutOpeningIt) {
   RealClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string error = "stale";
-    EXPECT_EQ(describeSerialPath(c.path, error), c.result);
+    const Status described = describeSerialPath(c.path);
+    EXPECT_EQ(described.code, c.result);
     if (c.result != 0) {
-      EXPECT_EQ(error, c.text);
+      EXPECT_EQ(described.text, c.text);
       PosixSerialDevice device(clock);
       EXPECT_EQ(device.open(c.path, LineSettings{}), c.result);
       EXPECT_EQ(device.lastError(), c.text);

@@ -118,7 +118,7 @@ TEST(CyclePage, BadDelayIndicesOfTheSettingsFileAreRepaired) {
                      {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23, C::ComboBox24}),
             (std::vector<std::string>{"10 s", "10 s", "OFF", "OFF", "OFF"}));
   EXPECT_EQ(app.window.state(C::Memo50).caption, "-12345");
-  ASSERT_EQ(closeMainWindow(app.k), 0);
+  ASSERT_TRUE(closeMainWindow(app.k).ok());
   const auto saved = readBytes(folder + "/vtkx.ini");
   EXPECT_EQ(intAt(saved, 60), -12345);
   EXPECT_EQ(intAt(saved, 80), 2);

@@ -337,7 +337,7 @@ TEST(Diagram, ViewChoiceIsKeptInTheSettingsFile) {
     AppFixture app(folder);
     app.start();
     app.window.click(C::CheckBox2);
-    ASSERT_EQ(closeMainWindow(app.k), 0);
+    ASSERT_TRUE(closeMainWindow(app.k).ok());
   }
   EXPECT_EQ(intAt(readBytes(folder + "/vtkx.ini"), 100), 1);
   AppFixture again(folder);

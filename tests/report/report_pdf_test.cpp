@@ -321,8 +321,8 @@ TEST(ReportPdf, ReadersFindEveryRowOfTheVisit) {
       recordSample(f.k, i * 10, (i % 100) - 50, 800 + i % 7, 240 + i % 3);
     const ServiceReport report = f.report();
     const std::string path = f.folder + "/report.pdf";
-    std::string error;
-    ASSERT_EQ(writeServiceReportPdf(report, path, error), 0) << error;
+    const Status written = writeServiceReportPdf(report, path);
+    ASSERT_TRUE(written.ok()) << written.text;
 
     const ToolRun info = pdfInfo(path);
     EXPECT_EQ(info.status, 0) << info.out;

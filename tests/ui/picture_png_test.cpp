@@ -109,17 +109,18 @@ TEST(PicturePng, WritesTheFileOrSaysWhyNot) {
   Picture p;
   clearPicture(p, 8, 4);
   fillRect(p, 0, 0, 4, 4, 0xFF0000);
-  std::string error;
-  ASSERT_TRUE(writePicturePng(p, folder + "/p.png", error)) << error;
+  const Status written = writePicturePng(p, folder + "/p.png");
+  ASSERT_TRUE(written.ok()) << written.text;
   const DecodedPng png = decodePng(readBytes(folder + "/p.png"));
   EXPECT_EQ(png.width, 8);
   EXPECT_EQ(png.at(3, 3), 0xFF0000u);
   EXPECT_EQ(png.at(4, 3), kWhite);
 
-  EXPECT_FALSE(writePicturePng(p, folder + "/missing/p.png", error));
-  EXPECT_FALSE(error.empty());
+  const Status missing = writePicturePng(p, folder + "/missing/p.png");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.text.empty());
   Picture empty;
-  EXPECT_FALSE(writePicturePng(empty, folder + "/empty.png", error));
+  EXPECT_FALSE(writePicturePng(empty, folder + "/empty.png").ok());
   EXPECT_FALSE(std::filesystem::exists(folder + "/empty.png"));
 }
 

@@ -8,12 +8,12 @@
 
 #include "app/window_design.h"
 #include "frontend/options.h"
-#include "frontend/session.h"
-#include "kinexa_version.h"
-#include "state/kinexa.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/qt_dialogs.h"
 #include "frontend/qt/text_codec.h"
+#include "frontend/session.h"
+#include "kinexa_version.h"
+#include "state/kinexa.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   using namespace kinexa;
   gui::holdTerminationSignals();
   frontend::Options options;
-  std::string error;
-  if (!frontend::parseOptions(argc, argv, false, options, error)) return usageError(error);
+  if (Status parsed = frontend::parseOptions(argc, argv, false, options); !parsed.ok())
+    return usageError(parsed.text);
   if (options.help) {
     std::fputs(frontend::desktopUsageText(), stdout);
     return kExitOk;
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   }
 
   frontend::Session session;
-  if (!frontend::openSession(options, session, error)) return usageError(error);
+  if (Status opened = frontend::openSession(options, session); !opened.ok())
+    return usageError(opened.text);
   Kinexa& k = *session.k;
 
   QApplication app(argc, argv);

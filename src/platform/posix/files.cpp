@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/system_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -188,9 +189,9 @@ void ignoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error) {
+int regularFileSizeWithReason(const std::string& path, std::uint64_t& size, std::string& error) {
   size = 0;
-  const int check = checkRegularOrAbsent(path, error);
+  const int check = checkRegularOrAbsentWithReason(path, error);
   if (check != kFileOk) return check;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -201,7 +202,7 @@ int regularFileSize(const std::string& path, std::uint64_t& size, std::string& e
   return kFileOk;
 }
 
-int checkRegularOrAbsent(const std::string& path, std::string& error) {
+int checkRegularOrAbsentWithReason(const std::string& path, std::string& error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return kFileAbsent;
@@ -215,10 +216,10 @@ int checkRegularOrAbsent(const std::string& path, std::string& error) {
   return kFileOk;
 }
 
-int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                  std::string& error) {
+int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
+                            std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  const int check = checkRegularOrAbsent(path, error);
+  const int check = checkRegularOrAbsentWithReason(path, error);
   if (check != kFileOk) return check;
   const int fd = openRegular(path, O_RDONLY, error);
   if (fd < 0) return kFileFailed;
@@ -241,8 +242,8 @@ int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std
   return kFileOk;
 }
 
-int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        std::string& error) {
+int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  std::string& error) {
   std::string target;
   if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
   std::string folder, name;
@@ -311,11 +312,11 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
   return kFileOk;
 }
 
-int openAppendLog(const std::string& path, std::FILE*& file, std::string& error) {
+int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {
   file = nullptr;
   std::string target;
   if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
-  if (checkRegularOrAbsent(path, error) == kFileFailed) return kFileFailed;
+  if (checkRegularOrAbsentWithReason(path, error) == kFileFailed) return kFileFailed;
   const int fd = openRegular(target, O_WRONLY | O_APPEND | O_CREAT, error);
   if (fd < 0) return kFileFailed;
   file = ::fdopen(fd, "a");

@@ -137,22 +137,22 @@ std::string speedMismatch(const termios& applied, int baudRate) {
          (running == 0 ? std::string("another rate") : std::to_string(running) + " baud");
 }
 
-int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& error) {
+Status applyLineSettings(int fd, const termios& wanted, int baudRate) {
   // tcsetattr succeeds when the driver took any part of the settings, and an adapter that
   // lacks a rate may keep its old one without a word: only reading back tells.
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) {
     const int err = errno;
-    error = "the adapter refused the line settings: " + std::string(std::strerror(err));
-    return -err;
+    return failed("the adapter refused the line settings: " + std::string(std::strerror(err)),
+                  -err);
   }
   termios applied{};
   if (tcgetattr(fd, &applied) != 0) {
     const int err = errno;
-    error = "cannot read the line settings back: " + std::string(std::strerror(err));
-    return -err;
+    return failed("cannot read the line settings back: " + std::string(std::strerror(err)), -err);
   }
-  error = speedMismatch(applied, baudRate);
-  return error.empty() ? 0 : -EINVAL;
+  std::string mismatch = speedMismatch(applied, baudRate);
+  if (mismatch.empty()) return okStatus();
+  return failed(std::move(mismatch), -EINVAL);
 }
 
 std::string permissionAdvice(const std::string& path) {
@@ -161,10 +161,10 @@ std::string permissionAdvice(const std::string& path) {
   return "join the group that owns it (e.g. sudo usermod -aG " + group + " $USER)";
 }
 
-int describeSerialPath(const std::string& path, std::string& error) {
+Status describeSerialPath(const std::string& path) {
   struct stat info {};
   // A path that cannot be looked at is left to open(), which says why.
-  if (::stat(path.c_str(), &info) != 0) return 0;
+  if (::stat(path.c_str(), &info) != 0) return okStatus();
   int result = 0;
   if (S_ISDIR(info.st_mode)) {
     result = -EISDIR;
@@ -179,8 +179,8 @@ int describeSerialPath(const std::string& path, std::string& error) {
     const std::filesystem::path subsystem = std::filesystem::read_symlink(node, failed);
     if (!failed && subsystem.filename() != "tty") result = -ENOTTY;
   }
-  if (result != 0) error = openErrorText(-result, path);
-  return result;
+  if (result == 0) return okStatus();
+  return failed(openErrorText(-result, path), result);
 }
 
 PosixSerialDevice::~PosixSerialDevice() {
@@ -197,7 +197,10 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
 
   // Refused before the open: opening a FIFO, a regular file or a device of another kind
   // (a watchdog) is not harmless.
-  if (const int refused = describeSerialPath(path, lastError_); refused != 0) return refused;
+  if (Status refused = describeSerialPath(path); !refused.ok()) {
+    lastError_ = refused.text;
+    return refused.code;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(-1, errno);
   // TIOCEXCL keeps other programs out but does not stop root; the lock does.
@@ -214,12 +217,11 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   makeRawLineSettings(tio, settings);
   // A line the adapter cannot run fails the open with the reason, which the log and the
   // status text show; the link then goes on to the next rate as after silence.
-  std::string refused;
-  if (const int result = applyLineSettings(fd, tio, baudRate_, refused); result != 0) {
+  if (Status applied = applyLineSettings(fd, tio, baudRate_); !applied.ok()) {
     tcsetattr(fd, TCSANOW, &found);  // whatever part the driver took goes back
     ::close(fd);
-    lastError_ = refused;
-    return result;
+    lastError_ = applied.text;
+    return applied.code;
   }
   // USB adapters otherwise hold received bytes for up to 16 ms. The flag belongs to the
   // port, not to this open, so close() puts back what was there.

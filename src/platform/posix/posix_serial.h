@@ -63,10 +63,10 @@ int supportedBaudRate(int requested);
 // flow control, reads that return at once. A pty keeps all of it but CSIZE and PARENB.
 void makeRawLineSettings(termios& tio, const LineSettings& settings);
 
-// Applies `wanted` to the open tty `fd` and reads the speed back: 0, or a negative errno
-// value with the reason in `error` when the driver refused the settings or runs the line at
-// another speed than `baudRate`.
-int applyLineSettings(int fd, const termios& wanted, int baudRate, std::string& error);
+// Applies `wanted` to the open tty `fd` and reads the speed back: a failure (a negative errno
+// value as its code) when the driver refused the settings or runs the line at another speed
+// than `baudRate`.
+Status applyLineSettings(int fd, const termios& wanted, int baudRate);
 
 // Empty when `applied` sends and receives at `baudRate`; otherwise what the adapter does
 // instead, in words for the log and the status text.

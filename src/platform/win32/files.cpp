@@ -7,6 +7,7 @@
 
 #include "platform/file_names.h"
 #include "platform/files.h"
+#include "platform/system_files.h"
 #include "platform/win32/win32_text.h"
 
 namespace kinexa {
@@ -121,9 +122,9 @@ bool linkMayBeFollowed(const LinkFacts&) {
 
 void ignoreFileSizeSignal() {}
 
-int regularFileSize(const std::string& path, std::uint64_t& size, std::string& error) {
+int regularFileSizeWithReason(const std::string& path, std::uint64_t& size, std::string& error) {
   size = 0;
-  const int check = checkRegularOrAbsent(path, error);
+  const int check = checkRegularOrAbsentWithReason(path, error);
   if (check != kFileOk) return check;
   WIN32_FILE_ATTRIBUTE_DATA info{};
   if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &info)) {
@@ -134,7 +135,7 @@ int regularFileSize(const std::string& path, std::uint64_t& size, std::string& e
   return kFileOk;
 }
 
-int checkRegularOrAbsent(const std::string& path, std::string& error) {
+int checkRegularOrAbsentWithReason(const std::string& path, std::string& error) {
   if (isWindowsDeviceName(path)) {
     error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
     return kFileFailed;
@@ -153,10 +154,10 @@ int checkRegularOrAbsent(const std::string& path, std::string& error) {
   return kFileOk;
 }
 
-int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                  std::string& error) {
+int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
+                            std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  const int check = checkRegularOrAbsent(path, error);
+  const int check = checkRegularOrAbsentWithReason(path, error);
   if (check != kFileOk) return check;
   const HANDLE file = openRegular(path, GENERIC_READ, OPEN_EXISTING, error);
   if (file == INVALID_HANDLE_VALUE) return kFileFailed;
@@ -179,8 +180,8 @@ int readFileStart(const std::string& path, std::size_t maxBytes, std::vector<std
   return kFileOk;
 }
 
-int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        std::string& error) {
+int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  std::string& error) {
   std::string folder, name;
   splitPath(path, folder, name);
   if (name.empty()) {
@@ -232,9 +233,9 @@ int writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>
   return kFileOk;
 }
 
-int openAppendLog(const std::string& path, std::FILE*& file, std::string& error) {
+int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {
   file = nullptr;
-  if (checkRegularOrAbsent(path, error) == kFileFailed) return kFileFailed;
+  if (checkRegularOrAbsentWithReason(path, error) == kFileFailed) return kFileFailed;
   const HANDLE handle = openRegular(path, FILE_APPEND_DATA, OPEN_ALWAYS, error);
   if (handle == INVALID_HANDLE_VALUE) return kFileFailed;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);

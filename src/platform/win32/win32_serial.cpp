@@ -67,16 +67,15 @@ std::string permissionAdvice(const std::string&) {
   return {};  // a port is denied for being in use (EBUSY), not for a group to join
 }
 
-int describeSerialPath(const std::string& path, std::string& error) {
+Status describeSerialPath(const std::string& path) {
   const std::string device = win32DeviceName(path);
   // The device namespace (\\.\COM3) holds no files; the open tells what is there.
-  if (device.rfind("\\\\.\\", 0) == 0) return 0;
+  if (device.rfind("\\\\.\\", 0) == 0) return okStatus();
   const DWORD attributes = GetFileAttributesW(toWide(device).c_str());
   // A path that names nothing yet (an adapter not plugged in) is left to the open.
-  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return okStatus();
   const int result = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? -EISDIR : -ENOTTY;
-  error = openErrorText(-result, path);
-  return result;
+  return failed(openErrorText(-result, path), result);
 }
 
 void makeLineSettings(DCB& dcb, const LineSettings& settings) {
@@ -110,7 +109,10 @@ Win32SerialDevice::~Win32SerialDevice() {
 
 int Win32SerialDevice::open(const std::string& path, const LineSettings& settings) {
   close();
-  if (const int refused = describeSerialPath(path, lastError_); refused != 0) return refused;
+  if (Status refused = describeSerialPath(path); !refused.ok()) {
+    lastError_ = refused.text;
+    return refused.code;
+  }
   // No sharing: a COM port is exclusive by nature, and so is this open of anything else.
   const HANDLE handle =
       CreateFileW(toWide(win32DeviceName(path)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
