@@ -85,6 +85,14 @@ void bindShellHandlers(Kinexa& k) {
     applyLanguage(k);
   });
   w.bind(C::Button53, ControlEvent::Click, [&k] { k.window.setVisible(C::Panel1, false); });
+  // The page the operator brings on show is kept as a value: the poll asks it, not the
+  // notebook's index, which counts only the tabs shown.
+  w.bind(kMainPageControl, ControlEvent::Change, [&k] {
+    ControlId sheet{};
+    if (!k.window.sheetOnShow(kMainPageControl, sheet)) return;
+    for (std::size_t i = 0; i < std::size(kMainPageSheets); ++i)
+      if (kMainPageSheets[i] == sheet) k.input.page = static_cast<MainPage>(i);
+  });
   for (ControlId button : kPrintButtons)
     w.bind(button, ControlEvent::Click, [&k] { printWindow(k); });
 }
@@ -104,7 +112,8 @@ void createMainWindow(Kinexa& k) {
   loadSettings(k);
   applyLanguage(k);
   showRecordPages(k);
-  w.setItemIndex(C::PageControl1, 0);
+  w.setItemIndex(kMainPageControl, 0);
+  k.input.page = MainPage::Positioning;
   w.setTimer(C::Timer1, true, 100);
   // All model pictures share the place of the first.
   const Geometry first = w.state(driveProfile(1).picture).geometry;

@@ -10,8 +10,6 @@ namespace {
 
 using C = ControlId;
 
-constexpr C kPageSheets[] = {C::TabSheet1, C::TabSheet2, C::TabSheet3,
-                             C::TabSheet5, C::TabSheet4, C::TabSheet6};
 constexpr C kDelayLists[] = {C::ComboBox20, C::ComboBox21, C::ComboBox22, C::ComboBox23,
                              C::ComboBox24};
 constexpr C kCycleEntries[] = {C::Memo51, C::Memo75, C::Memo84, C::Memo86, C::Memo88};
@@ -45,7 +43,7 @@ bool dismissStartPanel(Kinexa& k) {
 }
 
 bool showPage(Kinexa& k, MainPage page) {
-  const ControlId sheet = kPageSheets[static_cast<int>(page)];
+  const ControlId sheet = kMainPageSheets[static_cast<int>(page)];
   WindowModel& w = k.window;
   // The page control's index counts the tabs shown: the window model knows the page's.
   const int index = w.pageIndexOf(sheet);

@@ -10,13 +10,11 @@
 
 #include "params/store.h"
 #include "state/link_phase.h"
+#include "state/records.h"
 
 namespace kinexa {
 
 struct Kinexa;
-
-// The pages of the main window, in the order of their tabs.
-enum class MainPage { Positioning, MotorParameters, Diagrams, Diagnosis, Cycle, Settings };
 
 // The mode groups of the first page.
 enum class ModeGroup {

@@ -114,7 +114,8 @@ void loadSettings(Kinexa& k) {
   s.comPortIndex = validComPortIndex(s.comPortIndex);
   s.languageIndex = validLanguageIndex(s.languageIndex);
 
-  k.window.setItemIndex(ControlId::PageControl1, 0);
+  k.window.setItemIndex(kMainPageControl, 0);
+  k.input.page = MainPage::Positioning;
   const Geometry form = k.window.state(ControlId::Form1).geometry;
   k.window.setGeometry(ControlId::Form1, {s.windowLeft, s.windowTop, form.width, form.height});
   showSettingsChoices(k);

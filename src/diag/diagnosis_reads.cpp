@@ -116,7 +116,9 @@ void readFailureLetters(Kinexa& k) {
 }  // namespace
 
 bool diagnosisPageShown(const Kinexa& k) {
-  return k.window.state(C::PageControl1).itemIndex == kDiagnosisPageIndex;
+  // The diagnosis page at tab index 3, that is while all pages are shown: the terminal hides
+  // the others and keeps the line to itself.
+  return k.input.page == MainPage::Diagnosis && k.link.terminalMode == 0;
 }
 
 bool readLiveDiagnostics(Kinexa& k) {

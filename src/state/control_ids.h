@@ -41,4 +41,9 @@ constexpr ControlId kCycleCountField = ControlId::Memo94;        // cycles start
 constexpr ControlId kTerminalButton = ControlId::Button51;       // starts the terminal
 constexpr ControlId kTerminalKeyField = ControlId::Memo93;       // keys typed to the drive
 
+// The tab sheets of the main pages, in the order of MainPage (state/records.h).
+constexpr ControlId kMainPageSheets[] = {ControlId::TabSheet1, ControlId::TabSheet2,
+                                         ControlId::TabSheet3, ControlId::TabSheet5,
+                                         ControlId::TabSheet4, ControlId::TabSheet6};
+
 }  // namespace kinexa

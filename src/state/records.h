@@ -234,6 +234,9 @@ constexpr int kCycleRows = 5;
 // input here (typing, choosing, clicking through the window model) and the logic reads it
 // from here; the controls only show it. Positions and delays of the cycle rows are kept in
 // AppSettings, which saves them.
+// The pages of the main window, in the order of their tabs.
+enum class MainPage { Positioning, MotorParameters, Diagrams, Diagnosis, Cycle, Settings };
+
 struct OperatorInput {
   // The target field (Memo52) as typed: the set-point that "Set" sends.
   std::string setPointText = "0";
@@ -248,6 +251,9 @@ struct OperatorInput {
   int driveMode = -1;            // 0 positioning, 1 speed
   int positioningType = -1;      // 0 direct, 1 loop positive, 2 loop negative
   bool cycleSwitchedOn = false;  // "Ein / Aus" of the cycle program
+  // The main page on show. Hiding tabs (the terminal) keeps it; only a page chosen, or the
+  // first page shown at start, changes it.
+  MainPage page = MainPage::Positioning;
 };
 
 // ---- the trend recorder ----

@@ -147,10 +147,22 @@ TEST(OperatorActions, PagesAndPanelAreShownAsTheOperatorShowsThem) {
   EXPECT_TRUE(f.window.state(C::Panel1).visible);
   EXPECT_TRUE(dismissStartPanel(f.k));
   EXPECT_FALSE(f.window.state(C::Panel1).visible);
+  EXPECT_EQ(f.k.input.page, MainPage::Positioning);
   EXPECT_TRUE(showPage(f.k, MainPage::Diagnosis));
   EXPECT_EQ(f.window.state(C::PageControl1).itemIndex, kDiagnosisPageIndex);
+  EXPECT_EQ(f.k.input.page, MainPage::Diagnosis);
+  EXPECT_TRUE(diagnosisPageShown(f.k));
+  // The terminal hides every other tab: the page stays the diagnosis page, now at index 0,
+  // and the poll's diagnosis reads rest while the terminal has the line.
+  pressTerminalButton(f.k);
+  EXPECT_EQ(f.window.state(C::PageControl1).itemIndex, 0);
+  EXPECT_EQ(f.k.input.page, MainPage::Diagnosis);
+  EXPECT_FALSE(diagnosisPageShown(f.k));
+  pressTerminalButton(f.k);
+  EXPECT_TRUE(diagnosisPageShown(f.k));
   EXPECT_TRUE(showPage(f.k, MainPage::Cycle));
   EXPECT_EQ(f.window.state(C::PageControl1).itemIndex, 4);
+  EXPECT_EQ(f.k.input.page, MainPage::Cycle);
   // A hidden tab is no page to show; the notebook stays where it was.
   f.window.setTabVisible(C::TabSheet3, false);
   EXPECT_FALSE(showPage(f.k, MainPage::Diagrams));

@@ -399,7 +399,7 @@ void enterFamily(LinkFixture& f, Family family, std::string& operatorCommand) {
       return until(LinkPhase::SendGWrite);
     case Family::Diagnosis:
       ASSERT_TRUE(f.settle());
-      f.window.setItemIndex(C::PageControl1, kDiagnosisPage);
+      f.window.choose(C::PageControl1, kDiagnosisPage);
       ASSERT_TRUE(f.tickUntil([&] { return isDiagnosisPhase(phaseOf(f.k)); }, 10));
       return;
   }

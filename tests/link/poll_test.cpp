@@ -43,7 +43,7 @@ Ticks concat(std::initializer_list<Ticks> parts) {
 }
 
 void showDiagnosisPage(LinkFixture& f) {
-  f.window.setItemIndex(C::PageControl1, kDiagnosisPageIndex);
+  f.window.choose(C::PageControl1, kDiagnosisPageIndex);
 }
 
 // Starts a long move toward +30000 and waits until the poll sees it.

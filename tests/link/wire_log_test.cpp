@@ -83,11 +83,11 @@ std::string recordSession(int model, std::string& windowDump) {
   s.ticks(8);
   w.click(C::Button3);
   s.ticks(3);
-  w.setItemIndex(C::PageControl1, 3);
+  w.choose(C::PageControl1, 3);
   s.ticks(20);
   s.mark("diagnosis at rest");
   s.ticks(120);
-  w.setItemIndex(C::PageControl1, 0);
+  w.choose(C::PageControl1, 0);
   s.ticks(4);
   s.mark("jog");
   w.mouseDown(C::Button7);

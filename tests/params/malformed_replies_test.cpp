@@ -149,7 +149,7 @@ TEST(MalformedReplies, NeverFillTheFailureMemory) {
     f.drive.clearLog();
     f.drive.setReplyOverride("j03", form.reply);
     const std::string shown = f.window.state(C::Memo91).caption;
-    f.window.setItemIndex(C::PageControl1, 3);
+    f.window.choose(C::PageControl1, 3);
     ASSERT_TRUE(dropsTheLink(f, 100));
     EXPECT_EQ(f.window.state(C::Memo91).caption, shown);
     EXPECT_EQ(rowBytes(f.k.diagnostics.failureCodeRows[3]), std::string(6, '\0'));
