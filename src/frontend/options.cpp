@@ -8,8 +8,10 @@ namespace kinexa::frontend {
 
 const char* desktopUsageText() {
   return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD][/BUS]] [--settings FILE]\n"
-         "              [--log FILE]\n"
+         "              [--log FILE] [FILE]\n"
          "\n"
+         "  FILE                          a parameter file (.Q11 .. .Q18) to show at start; it is\n"
+         "                                only shown, nothing is sent, until a drive is found\n"
          "  --com N=PATH                  use device PATH as port \"COM N\" (N = 1..9)\n"
          "  --simulate MODEL[@BAUD][/BUS] put a simulated drive (QM11 .. QM18; a QM18 with bus\n"
          "                                EIP or EPN) on COM 1\n"
@@ -32,10 +34,29 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
     }
     return true;
   };
+  bool optionsEnded = false;
+  // The desktop program's one file; a second word is a mistake, not a second file.
+  auto takeFile = [&](const std::string& arg) {
+    if (!options.file.empty()) {
+      error = "one file at most, not also \"" + escapeControls(arg) + "\"";
+      return false;
+    }
+    // An empty name would pass for no file given.
+    if (arg.empty()) {
+      error = "the file name is empty";
+      return false;
+    }
+    options.file = arg;
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!options.command.empty()) {
       options.arguments.push_back(arg);
+    } else if (optionsEnded) {
+      if (!takeFile(arg)) return false;
+    } else if (arg == "--" && !wantsCommand) {
+      optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
@@ -60,8 +81,7 @@ bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, st
       return false;
     } else if (wantsCommand) {
       options.command = arg;
-    } else {
-      error = "unexpected argument " + escapeControls(arg);
+    } else if (!takeFile(arg)) {
       return false;
     }
   }

@@ -15,12 +15,15 @@ struct Options {
   std::string logFile;
   bool help = false;
   bool version = false;
+  std::string file;     // the desktop program's parameter file to show at start, or empty
   std::string command;  // "identify", ...
   std::vector<std::string> arguments;
 };
 
 // Fills `options`; on a usage error returns false with the reason in `error`. With
-// `wantsCommand` the first word that is not an option starts the command and its arguments.
+// `wantsCommand` the first word that is not an option starts the command and its arguments;
+// without, it is the one FILE of the desktop program ("--" ends the options, for a name that
+// starts with "-").
 bool parseOptions(int argc, char** argv, bool wantsCommand, Options& options, std::string& error);
 // The usage text of the desktop program.
 const char* desktopUsageText();

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "app/operator_actions.h"
 #include "app/settings.h"
 #include "app/window_design.h"
+#include "files/file_handlers.h"
 #include "frontend/port_report.h"
 #include "platform/files.h"
 #include "platform/port_table.h"
@@ -77,6 +79,12 @@ bool openSession(const Options& options, Session& session, std::string& error,
       comPortDescriptions(system, comDevices, !options.simulate.empty());
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
+  return true;
+}
+
+bool showStartFile(Kinexa& k, const Options& options) {
+  if (options.file.empty() || !viewParameterFile(k, options.file)) return false;
+  showPage(k, MainPage::MotorParameters);
   return true;
 }
 

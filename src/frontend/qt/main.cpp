@@ -8,12 +8,12 @@
 
 #include "app/window_design.h"
 #include "frontend/options.h"
-#include "frontend/session.h"
-#include "kinexa_version.h"
-#include "state/kinexa.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/qt_dialogs.h"
 #include "frontend/qt/text_codec.h"
+#include "frontend/session.h"
+#include "kinexa_version.h"
+#include "state/kinexa.h"
 
 namespace {
 
@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
   k.dialogs = &dialogs;
   gui::closeOnTerminationSignals(&window);
   window.create();
+  // A file named on the command line (the desktop's "open with"): shown, nothing sent.
+  // A file that cannot be shown is said in the status bar: the window shows either.
+  frontend::showStartFile(k, options);
+  window.sync();
   window.show();
   const int result = app.exec();
   if (!window.closed()) window.close();
