@@ -224,6 +224,9 @@ std::string portListingText(const PortListing& listing) {
     } else {
       text += "not offered: " + facts.device +
               " (the tool offers COM 1 to COM 9; --com N=" + facts.device + " maps it)\n";
+      if (const std::string renumber = portAdvice(PortAdvice::NotOffered, facts.device, kEnglish);
+          !renumber.empty())
+        text += row("COM number", renumber);
     }
     if (entry.simulated) {
       text += row("access", accessText(entry));

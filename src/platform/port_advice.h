@@ -15,6 +15,8 @@ enum class PortAdvice {
   HeldUnseen,      // the port is held by a program the tool cannot name: what is known
   FindHolder,      // and what to do about that program
   UnknownLatency,  // the port's latency, when the system tells nothing of its driver
+  NotOffered,      // a port beyond COM 9: how to bring it within reach; empty where the
+                   // system has no way but --com
 };
 
 // The advice for a port named `device` (as the listing shows it; unused where the advice

@@ -18,76 +18,94 @@ bool has(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
+// What is said of a port, and what is never said, on this system: a "COM 7" that is not
+// there or that another program holds, a port found beyond COM 9, and no port at all.
 #ifdef _WIN32
 constexpr const char* kPort = "\\\\.\\COM7";
-// What the advice says on this system, and what it never says.
-const std::vector<std::string> kSaid = {"Device Manager", "COM7"};
+constexpr const char* kPortBeyond = "\\\\.\\COM12";
 const std::vector<std::string> kNeverSaid = {"/dev/", "dmesg",   "lsusb", "fuser",
                                              "sudo",  "dialout", "udev",  "kernel"};
+const std::vector<std::string> kNoPortLines = {"No serial ports found.",
+                                               "\"Ports (COM & LPT)\" with its COM number",
+                                               "lacks its driver: install the one of the"};
+const std::vector<std::string> kMissingLines = {
+    "    access       no such device (adapter unplugged?)",
+    "    fix          COM7 is not there: plug the adapter in; the Device Manager shows its COM "
+    "number under \"Ports (COM & LPT)\" (choose that one); a yellow mark there: install the "
+    "adapter's driver"};
+const std::vector<std::string> kHeldLines = {
+    "    access       busy: another program holds it",
+    "    fix          another program holds COM7 (a terminal program, another service tool, "
+    "sync software): close it; Windows does not name it",
+    "    latency      the adapter's driver sets it; for FTDI: Device Manager"};
+const std::vector<std::string> kBeyondLines = {
+    "not offered: \\\\.\\COM12 (the tool offers COM 1 to COM 9; --com N=\\\\.\\COM12 maps it)\n"
+    "    COM number   or give it a number from COM1 to COM9 in the Device Manager: the port's "
+    "Properties, Port Settings > Advanced > COM Port Number\n"};
+// COM3 has its number already: only --com is named for it.
+constexpr const char* kPortMappedAway = "\\\\.\\COM3";
+const std::vector<std::string> kMappedAwayLines = {
+    "not offered: \\\\.\\COM3 (the tool offers COM 1 to COM 9; --com N=\\\\.\\COM3 maps it)\n"
+    "    stable name"};
 #else
 constexpr const char* kPort = "/dev/ttyUSB7";
-const std::vector<std::string> kSaid = {"dmesg"};
-const std::vector<std::string> kNeverSaid = {"Device Manager", "COM7"};
+constexpr const char* kPortBeyond = "/dev/ttyUSB12";
+const std::vector<std::string> kNeverSaid = {"Device Manager", "COM7", "COM number"};
+const std::vector<std::string> kNoPortLines = {"No serial ports found.",
+                                               "(sudo dmesg | tail): it shows up as /dev/ttyUSB0"};
+const std::vector<std::string> kMissingLines = {
+    "    access       no such device (adapter unplugged?)",
+    "    fix          plug the adapter in; dmesg tells whether the kernel saw it"};
+const std::vector<std::string> kHeldLines = {
+    "    access       busy: another program holds it (one this user cannot see)",
+    "    fix          sudo fuser -v /dev/ttyUSB7 names the program that holds it",
+    "    latency      no low-latency setting (not a kernel serial port)"};
+const std::vector<std::string> kBeyondLines = {
+    "not offered: /dev/ttyUSB12 (the tool offers COM 1 to COM 9; --com N=/dev/ttyUSB12 maps "
+    "it)\n    stable name"};
+constexpr const char* kPortMappedAway = "/dev/ttyS3";
+const std::vector<std::string> kMappedAwayLines = {
+    "not offered: /dev/ttyS3 (the tool offers COM 1 to COM 9; --com N=/dev/ttyS3 maps it)\n"
+    "    stable name"};
 #endif
 
-// A "COM 7" whose open test answered `openErrno`, no program seen holding it.
-PortEntry portThatAnswered(int openErrno) {
+// A port whose open test answered `openErrno`, no program seen holding it; `com` 0: found
+// beyond the nine the tool offers.
+PortEntry portThatAnswered(int openErrno, int com = 7, const char* device = kPort) {
   PortEntry entry;
-  entry.com = 7;
-  entry.facts.device = kPort;
-  entry.facts.resolved = openErrno == ENOENT ? "" : kPort;
+  entry.com = com;
+  entry.facts.device = device;
+  entry.facts.resolved = openErrno == ENOENT ? "" : device;
   entry.facts.serialDevice = openErrno != ENOENT;
   entry.access.checked = true;
   entry.access.openErrno = openErrno;
   return entry;
 }
 
-TEST(PortAdvice, KinexaCliPortsAdvisesInThisSystemsTerms){const struct {const char * name;
-std::vector<PortEntry> ports;
-std::vector<std::string> lines;  // on this system
-}  // namespace
-cases[] = {
-    {"no port at all",
-     {},
-#ifdef _WIN32
-     {"No serial ports found.", "\"Ports (COM & LPT)\" with its COM number",
-      "lacks its driver: install the one of the"}},
-#else
-     {"No serial ports found.", "(sudo dmesg | tail): it shows up as /dev/ttyUSB0"}},
-#endif
-    {"a port that is not there",
-     {portThatAnswered(ENOENT)},
-#ifdef _WIN32
-     {"    access       no such device (adapter unplugged?)",
-      "    fix          COM7 is not there: plug the adapter in; the Device Manager shows its "
-      "COM number under \"Ports (COM & LPT)\" (choose that one); a yellow mark there: install "
-      "the adapter's driver"}},
-#else
-     {"    access       no such device (adapter unplugged?)",
-      "    fix          plug the adapter in; dmesg tells whether the kernel saw it"}},
-#endif
-    {"a port another program holds",
-     {portThatAnswered(EBUSY)},
-#ifdef _WIN32
-     {"    access       busy: another program holds it",
-      "    fix          another program holds COM7 (a terminal program, another service "
-      "tool, sync software): close it; Windows does not name it",
-      "    latency      the adapter's driver sets it; for FTDI: Device Manager"}},
-#else
-     {"    access       busy: another program holds it (one this user cannot see)",
-      "    fix          sudo fuser -v /dev/ttyUSB7 names the program that holds it",
-      "    latency      no low-latency setting (not a kernel serial port)"}},
-#endif
-};
-for (const auto& c : cases) {
-  SCOPED_TRACE(c.name);
-  PortListing listing;
-  listing.ports = c.ports;
-  const std::string text = portListingText(listing);
-  for (const std::string& line : c.lines) EXPECT_TRUE(has(text, line)) << line << "\n" << text;
-  for (const std::string& word : kNeverSaid) EXPECT_FALSE(has(text, word)) << word << "\n" << text;
+TEST(PortAdvice, KinexaCliPortsAdvisesInThisSystemsTerms) {
+  const struct {
+    const char* name;
+    std::vector<PortEntry> ports;
+    const std::vector<std::string>& lines;
+  } cases[] = {
+      {"no port at all", {}, kNoPortLines},
+      {"a port that is not there", {portThatAnswered(ENOENT)}, kMissingLines},
+      {"a port another program holds", {portThatAnswered(EBUSY)}, kHeldLines},
+      {"a port beyond COM 9", {portThatAnswered(0, 0, kPortBeyond)}, kBeyondLines},
+      {"a port of COM 1 to 9 mapped away",
+       {portThatAnswered(0, 0, kPortMappedAway)},
+       kMappedAwayLines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortListing listing;
+    listing.ports = c.ports;
+    const std::string text = portListingText(listing);
+    for (const std::string& line : c.lines) EXPECT_TRUE(has(text, line)) << line << "\n" << text;
+    for (const std::string& word : kNeverSaid)
+      EXPECT_FALSE(has(text, word)) << word << "\n" << text;
+  }
 }
-}  // namespace kinexa::test
 
 // The window's tooltip of the port list adds what to do about a port that did not open, in
 // the operator's language.

@@ -41,6 +41,8 @@ std::string portAdvice(PortAdvice which, const std::string& device, int language
       return fillText(kFindHolder, languageIndex, {device});
     case PortAdvice::UnknownLatency:
       return std::string(kUnknownLatency.view(languageIndex));
+    case PortAdvice::NotOffered:
+      return {};  // a device has no number to change: --com maps it
   }
   return {};
 }

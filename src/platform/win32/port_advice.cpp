@@ -45,6 +45,12 @@ constexpr BilingualText<300> kUnknownLatency = {
     "the adapter's driver sets it; for FTDI: Device Manager, the port's Properties, Port "
     "Settings > Advanced > Latency Timer (16 ms as shipped, 1 ms answers sooner)"};
 
+constexpr BilingualText<200> kNotOffered = {
+    "oder im Ger\xE4te-Manager eine Nummer von COM1 bis COM9 geben: Eigenschaften des "
+    "Anschlusses, Anschlusseinstellungen > Erweitert > COM-Anschlussnummer",
+    "or give it a number from COM1 to COM9 in the Device Manager: the port's Properties, Port "
+    "Settings > Advanced > COM Port Number"};
+
 }  // namespace
 
 std::string portAdvice(PortAdvice which, const std::string& device, int languageIndex) {
@@ -59,6 +65,10 @@ std::string portAdvice(PortAdvice which, const std::string& device, int language
       return fillText(kFindHolder, languageIndex, {comName(device)});
     case PortAdvice::UnknownLatency:
       return std::string(kUnknownLatency.view(languageIndex));
+    case PortAdvice::NotOffered:
+      // COM1 to COM9 have their number already: another option maps them there.
+      if (comName(device).size() <= 4) return {};
+      return std::string(kNotOffered.view(languageIndex));
   }
   return {};
 }
