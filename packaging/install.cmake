@@ -28,6 +28,10 @@ if(KINEXA_GUI)
   install(FILES packaging/kinexa.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES packaging/kinexa.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # The parameter files' type (.Q11 to .Q18), which the desktop entry opens; the system's
+  # shared-mime-info takes it in when the package is installed.
+  install(FILES packaging/kinexa-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+          RENAME kinexa.xml)
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence as Debian reads it (the full text is the system's common-licenses/Apache-2.0),

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "app/window_design.h"
+#include "base/bilingual_text.h"
 #include "diag/diagnosis_page.h"
 #include "files/file_handlers.h"
 #include "link/drive_link.h"
@@ -16,7 +17,6 @@
 #include "protocol/serial_port.h"
 #include "record/record_pages.h"
 #include "report/report_export.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "ui/drive_picture.h"
 

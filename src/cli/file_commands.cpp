@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/window_design.h"
+#include "base/bilingual_text.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
@@ -24,7 +25,6 @@
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
-#include "state/bilingual_text.h"
 
 namespace kinexa::cli {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/bilingual_text.h"
 #include "diag/failure_texts.h"
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {

@@ -2,7 +2,7 @@
 // the failure letters' texts, German and English, in slots of the window's text tables.
 #pragma once
 
-#include "state/bilingual_text.h"
+#include "base/bilingual_text.h"
 
 namespace kinexa {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "state/bilingual_text.h"
+#include "base/bilingual_text.h"
 
 namespace kinexa {
 

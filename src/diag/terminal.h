@@ -3,7 +3,7 @@
 // tick serves it instead of the link; starting it stops the drive first.
 #pragma once
 
-#include "state/bilingual_text.h"
+#include "base/bilingual_text.h"
 
 namespace kinexa {
 

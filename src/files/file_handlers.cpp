@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bilingual_text.h"
 #include "diag/diagnostic_values.h"
 #include "files/parameter_file.h"
 #include "files/parameter_load.h"
@@ -14,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "protocol/exchange.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {
@@ -62,6 +62,8 @@ constexpr Message kModelFile = {"eine %1-Datei", "a %1 file"};
 constexpr Message kHeaderFile = {"Dateikopf \"%1\"", "header \"%1\""};
 constexpr Message kShown = {"  Angezeigt aus %1 (%2); nichts an einen Antrieb gesendet",
                             "  Shown from %1 (%2); nothing was sent to a drive"};
+constexpr Message kNotViewed = {"  Nicht angezeigt: %1; die Seiten zeigen den angeschlossenen %2",
+                                "  Not shown: %1; the pages show the connected %2"};
 constexpr Message kShownOnly = {"  Nur angezeigt, nicht geschrieben: %1 ist keine QM18-Datei (%2)",
                                 "  Shown only, not written: %1 is no QM18 file (%2)"};
 constexpr Message kOtherModel = {"  Nicht geladen: %1 ist %2; der Antrieb ist ein %3",
@@ -212,6 +214,76 @@ void saveParameterFile(Kinexa& k) {
   if (!written.ok()) showFileMessage(k, kNotSaved, {pathFailure(path, written.text)});
 }
 
+namespace {
+
+// Reads the parameter file at `path` as a load or a view takes it: there, of a layout the
+// connected model takes (either layout while `viewing`), and whole. False once the operator
+// was told why not; `shown` is the path as messages name it.
+bool readParameterFile(Kinexa& k, const std::string& path, const std::string& shown, bool viewing,
+                       ParameterFile& file) {
+  const int model = k.link.modelCode;
+  const DriveProfile& profile = driveProfile(model);
+  std::vector<std::uint8_t> bytes;
+  // One byte more than the longest layout tells an over-long file from one that fits.
+  const Status read = readFileStart(path, kLongFileSize + 1, bytes);
+  if (read.code == kFileAbsent) {
+    showFileMessage(k, kAbsent, {shown});
+    return false;
+  }
+  if (!read.ok()) {
+    showFileMessage(k, kUnreadable, {pathFailure(path, read.text)});
+    return false;
+  }
+
+  // A drive takes only a file of its own layout; a file is viewed in either layout.
+  const int size = static_cast<int>(bytes.size());
+  const bool sizeFits = size == fileSize(profile.fileLayout) || (viewing && size == kLongFileSize);
+  if (sizeFits && parseParameterFile(bytes, file) == kParsed) return true;
+  // Only the start of a long file was read: its size is named as the system gives it.
+  std::uint64_t wholeSize = bytes.size();
+  if (size > kLongFileSize) regularFileSize(path, wholeSize);
+  if (viewing)
+    showFileMessage(k, kAnySize,
+                    {shown, std::to_string(wholeSize), std::to_string(kShortFileSize),
+                     std::to_string(kLongFileSize)});
+  else
+    showFileMessage(k, kModelSize,
+                    {shown, std::to_string(wholeSize), modelName(model),
+                     std::to_string(fileSize(profile.fileLayout))});
+  return false;
+}
+
+// "a QM14 file", or the header as it is when it names no model.
+std::string fileKindText(const Kinexa& k, const ParameterFile& file) {
+  const int ofFile = fileModel(file);
+  return ofFile != 0
+             ? fillText(kModelFile, k.settings.languageIndex, {modelText(ofFile)})
+             : fillText(kHeaderFile, k.settings.languageIndex, {printable(fileHeader(file))});
+}
+
+// Shows a file read while no model is identified, and says so.
+void viewReadFile(Kinexa& k, const ParameterFile& file, const std::string& shown) {
+  const int ofFile = fileModel(file);
+  viewFile(k, file, ofFile);
+  showFileMessage(k, kShown, {shown, ofFile != 0 ? modelText(ofFile) : fileKindText(k, file)});
+}
+
+}  // namespace
+
+bool viewParameterFile(Kinexa& k, const std::string& path) {
+  const std::string shown = escapeControls(path);
+  const int model = k.link.modelCode;
+  // A drive's own values stay: the file would pass for them, and its model for the drive's.
+  if (model >= 1 && model <= 8) {
+    showFileMessage(k, kNotViewed, {shown, modelName(model)});
+    return false;
+  }
+  ParameterFile file;
+  if (!readParameterFile(k, path, shown, true, file)) return false;
+  viewReadFile(k, file, shown);
+  return true;
+}
+
 void loadParameterFile(Kinexa& k) {
   // One load at a time: a click while one runs is not taken.
   if (parameterLoadRunning(k)) return;
@@ -222,39 +294,12 @@ void loadParameterFile(Kinexa& k) {
   if (path.empty()) return;
   // As messages show it: a control byte in a name cannot garble the status bar.
   const std::string shown = escapeControls(path);
-
-  std::vector<std::uint8_t> bytes;
-  // One byte more than the longest layout tells an over-long file from one that fits.
-  const Status read = readFileStart(path, kLongFileSize + 1, bytes);
-  if (read.code == kFileAbsent) return showFileMessage(k, kAbsent, {shown});
-  if (!read.ok()) return showFileMessage(k, kUnreadable, {pathFailure(path, read.text)});
-
-  // A drive takes only a file of its own layout; a file is viewed in either layout.
   ParameterFile file;
-  const int size = static_cast<int>(bytes.size());
-  const bool sizeFits = size == fileSize(profile.fileLayout) || (viewing && size == kLongFileSize);
-  if (!sizeFits || parseParameterFile(bytes, file) != kParsed) {
-    // Only the start of a long file was read: its size is named as the system gives it.
-    std::uint64_t wholeSize = bytes.size();
-    if (size > kLongFileSize) regularFileSize(path, wholeSize);
-    if (viewing)
-      return showFileMessage(k, kAnySize,
-                             {shown, std::to_string(wholeSize), std::to_string(kShortFileSize),
-                              std::to_string(kLongFileSize)});
-    return showFileMessage(k, kModelSize,
-                           {shown, std::to_string(wholeSize), modelName(model),
-                            std::to_string(fileSize(profile.fileLayout))});
-  }
+  if (!readParameterFile(k, path, shown, viewing, file)) return;
 
-  const int language = k.settings.languageIndex;
   const std::string header = fileHeader(file);
-  const int ofFile = fileModel(file);
-  const std::string fileKind = ofFile != 0 ? fillText(kModelFile, language, {modelText(ofFile)})
-                                           : fillText(kHeaderFile, language, {printable(header)});
-  if (viewing) {
-    viewFile(k, file, ofFile);
-    return showFileMessage(k, kShown, {shown, ofFile != 0 ? modelText(ofFile) : fileKind});
-  }
+  const std::string fileKind = fileKindText(k, file);
+  if (viewing) return viewReadFile(k, file, shown);
   if (header != expectedHeader(model)) {
     if (model == 8) {
       viewFile(k, file, 8);

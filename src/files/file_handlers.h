@@ -2,6 +2,8 @@
 // "read motor parameters from file" (Button42) on the "Motorparameter" page.
 #pragma once
 
+#include <string>
+
 #include "ui/dialogs.h"
 
 namespace kinexa {
@@ -20,6 +22,12 @@ void saveParameterFile(Kinexa& k);
 // confirmation, or shows a file while no model is identified (nothing sent). The writes and
 // the read-back run as phases of the link (link/parameter_load_phases.h), tick by tick.
 void loadParameterFile(Kinexa& k);
+// Shows the parameter file at `path` without a dialog, as Button42 shows a file while no model
+// is identified (a file named when the program starts): the model taken from the file, its
+// values on the pages, nothing sent; the same checks and messages as the button's. With a
+// drive identified the file is not shown and the pages keep the drive's values. True when
+// the file is shown.
+bool viewParameterFile(Kinexa& k, const std::string& path);
 
 // What the operator is told and asked as the load's phases go on (k.parameterLoad):
 // the count of the writes' outcomes, in status panel 1;

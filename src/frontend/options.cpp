@@ -8,8 +8,10 @@ namespace kinexa::frontend {
 
 const char* desktopUsageText() {
   return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD][/BUS]] [--settings FILE]\n"
-         "              [--log FILE]\n"
+         "              [--log FILE] [FILE]\n"
          "\n"
+         "  FILE                          a parameter file (.Q11 .. .Q18) to show at start; it is\n"
+         "                                only shown, nothing is sent, until a drive is found\n"
          "  --com N=PATH                  use device PATH as port \"COM N\" (N = 1..9)\n"
          "  --simulate MODEL[@BAUD][/BUS] put a simulated drive (QM11 .. QM18; a QM18 with bus\n"
          "                                EIP or EPN) on COM 1\n"
@@ -28,10 +30,24 @@ Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options) 
     if (out.empty()) return failed(std::string(name) + " needs a value, not an empty text");
     return okStatus();
   };
+  bool optionsEnded = false;
+  // The desktop program's one file; a second word is a mistake, not a second file.
+  auto takeFile = [&](const std::string& arg) {
+    if (!options.file.empty())
+      return failed("one file at most, not also \"" + escapeControls(arg) + "\"");
+    // An empty name would pass for no file given.
+    if (arg.empty()) return failed("the file name is empty");
+    options.file = arg;
+    return okStatus();
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!options.command.empty()) {
       options.arguments.push_back(arg);
+    } else if (optionsEnded) {
+      if (Status taken = takeFile(arg); !taken.ok()) return taken;
+    } else if (arg == "--" && !wantsCommand) {
+      optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
@@ -55,8 +71,8 @@ Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options) 
       return failed("unknown option " + escapeControls(arg));
     } else if (wantsCommand) {
       options.command = arg;
-    } else {
-      return failed("unexpected argument " + escapeControls(arg));
+    } else if (Status taken = takeFile(arg); !taken.ok()) {
+      return taken;
     }
   }
   if (wantsCommand && options.command.empty() && !options.help && !options.version) {

@@ -17,12 +17,15 @@ struct Options {
   std::string logFile;
   bool help = false;
   bool version = false;
+  std::string file;     // the desktop program's parameter file to show at start, or empty
   std::string command;  // "identify", ...
   std::vector<std::string> arguments;
 };
 
 // Fills `options`; a usage error comes back as a failure with the reason. With
-// `wantsCommand` the first word that is not an option starts the command and its arguments.
+// `wantsCommand` the first word that is not an option starts the command and its arguments;
+// without, it is the one FILE of the desktop program ("--" ends the options, for a name that
+// starts with "-").
 Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options);
 // The usage text of the desktop program.
 const char* desktopUsageText();

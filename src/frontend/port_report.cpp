@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/port_advice.h"
+
 namespace kinexa {
 
 namespace {
+
+// kinexa-cli ports speaks English.
+constexpr int kEnglish = 1;
 
 bool isUsbTty(const PortFacts& facts) {
   return facts.kernelName.rfind("ttyUSB", 0) == 0 || facts.kernelName.rfind("ttyACM", 0) == 0;
@@ -130,8 +135,9 @@ std::string accessText(const PortEntry& entry) {
   if (state == "not-serial") return "not a serial device; never opened";
   if (state == "shared") return "opens, but " + holdersText(access.holders) + " holds it open too";
   if (state == "busy")
-    return access.holders.empty() ? "busy: another program holds it (one this user cannot see)"
-                                  : "busy: held by " + holdersText(access.holders);
+    return access.holders.empty()
+               ? portAdvice(PortAdvice::HeldUnseen, entry.facts.resolved, kEnglish)
+               : "busy: held by " + holdersText(access.holders);
   if (state == "no-permission") {
     if (access.groupCanUse && !access.group.empty() && access.group != "root")
       return "no permission: the device belongs to group " + access.group;
@@ -152,15 +158,14 @@ std::string accessFix(const PortEntry& entry) {
   const std::string state = accessState(entry);
   if (state == "shared" || (state == "busy" && !access.holders.empty()))
     return "end that program (two programs on one line garble each other's replies)";
-  if (state == "busy")
-    return "sudo fuser -v " + entry.facts.resolved + " names the program that holds it";
+  if (state == "busy") return portAdvice(PortAdvice::FindHolder, entry.facts.resolved, kEnglish);
   if (state == "no-permission") {
     if (access.groupCanUse && !access.group.empty() && access.group != "root")
       return "sudo usermod -aG " + access.group + " $USER, then log in again";
     return "a udev rule with GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/ gives it "
            "to group dialout; then sudo usermod -aG dialout $USER and log in again";
   }
-  if (state == "missing") return "plug the adapter in; dmesg tells whether the kernel saw it";
+  if (state == "missing") return portAdvice(PortAdvice::Missing, entry.facts.device, kEnglish);
   return {};
 }
 
@@ -178,7 +183,7 @@ std::string latencyText(const PortFacts& facts) {
   if (!facts.kernelName.empty())
     return "a UART of the machine passes bytes on at once; the tool asks for low latency "
            "while it holds the port";
-  return "no low-latency setting (not a kernel serial port); the tool goes on without it";
+  return portAdvice(PortAdvice::UnknownLatency, facts.device, kEnglish);
 }
 
 std::vector<std::string> modemManagerRules(const PortListing& listing) {
@@ -209,10 +214,7 @@ std::string modemManagerNote(const PortListing& listing) {
 }
 
 std::string portListingText(const PortListing& listing) {
-  if (listing.ports.empty())
-    return "No serial ports found.\n"
-           "Check that the adapter is plugged in (lsusb lists it) and what the kernel said when\n"
-           "it was (sudo dmesg | tail): it shows up as /dev/ttyUSB0 or /dev/ttyACM0.\n";
+  if (listing.ports.empty()) return portAdvice(PortAdvice::NoPortFound, "", kEnglish);
   std::string text;
   for (const PortEntry& entry : listing.ports) {
     const PortFacts& facts = entry.facts;
@@ -222,6 +224,9 @@ std::string portListingText(const PortListing& listing) {
     } else {
       text += "not offered: " + facts.device +
               " (the tool offers COM 1 to COM 9; --com N=" + facts.device + " maps it)\n";
+      if (const std::string renumber = portAdvice(PortAdvice::NotOffered, facts.device, kEnglish);
+          !renumber.empty())
+        text += row("COM number", renumber);
     }
     if (entry.simulated) {
       text += row("access", accessText(entry));

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "app/operator_actions.h"
 #include "app/settings.h"
 #include "app/window_design.h"
+#include "base/bilingual_text.h"
+#include "files/file_handlers.h"
 #include "frontend/port_report.h"
 #include "platform/files.h"
 #include "platform/port_table.h"
 #include "platform/system_serial.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa::frontend {
@@ -74,6 +76,12 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return okStatus();
+}
+
+bool showStartFile(Kinexa& k, const Options& options) {
+  if (options.file.empty() || !viewParameterFile(k, options.file)) return false;
+  showPage(k, MainPage::MotorParameters);
+  return true;
 }
 
 }  // namespace kinexa::frontend

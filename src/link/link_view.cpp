@@ -1,12 +1,14 @@
 #include "link/link_view.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
+#include "base/bilingual_text.h"
 #include "diag/diagnostic_values.h"
 #include "link/drive_link.h"
+#include "platform/port_advice.h"
 #include "profile/drive_profile.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "state/request_queue.h"
 
@@ -83,8 +85,24 @@ std::string comPortsText(const Kinexa& k) {
     if (!path.empty() && !k.port.comDescriptions[i].empty())
       text += "  (" + k.port.comDescriptions[i] + ")";
   }
-  if (k.port.lastOpenResult != 0)
+  if (k.port.lastOpenResult != 0) {
     text += "\n\ncannot open " + k.port.lastOpenPath + ": " + k.port.lastOpenError;
+    // What to do about it, in this system's terms and the operator's language.
+    PortAdvice advice = PortAdvice::Missing;
+    switch (-k.port.lastOpenResult) {
+      case ENOENT:
+      case ENODEV:
+      case ENXIO:
+        break;
+      case EBUSY:
+        advice = PortAdvice::FindHolder;
+        break;
+      default:
+        return text;
+    }
+    text += '\n';
+    text += portAdvice(advice, k.port.lastOpenPath, k.settings.languageIndex);
+  }
   return text;
 }
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include "base/bilingual_text.h"
 #include "params/display.h"
 #include "params/store.h"
 #include "protocol/exchange.h"
 #include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {

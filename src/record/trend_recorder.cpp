@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/bilingual_text.h"
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "ui/picture_png.h"
 

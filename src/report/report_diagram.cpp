@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/bilingual_text.h"
 #include "report/report_html.h"
-#include "state/bilingual_text.h"
 #include "state/windows1252.h"
 
 namespace kinexa {

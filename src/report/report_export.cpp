@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bilingual_text.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/shown_text.h"
 #include "report/report_diagram.h"
 #include "report/report_html.h"
 #include "report/report_pdf.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 
 namespace kinexa {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/bilingual_text.h"
 #include "platform/shown_text.h"
 #include "report/pdf_picture.h"
-#include "state/bilingual_text.h"
 
 namespace kinexa {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/bilingual_text.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
 #include "files/parameter_file.h"
@@ -12,7 +13,6 @@
 #include "params/store.h"
 #include "platform/files.h"
 #include "profile/drive_profile.h"
-#include "state/bilingual_text.h"
 #include "state/kinexa.h"
 #include "state/text_tables.h"
 #include "state/windows1252.h"

@@ -640,5 +640,112 @@ TEST(LoadParameterFile, TheWritesThemselvesSendNothingOfAStoreHoldingNoValues) {
   }
 }
 
+// A file named when the program starts (no dialog): shown as the button shows a file while no
+// drive is identified, nothing sent. The search then runs as usual: with no drive the pages
+// keep the file's values, and a drive found replaces them with its own read-out.
+TEST(ViewParameterFile, AFileNamedAtStartIsShownAndADriveFoundLaterReplacesIt) {
+  const struct {
+    const char* name;
+    FileLayout layout;
+    const char* tag;
+    int model;        // taken from the file
+    bool driveThere;  // the simulated drive answers the search
+  } cases[] = {
+      {"QM14 file, drive there", FileLayout::Short, "QM14", 4, true},
+      {"QM18 file, no drive", FileLayout::Long, "QM18", 8, false},
+      {"foreign header, no drive", FileLayout::Short, "XY99", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilesFixture f(1);
+    f.k.settings.languageIndex = 1;
+    if (!c.driveThere) f.drive.setFault(sim::Fault::Silent);
+    std::vector<std::uint8_t> bytes = blankFile(c.layout, c.tag);
+    putValue(bytes, c.layout, Family::G, 0, "00321");
+    const std::string path = f.folder + "/customer.Q14";
+    writeBytes(path, bytes);
+
+    ASSERT_TRUE(viewParameterFile(f.k, path));
+    EXPECT_TRUE(f.dialogs.openSpecs.empty());
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_TRUE(f.drive.commandTexts().empty());
+    EXPECT_EQ(f.k.link.modelCode, c.model);
+    EXPECT_EQ(rowText(f.k.params, Family::G, 0), "00321");
+    EXPECT_TRUE(has(f.window.state(C::Memo9).caption, "321")) << f.window.state(C::Memo9).caption;
+    EXPECT_EQ(f.window.state(C::ComboBox25).enabled, c.model == 4 || c.model == 8);
+    EXPECT_TRUE(has(f.message(), "  Shown from " + path)) << f.message();
+    EXPECT_TRUE(has(f.message(), "nothing was sent to a drive")) << f.message();
+
+    // The search goes on; whatever it sends, no write of the file goes out.
+    if (c.driveThere) {
+      ASSERT_TRUE(f.settle());
+      EXPECT_EQ(f.k.link.modelCode, 1);
+      EXPECT_EQ(rowText(f.k.params, Family::G, 0), f.drive.gParameter(0));
+    } else {
+      f.tickUntil([] { return false; }, 100);
+      EXPECT_EQ(rowText(f.k.params, Family::G, 0), "00321");
+      EXPECT_TRUE(has(f.window.state(C::Memo9).caption, "321"));
+    }
+    for (const std::string& command : f.drive.commandTexts())
+      EXPECT_TRUE(command.empty() || (command[0] != 'F' && command[0] != 'H' && command[0] != 'f' &&
+                                      command[0] != 'h'))
+          << command;
+  }
+}
+
+// A file that cannot be shown is said in the status bar in the button's words, and the pages
+// and the store stay as they were. (A file of the right size is shown whatever it holds.)
+TEST(ViewParameterFile, AFileThatCannotBeShownIsSaidAndChangesNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // empty: no file at all
+    int language;
+    const char* message;
+  } cases[] = {
+      {"missing", {}, 1, "does not exist"},
+      {"missing, German", {}, 0, "existiert nicht"},
+      {"cut short", std::vector<std::uint8_t>(300, '0'), 1,
+       "has 300 bytes; a parameter file has 572 (QM18: 1775)"},
+      {"between the sizes, German", std::vector<std::uint8_t>(1000, 'x'), 0,
+       "hat 1000 Bytes; eine Parameterdatei hat 572 (QM18: 1775)"},
+      {"a megabyte", std::vector<std::uint8_t>(1 << 20, '0'), 1, "has 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilesFixture f(1);
+    f.k.settings.languageIndex = c.language;
+    const std::string path = f.folder + "/bad.Q11";
+    if (!c.bytes.empty()) writeBytes(path, c.bytes);
+    const auto before = f.k.params.gRows;
+    const std::string memoBefore = f.window.state(C::Memo9).caption;
+
+    EXPECT_FALSE(viewParameterFile(f.k, path));
+    EXPECT_TRUE(has(f.message(), path)) << f.message();
+    EXPECT_TRUE(has(f.message(), c.message)) << f.message();
+    EXPECT_EQ(f.k.link.modelCode, 0);
+    EXPECT_EQ(f.k.params.gRows, before);
+    EXPECT_EQ(f.window.state(C::Memo9).caption, memoBefore);
+    EXPECT_TRUE(f.drive.commandTexts().empty());
+  }
+}
+
+// With a drive identified the pages keep its values: a file does not pass for them.
+TEST(ViewParameterFile, WithADriveIdentifiedTheFileIsNotShown) {
+  FilesFixture f(1);
+  f.k.settings.languageIndex = 1;
+  settleAndClear(f);
+  std::vector<std::uint8_t> bytes = blankFile(FileLayout::Short, "QM14");
+  putValue(bytes, FileLayout::Short, Family::G, 0, "00321");
+  const std::string path = f.folder + "/customer.Q14";
+  writeBytes(path, bytes);
+  const auto before = f.k.params.gRows;
+  EXPECT_FALSE(viewParameterFile(f.k, path));
+  EXPECT_EQ(f.k.link.modelCode, 1);
+  EXPECT_EQ(f.k.params.gRows, before);
+  EXPECT_TRUE(f.dialogs.questions.empty());
+  EXPECT_TRUE(heard(f.drive).empty());
+  EXPECT_EQ(f.message(), "  Not shown: " + path + "; the pages show the connected QM11");
+}
+
 }  // namespace
 }  // namespace kinexa::test

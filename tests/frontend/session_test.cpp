@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_fixture.h"
+#include "files/files_fixture.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +109,78 @@ TEST(Options, EmptyValuesAreRefusedAndShownValuesEscaped) {
     const Status parsed = parseOptions(static_cast<int>(argv.size()), argv.data(), false, options);
     EXPECT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.text, c.error);
+  }
+}
+
+// The desktop program's one FILE: the first word that is no option, or any word after "--";
+// a second one is refused, and so is an empty name.
+TEST(Options, TheDesktopProgramTakesOneFile) {
+  const struct {
+    std::vector<std::string> args;
+    const char* file;   // taken, when the words are good
+    const char* error;  // else the reason
+  } cases[] = {
+      {{}, "", nullptr},
+      {{"a.Q11"}, "a.Q11", nullptr},
+      {{"--simulate", "QM11", "C:\\Users\\me\\Kunde 1.Q14"}, "C:\\Users\\me\\Kunde 1.Q14", nullptr},
+      {{"a.Q11", "--log", "x.log"}, "a.Q11", nullptr},
+      {{"--", "-odd.Q11"}, "-odd.Q11", nullptr},
+      {{"-odd.Q11"}, nullptr, "unknown option -odd.Q11"},
+      {{"a.Q11", "b.Q11"}, nullptr, "one file at most, not also \"b.Q11\""},
+      {{"--", "a.Q11", "--help"}, nullptr, "one file at most, not also \"--help\""},
+      {{""}, nullptr, "the file name is empty"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"kinexa"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(words.size() > 1 ? words[1] : "no words");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    Options options;
+    const Status parsed = parseOptions(static_cast<int>(argv.size()), argv.data(), false, options);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(parsed.ok()) << parsed.text;
+      EXPECT_EQ(options.file, c.file);
+    } else {
+      EXPECT_FALSE(parsed.ok());
+      EXPECT_EQ(parsed.text, c.error);
+    }
+  }
+  EXPECT_NE(std::string(desktopUsageText()).find("[FILE]"), std::string::npos);
+}
+
+// What the program does with its FILE once the window exists: the file on the
+// "Motorparameter" page, nothing sent; a missing file said, the first page left on show.
+TEST(Session, TheFileOfTheOptionsIsShownOnTheParameterPage) {
+  const std::string folder = test::freshFolder("start-file");
+  std::vector<std::uint8_t> bytes = test::blankFile(FileLayout::Short, "QM14");
+  test::putValue(bytes, FileLayout::Short, Family::G, 0, "00321");
+  test::writeBytes(folder + "/customer.Q14", bytes);
+  const struct {
+    const char* file;
+    bool shown;
+  } cases[] = {{"", false}, {"customer.Q14", true}, {"missing.Q14", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Options options;
+    options.simulate = "QM11";
+    options.settingsFile = folder + "/vtkx.ini";
+    if (c.file[0] != '\0') options.file = folder + "/" + c.file;
+    Session session;
+    const Status opened = openSession(options, session);
+    ASSERT_TRUE(opened.ok()) << opened.text;
+    Kinexa& k = *session.k;
+    createMainWindow(k);
+    EXPECT_EQ(showStartFile(k, options), c.shown);
+    const WindowModel& w = *session.window;
+    const int page = w.state(ControlId::PageControl1).itemIndex;
+    EXPECT_EQ(page, w.pageIndexOf(c.shown ? ControlId::TabSheet2 : ControlId::TabSheet1));
+    EXPECT_EQ(k.link.modelCode, c.shown ? 4 : 0);
+    EXPECT_EQ(w.state(ControlId::Memo9).caption.find("321") != std::string::npos, c.shown);
+    if (c.file == std::string("missing.Q14")) {
+      EXPECT_NE(w.panelText(ControlId::StatusBar1, 1).find("missing.Q14"), std::string::npos);
+    }
+    EXPECT_TRUE(session.drive->commandTexts().empty());
   }
 }
 

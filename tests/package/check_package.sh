@@ -39,6 +39,7 @@ cat >"$work/expected" <<LIST
 /usr/share/man/man1/kinexa-cli.1.gz
 /usr/share/man/man1/kinexa-drive-sim.1.gz
 /usr/share/man/man1/kinexa.1.gz
+/usr/share/mime/packages/kinexa.xml
 LIST
 sort -o "$work/expected" "$work/expected"
 if ! diff -u "$work/expected" "$work/files"; then
@@ -95,7 +96,27 @@ grep -q QM11 "$work/identify" || fail "identify printed: $(cat "$work/identify")
 
 # The menu entry starts the installed window program by name.
 entry=$root/usr/share/applications/kinexa.desktop
-grep -qx 'Exec=kinexa' "$entry" || fail "desktop entry's Exec"
+# It takes a parameter file, whose type the package defines.
+grep -qx 'Exec=kinexa %f' "$entry" || fail "desktop entry's Exec"
+grep -qx 'MimeType=application/x-kinexa-parameters;' "$entry" || fail "desktop entry's MimeType"
+mime=$root/usr/share/mime/packages/kinexa.xml
+grep -q '<mime-type type="application/x-kinexa-parameters">' "$mime" ||
+  fail "kinexa.xml does not define application/x-kinexa-parameters"
+for n in 1 2 3 4 5 6 7 8; do
+  grep -q "<glob pattern=\"\*.q1$n\"/>" "$mime" || fail "kinexa.xml lacks the extension .Q1$n"
+done
+# The system's database as shared-mime-info builds it from the file: a name of every case
+# and the tag find the type.
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$root/usr/share/mime" >"$work/mime.log" 2>&1 || {
+    cat "$work/mime.log" >&2
+    fail "update-mime-database does not take kinexa.xml"
+  }
+  grep -q 'application/x-kinexa-parameters:\*\.q11' "$root/usr/share/mime/globs2" ||
+    fail "the built database has no glob *.q11 for the parameter files"
+  grep -qx 'application/x-kinexa-parameters' "$root/usr/share/mime/types" ||
+    fail "the built database lacks the type"
+fi
 grep -qx 'Icon=kinexa' "$entry" || fail "desktop entry's Icon"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate"

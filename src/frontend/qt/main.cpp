@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
   k.dialogs = &dialogs;
   gui::closeOnTerminationSignals(&window);
   window.create();
+  // A file named on the command line (the desktop's "open with"): shown, nothing sent.
+  // A file that cannot be shown is said in the status bar: the window shows either.
+  frontend::showStartFile(k, options);
+  window.sync();
   window.show();
   const int result = app.exec();
   if (!window.closed()) window.close();
