@@ -148,6 +148,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     return kExitFailure;
   }
   dialogs.setWindow(window.window());
+  window.start();
   window.show(showCommand);
 
   int result = kExitOk;

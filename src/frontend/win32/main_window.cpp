@@ -303,9 +303,12 @@ bool MainWindow::create() {
   --applying_;
   showTimer();
   showPosition();
+  return true;
+}
+
+void MainWindow::start() {
   createMainWindow(k_);
   sync();
-  return true;
 }
 
 void MainWindow::show(int showCommand) {
@@ -917,7 +920,7 @@ void MainWindow::onTabChosen(HWND tabs) {
   --applying_;
 }
 
-void MainWindow::onScroll(HWND bar, int request) {
+void MainWindow::onScroll(HWND bar, WPARAM request) {
   ControlId id{};
   if (!controlOf(bar, id)) return;
   SCROLLINFO info = {};
@@ -926,7 +929,7 @@ void MainWindow::onScroll(HWND bar, int request) {
   GetScrollInfo(bar, SB_CTL, &info);
   int position = info.nPos;
   const int page = std::max(1, (info.nMax - info.nMin) / 10);
-  switch (request) {
+  switch (LOWORD(request)) {
     case SB_LINELEFT:
       position -= 1;
       break;
@@ -946,14 +949,16 @@ void MainWindow::onScroll(HWND bar, int request) {
       position = info.nMax;
       break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
       position = info.nTrackPos;
+      break;
+    case SB_THUMBPOSITION:
+      position = static_cast<short>(HIWORD(request));
       break;
     default:
       return;
   }
   position = std::clamp(position, info.nMin, info.nMax);
-  if (position == info.nPos && request != SB_THUMBPOSITION) return;
+  if (position == info.nPos && LOWORD(request) != SB_THUMBPOSITION) return;
   SetScrollPos(bar, SB_CTL, position, TRUE);
   // The scroll bar's change handler fires on a changed position, whoever moved it.
   if (position != k_.window.state(id).position)
@@ -1086,7 +1091,7 @@ bool MainWindow::onChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     }
     case WM_HSCROLL:
       if (lParam != 0 && applying_ == 0 && !closed_)
-        onScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+        onScroll(reinterpret_cast<HWND>(lParam), wParam);
       result = 0;
       return true;
     case WM_CTLCOLORSTATIC:

@@ -36,9 +36,11 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window and every control (hidden until show()), runs the core's window
-  // creation (settings, texts, timer) and copies the state. False when Windows refuses.
+  // Creates the window and every control as the model has them (hidden until show()). False
+  // when Windows refuses.
   bool create();
+  // The core's window creation (settings, texts, timer), then the first copy.
+  void start();
   void show(int showCommand);
   // Copies every control whose state changed since the last copy onto its real control, with
   // notifications held back, so that no program change comes back as an operator action.
@@ -106,7 +108,7 @@ class MainWindow {
   void commitTypedText(ControlId id);
   void onCommand(HWND child, int code);
   void onTabChosen(HWND tabs);
-  void onScroll(HWND bar, int request);
+  void onScroll(HWND bar, WPARAM request);
   void drawButton(const DRAWITEMSTRUCT& item);
   LRESULT controlColors(HDC dc, HWND child, bool entryField);
   std::uint32_t background(int index) const;
