@@ -193,7 +193,7 @@ HFONT MainWindow::fontOf(ControlId id) {
   if (found != fonts_.end()) return found->second;
   HFONT font =
       CreateFontW(-toDevice(size), 0, 0, 0, look.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                   look.monospace ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS,
                   look.monospace ? L"Courier New" : L"Tahoma");
   fonts_[key] = font;
@@ -282,6 +282,7 @@ bool MainWindow::create() {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  fitClientArea();
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                              nullptr, instance, nullptr);
@@ -799,6 +800,19 @@ void MainWindow::showPosition() {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void MainWindow::fitClientArea() {
+  // The frame as drawn may differ from the one computed for the DPI (a system that draws the
+  // frame at its own DPI): the client area is what must be the design's.
+  RECT frame = {};
+  RECT client = {};
+  GetWindowRect(window_, &frame);
+  GetClientRect(window_, &client);
+  const int width = toDevice(kClientWidth) + (frame.right - frame.left) - client.right;
+  const int height = toDevice(kClientHeight) + (frame.bottom - frame.top) - client.bottom;
+  if (client.right != toDevice(kClientWidth) || client.bottom != toDevice(kClientHeight))
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void MainWindow::onMoved() {
   if (formIndex_ < 0 || closed_) return;
   // The settings keep where the window stands, however it got there.
@@ -819,10 +833,15 @@ void MainWindow::onDpiChanged(int dpi, const RECT* suggested) {
   for (auto& [key, font] : fonts_) old.push_back(font);
   fonts_.clear();
   ++applying_;
-  if (suggested != nullptr)
-    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                 suggested->right - suggested->left, suggested->bottom - suggested->top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the system suggests, at the design's size for the new DPI.
+  const RECT frame = windowRectFor(toDevice(kClientWidth), toDevice(kClientHeight), dpi_);
+  RECT now = {};
+  GetWindowRect(window_, &now);
+  const POINT at =
+      suggested != nullptr ? POINT{suggested->left, suggested->top} : POINT{now.left, now.top};
+  SetWindowPos(window_, nullptr, at.x, at.y, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  fitClientArea();
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     const auto id = static_cast<ControlId>(i);
     ControlWindows& control = controls_[i];

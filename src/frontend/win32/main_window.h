@@ -104,6 +104,7 @@ class MainWindow {
   void armTimer();
   void showPosition();
   void onMoved();
+  void fitClientArea();
   void onDpiChanged(int dpi, const RECT* suggested);
   void commitTypedText(ControlId id);
   void onCommand(HWND child, int code);
