@@ -3,7 +3,7 @@
 file(GLOB KINEXA_WIN32_SOURCES CONFIGURE_DEPENDS src/frontend/win32/*.cpp src/frontend/win32/*.h)
 list(FILTER KINEXA_WIN32_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kinexa_win32 STATIC ${KINEXA_WIN32_SOURCES})
-target_link_libraries(kinexa_win32 PUBLIC kinexa_frontend comctl32 comdlg32 gdi32 msimg32 shell32
+target_link_libraries(kinexa_win32 PUBLIC kinexa_frontend comctl32 comdlg32 gdi32 msimg32 winspool shell32
                                           ole32)
 
 # The icon, drawn from packaging/kinexa.svg by librsvg's rsvg-convert at the sizes Explorer

@@ -382,6 +382,7 @@ HWND MainWindow::createControl(int index) {
     case ControlKind::PageControl:
       className = WC_TABCONTROLW;
       style |= WS_TABSTOP | WS_CLIPCHILDREN;
+      exStyle |= WS_EX_CONTROLPARENT;  // the Tab key goes on into its pages
       break;
     case ControlKind::Image:
       className = kPictureClass;
@@ -1168,6 +1169,10 @@ LRESULT MainWindow::onFormMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_CLOSE:
       close();
+      return 0;
+    case WM_ENDSESSION:
+      // Windows shuts down or the operator logs off: the settings are saved as at any close.
+      if (wParam) close();
       return 0;
     case WM_DESTROY:
       window_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 #include <shlobj.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +137,16 @@ void Win32Dialogs::sayPrinterRefused(unsigned long dialogError) {
 }
 
 bool Win32Dialogs::printerSetup() {
+  // With no printer at all the system's dialog would only say so in a box of its own (and in
+  // its language); the window says it in its status line instead.
+  DWORD needed = 0;
+  DWORD printers = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed,
+                &printers);
+  if (needed == 0) {
+    sayPrinterRefused(PDERR_NODEVICES);
+    return false;
+  }
   PRINTDLGW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = window_;
