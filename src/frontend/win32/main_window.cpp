@@ -997,8 +997,10 @@ LRESULT MainWindow::controlColors(HDC dc, HWND child, bool entryField) {
                      kind == ControlKind::ComboBox;
   std::uint32_t text = look.fontColor != kDefaultColor ? look.fontColor : kNavy;
   if (!IsWindowEnabled(child)) text = fromColorRef(GetSysColor(COLOR_GRAYTEXT));
+  // Fields are white, greyed while disabled, unless the design colours them.
+  const int fieldColor = IsWindowEnabled(child) ? COLOR_WINDOW : COLOR_BTNFACE;
   std::uint32_t back = look.color != kDefaultColor ? look.color
-                       : field                     ? fromColorRef(GetSysColor(COLOR_WINDOW))
+                       : field                     ? fromColorRef(GetSysColor(fieldColor))
                                                    : background(index);
   SetTextColor(dc, toColorRef(text));
   SetBkColor(dc, toColorRef(back));
