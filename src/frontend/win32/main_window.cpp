@@ -1074,6 +1074,37 @@ void MainWindow::paintPane(HWND pane, int index) {
   EndPaint(pane, &paint);
 }
 
+// The status bar's panels drawn here so that their texts take the window's colours, as the
+// texts of every other control do; the texts stay the status bar's own.
+void MainWindow::paintStatusBar(HWND bar, ControlId id) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(bar, &paint);
+  RECT whole;
+  GetClientRect(bar, &whole);
+  const int index = static_cast<int>(id);
+  FillRect(dc, &whole, brush(background(index)));
+  HGDIOBJ before = SelectObject(dc, fontOf(id));
+  SetBkMode(dc, TRANSPARENT);
+  const Look& look = k_.window.spec(id).look;
+  SetTextColor(dc, toColorRef(look.fontColor != kDefaultColor ? look.fontColor : kNavy));
+  const auto parts = SendMessageW(bar, SB_GETPARTS, 0, 0);
+  for (LRESULT part = 0; part < parts; ++part) {
+    RECT rect = {};
+    SendMessageW(bar, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&rect));
+    DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_RECT);
+    const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    InflateRect(&rect, -toDevice(2), 0);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  SelectObject(dc, before);
+  EndPaint(bar, &paint);
+}
+
 void MainWindow::paintPictureControl(HWND window, int index) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -1286,6 +1317,12 @@ LRESULT MainWindow::onControlMessage(HWND window, UINT message, WPARAM wParam, L
         FrameRect(dc, &rect, brush(spec.look.edgeColor));
         ReleaseDC(window, dc);
         return result;
+      }
+      break;
+    case WM_PAINT:
+      if (spec.kind == ControlKind::StatusBar) {
+        paintStatusBar(window, id);
+        return 0;
       }
       break;
     case WM_NCDESTROY:

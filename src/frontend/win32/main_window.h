@@ -89,6 +89,7 @@ class MainWindow {
   LRESULT onControlMessage(HWND, UINT, WPARAM, LPARAM, int index);
   void paintPane(HWND pane, int index);
   void paintPictureControl(HWND window, int index);
+  void paintStatusBar(HWND bar, ControlId id);
 
   HWND createControl(int index);
   HWND parentWindowOf(int index);
