@@ -155,6 +155,7 @@ MainWindow::~MainWindow() {
     ++applying_;  // taking the controls down reports nothing
     DestroyWindow(window_);
   }
+  if (measuring_ != nullptr) DeleteDC(measuring_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
   for (auto& [rgb, brush] : brushes_) DeleteObject(brush);
 }
@@ -200,8 +201,13 @@ HFONT MainWindow::fontOf(ControlId id) {
   return font;
 }
 
+HDC MainWindow::measuringContext() {
+  if (measuring_ == nullptr) measuring_ = CreateCompatibleDC(nullptr);
+  return measuring_;
+}
+
 TextExtent MainWindow::measure(ControlId id, const std::string& text, int wrapWidth) {
-  HDC dc = GetDC(window_);
+  HDC dc = measuringContext();
   HGDIOBJ before = SelectObject(dc, fontOf(id));
   const std::wstring wide = fromCp1252(text);
   const bool wraps = labelWraps(text);
@@ -209,7 +215,6 @@ TextExtent MainWindow::measure(ControlId id, const std::string& text, int wrapWi
   DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect,
             DT_CALCRECT | DT_NOPREFIX | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
   SelectObject(dc, before);
-  ReleaseDC(window_, dc);
   // Rounded up, so that a text never loses a pixel to the scale.
   const auto design = [this](int device) {
     return MulDiv(device, 96, dpi_) + (device * 96 % dpi_ != 0 ? 1 : 0);
@@ -218,12 +223,11 @@ TextExtent MainWindow::measure(ControlId id, const std::string& text, int wrapWi
 }
 
 int MainWindow::lineHeight(ControlId id) {
-  HDC dc = GetDC(window_);
+  HDC dc = measuringContext();
   HGDIOBJ before = SelectObject(dc, fontOf(id));
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, before);
-  ReleaseDC(window_, dc);
   return toDesign(metrics.tmHeight);
 }
 
@@ -398,9 +402,18 @@ HWND MainWindow::createControl(int index) {
     default:
       break;
   }
-  const std::wstring name = fromCp1252(spec.name);
+  // Made as the model has it (shown, text, place), so that the first copy finds little to do:
+  // under wine every call on a window is a round trip.
+  const ControlState& state = k_.window.state(id);
+  if (state.visible && spec.kind != ControlKind::TabSheet) style |= WS_VISIBLE;
+  const bool hasText = spec.kind != ControlKind::ComboBox && spec.kind != ControlKind::StatusBar &&
+                       spec.kind != ControlKind::ScrollBar && spec.kind != ControlKind::Image &&
+                       spec.kind != ControlKind::PageControl;
+  const std::wstring text = hasText ? fromCp1252(state.caption) : std::wstring();
+  const Geometry& g = state.geometry;
   control.window =
-      CreateWindowExW(exStyle, className, L"", style, 0, 0, 0, 0, parent,
+      CreateWindowExW(exStyle, className, text.c_str(), style, toDevice(g.left), toDevice(g.top),
+                      toDevice(g.width), toDevice(g.height), parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                       GetModuleHandleW(nullptr), this);
   HWND window = control.window;
@@ -438,17 +451,6 @@ HWND MainWindow::createControl(int index) {
   }
   SetWindowSubclass(window, controlProc, static_cast<UINT_PTR>(index),
                     reinterpret_cast<DWORD_PTR>(this));
-  TOOLINFOW tool = {};
-  tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(window);
-  tool.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  if (control.field != nullptr) {
-    tool.uId = reinterpret_cast<UINT_PTR>(control.field);
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
   return window;
 }
 
@@ -734,12 +736,18 @@ void MainWindow::showHint(ControlId id) {
   std::wstring text = fromCp1252(hint);
   TOOLINFOW tool = {};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
   tool.lpszText = text.data();
+  // A control gets its tool when it first has a hint: most never do, and under wine every
+  // tool added costs a round trip.
+  const bool added = controls_[index].hasTool;
+  controls_[index].hasTool = true;
   for (HWND window : {controls_[index].window, controls_[index].field}) {
     if (window == nullptr) continue;
     tool.uId = reinterpret_cast<UINT_PTR>(window);
-    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_, added ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0,
+                 reinterpret_cast<LPARAM>(&tool));
   }
 }
 

@@ -26,7 +26,8 @@ struct ControlWindows {
   std::uint64_t shownRevision = 0;
   std::uint64_t focusSeen = 0;
   std::uint64_t lastLineSeen = 0;
-  bool held = false;  // a button the mouse holds down
+  bool held = false;     // a button the mouse holds down
+  bool hasTool = false;  // the tool tip knows it
 };
 
 class MainWindow {
@@ -90,6 +91,7 @@ class MainWindow {
   void paintPane(HWND pane, int index);
   void paintPictureControl(HWND window, int index);
   void paintStatusBar(HWND bar, ControlId id);
+  HDC measuringContext();
 
   HWND createControl(int index);
   HWND parentWindowOf(int index);
@@ -119,6 +121,7 @@ class MainWindow {
   Kinexa& k_;
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
+  HDC measuring_ = nullptr;  // a memory context for measuring texts
   std::vector<ControlWindows> controls_;
   std::vector<std::string> hints_;
   std::map<std::tuple<int, bool, bool>, HFONT> fonts_;  // size, bold, monospace at dpi_
