@@ -97,6 +97,19 @@ void setTextIfChanged(HWND window, const std::string& text) {
   if (windowText(window) != text) SetWindowTextW(window, fromCp1252(text).c_str());
 }
 
+// Radio buttons and check boxes of a visual style draw their text in the style's colour; the
+// classic look takes the colour the window gives (WM_CTLCOLORSTATIC).
+void useClassicLook(HWND control) {
+  using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const SetTheme setTheme = [] {
+    HMODULE theme = LoadLibraryW(L"uxtheme.dll");
+    return theme != nullptr ? reinterpret_cast<SetTheme>(
+                                  reinterpret_cast<void*>(GetProcAddress(theme, "SetWindowTheme")))
+                            : nullptr;
+  }();
+  if (setTheme != nullptr) setTheme(control, L"", L"");
+}
+
 MainWindow* ownerOf(HWND window) {
   return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -422,15 +435,7 @@ HWND MainWindow::createControl(int index) {
   if (className == kPaneClass || className == kPictureClass)
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(id)), FALSE);
-  // Radio buttons and check boxes of a visual style draw their text in the style's colour;
-  // the design's navy needs the classic look.
-  if (spec.kind == ControlKind::CheckBox) {
-    using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    if (HMODULE theme = LoadLibraryW(L"uxtheme.dll"))
-      if (auto set = reinterpret_cast<SetTheme>(
-              reinterpret_cast<void*>(GetProcAddress(theme, "SetWindowTheme"))))
-        set(window, L"", L"");
-  }
+  if (spec.kind == ControlKind::CheckBox) useClassicLook(window);
   if (spec.kind == ControlKind::ComboBox) {
     SendMessageW(window, CB_SETMINVISIBLE, 16, 0);
     COMBOBOXINFO info = {};
@@ -638,11 +643,7 @@ void MainWindow::showRadioItems(ControlId id) {
       SetPropW(button, kItemProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(i + 1)));
       SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(id)), FALSE);
       EnableWindow(button, state.enabled);
-      using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-      if (HMODULE theme = LoadLibraryW(L"uxtheme.dll"))
-        if (auto set = reinterpret_cast<SetTheme>(
-                reinterpret_cast<void*>(GetProcAddress(theme, "SetWindowTheme"))))
-          set(button, L"", L"");
+      useClassicLook(button);
       control.buttons.push_back(button);
     }
     placeParts(id);
