@@ -287,11 +287,27 @@ std::vector<std::string> differencesFromModel(MainWindow& w) {
         differs("selection", std::to_string(shownIndex(w, id)), std::to_string(state.itemIndex));
         break;
       case ControlKind::PageControl: {
-        ControlId shown{}, wanted{};
-        const bool any = shownSheet(w, id, shown);
-        const bool wantedAny = model.sheetOnShow(id, wanted);
-        differs("page", any ? model.spec(shown).name : "none",
-                wantedAny ? model.spec(wanted).name : "none");
+        // The tab chosen and the page that shows, each: a control can get one right and not
+        // the other.
+        ControlId wanted{};
+        const std::string onShow =
+            model.sheetOnShow(id, wanted) ? model.spec(wanted).name : std::string("none");
+        const ControlWindows& pages = w.windows(id);
+        const auto tab = SendMessageW(pages.window, TCM_GETCURSEL, 0, 0);
+        differs("tab",
+                tab >= 0 && tab < static_cast<LRESULT>(pages.tabs.size())
+                    ? model.spec(pages.tabs[static_cast<std::size_t>(tab)]).name
+                    : "none",
+                onShow);
+        std::string shownPages;
+        for (std::size_t sheet = 0; sheet < model.controlCount(); ++sheet) {
+          const auto sheetId = static_cast<ControlId>(sheet);
+          if (model.spec(sheetId).kind != ControlKind::TabSheet || model.spec(sheetId).parent != id)
+            continue;
+          if ((GetWindowLongW(w.control(sheetId), GWL_STYLE) & WS_VISIBLE) == 0) continue;
+          shownPages += (shownPages.empty() ? "" : ", ") + std::string(model.spec(sheetId).name);
+        }
+        differs("page", shownPages.empty() ? "none" : shownPages, onShow);
         break;
       }
       case ControlKind::ScrollBar:
