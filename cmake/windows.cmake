@@ -20,7 +20,7 @@ set(KINEXA_POSIX_ONLY_TESTS
 # build's tests read it back (tests/package/check_windows_version.sh).
 enable_language(RC)
 function(kinexa_add_version_resources)
-  set(descriptions "kinexa-cli=Kinexa command-line tool"
+  set(descriptions "kinexa=Kinexa service window" "kinexa-cli=Kinexa command-line tool"
                    "kinexa-drive-sim=Kinexa simulated drive on a serial line")
   # The four numbers of FILEVERSION; those project() leaves out are 0.
   set(numbers)
@@ -91,6 +91,11 @@ function(kinexa_add_windows_test name sources)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE kinexa_frontend GTest::gtest_main
                         nlohmann_json::nlohmann_json stb::stb)
+  if(name STREQUAL "win32gui")
+    # The Win32 window's tests: its controls of common controls 6, on wine's X display.
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/frontend/win32/manifest.rc)
+    target_link_libraries(${target} PRIVATE kinexa_win32)
+  endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -6,6 +6,13 @@
 
 namespace kinexa::frontend {
 
+// Where the settings are kept when --settings names no file (app/settings.cpp).
+#ifdef _WIN32
+#define KINEXA_DEFAULT_SETTINGS "%APPDATA%\\kinexa\\vtkx.ini"
+#else
+#define KINEXA_DEFAULT_SETTINGS "~/.config/kinexa/vtkx.ini"
+#endif
+
 const char* desktopUsageText() {
   return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD][/BUS]] [--settings FILE]\n"
          "              [--log FILE] [FILE]\n"
@@ -15,7 +22,8 @@ const char* desktopUsageText() {
          "  --com N=PATH                  use device PATH as port \"COM N\" (N = 1..9)\n"
          "  --simulate MODEL[@BAUD][/BUS] put a simulated drive (QM11 .. QM18; a QM18 with bus\n"
          "                                EIP or EPN) on COM 1\n"
-         "  --settings FILE               settings file (default ~/.config/kinexa/vtkx.ini)\n"
+         "  --settings FILE               settings file (default " KINEXA_DEFAULT_SETTINGS
+         ")\n"
          "  --log FILE                    write a communication log of the serial line\n"
          "  --help, --version\n";
 }

@@ -1,0 +1,135 @@
+#include "frontend/win32/gdi_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frontend/win32/text_codec.h"
+
+namespace kinexa::win32 {
+
+namespace {
+
+COLORREF toColorRef(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The picture's coordinates in the area's pixels.
+struct Scale {
+  double x = 1;
+  double y = 1;
+  int px(int v) const { return static_cast<int>(std::lround(v * x)); }
+  int py(int v) const { return static_cast<int>(std::lround(v * y)); }
+  // Lengths that are not bound to an axis: pen widths, font sizes, corner radii.
+  int size(int v) const { return std::max(1, static_cast<int>(std::lround(v * std::min(x, y)))); }
+};
+
+void fillArea(HDC dc, const RECT& area, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+void fillGradient(HDC dc, const RECT& area, std::uint32_t top, std::uint32_t bottom) {
+  TRIVERTEX vertices[2] = {};
+  vertices[0].x = area.left;
+  vertices[0].y = area.top;
+  vertices[0].Red = static_cast<COLOR16>(((top >> 16) & 0xFF) << 8);
+  vertices[0].Green = static_cast<COLOR16>(((top >> 8) & 0xFF) << 8);
+  vertices[0].Blue = static_cast<COLOR16>((top & 0xFF) << 8);
+  vertices[1].x = area.right;
+  vertices[1].y = area.bottom;
+  vertices[1].Red = static_cast<COLOR16>(((bottom >> 16) & 0xFF) << 8);
+  vertices[1].Green = static_cast<COLOR16>(((bottom >> 8) & 0xFF) << 8);
+  vertices[1].Blue = static_cast<COLOR16>((bottom & 0xFF) << 8);
+  GRADIENT_RECT rect = {0, 1};
+  GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
+}
+
+}  // namespace
+
+void paintPicture(HDC dc, const Picture& picture, int width, int height) {
+  const RECT whole = {0, 0, width, height};
+  fillArea(dc, whole, RGB(255, 255, 255));
+  if (picture.width <= 0 || picture.height <= 0) return;
+  const Scale scale{static_cast<double>(width) / picture.width,
+                    static_cast<double>(height) / picture.height};
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, width, height);
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ originalPen = SelectObject(dc, pen);
+  HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+  std::vector<POINT> line;  // the pen's path since its last move
+  POINT at = {0, 0};
+  const auto flush = [&] {
+    if (line.size() > 1) {
+      Polyline(dc, line.data(), static_cast<int>(line.size()));
+      // GDI leaves a line's last pixel out; the picture's lines end on it.
+      const POINT end = line.back();
+      const POINT before = line[line.size() - 2];
+      const POINT tip[2] = {end, {end.x + (end.x >= before.x ? 1 : -1), end.y}};
+      Polyline(dc, tip, 2);
+    }
+    line.clear();
+  };
+  for (const PictureOp& op : picture.ops) {
+    if (op.kind != PictureOpKind::LineTo) flush();
+    const RECT area = {scale.px(op.x), scale.py(op.y), scale.px(op.x2), scale.py(op.y2)};
+    switch (op.kind) {
+      case PictureOpKind::Pen: {
+        HPEN next = CreatePen(PS_SOLID, scale.size(op.size), toColorRef(op.color));
+        SelectObject(dc, next);
+        DeleteObject(pen);
+        pen = next;
+        break;
+      }
+      case PictureOpKind::FillRect:
+        fillArea(dc, area, toColorRef(op.color));
+        break;
+      case PictureOpKind::MoveTo:
+        at = {scale.px(op.x), scale.py(op.y)};
+        break;
+      case PictureOpKind::LineTo:
+        if (line.empty()) line.push_back(at);
+        at = {scale.px(op.x), scale.py(op.y)};
+        line.push_back(at);
+        break;
+      case PictureOpKind::Rect: {
+        const int corner = op.size > 0 ? 2 * scale.size(op.size) : 0;
+        RoundRect(dc, area.left, area.top, area.right + 1, area.bottom + 1, corner, corner);
+        break;
+      }
+      case PictureOpKind::Gradient:
+        fillGradient(dc, area, op.color, op.color2);
+        break;
+      case PictureOpKind::Text: {
+        if (op.text >= picture.texts.size()) break;
+        HFONT font =
+            CreateFontW(-scale.size(op.size), 0, 0, 0, op.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+        HGDIOBJ before = SelectObject(dc, font);
+        const UINT anchor = op.anchor == TextAnchor::Middle ? TA_CENTER
+                            : op.anchor == TextAnchor::End  ? TA_RIGHT
+                                                            : TA_LEFT;
+        SetTextAlign(dc, TA_BASELINE | anchor | TA_NOUPDATECP);
+        SetTextColor(dc, toColorRef(op.color));
+        const std::wstring text = fromCp1252(picture.texts[op.text]);
+        TextOutW(dc, scale.px(op.x), scale.py(op.y), text.c_str(), static_cast<int>(text.size()));
+        SelectObject(dc, before);
+        DeleteObject(font);
+        break;
+      }
+    }
+  }
+  flush();
+  SelectObject(dc, originalPen);
+  SelectObject(dc, originalFont);
+  DeleteObject(pen);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace kinexa::win32
