@@ -42,7 +42,9 @@ WindowModel::WindowModel(std::span<const ControlSpec> design)
     state.enabled = spec.enabled;
     state.interval = spec.interval;
     state.items = splitItems(spec.items);
-    if (spec.itemIndex >= 0 && spec.itemIndex < static_cast<int>(state.items.size())) {
+    if (spec.kind == ControlKind::PageControl) {
+      state.itemIndex = spec.itemIndex;  // its pages are child controls, not items
+    } else if (spec.itemIndex >= 0 && spec.itemIndex < static_cast<int>(state.items.size())) {
       state.itemIndex = spec.itemIndex;
       if (spec.kind == ControlKind::ComboBox) state.caption = state.items[spec.itemIndex];
     }

@@ -146,7 +146,8 @@ struct ControlSpec {
   bool enabled = true;
   int interval = 0;  // timers only, in ms
   Look look = {};
-  int itemIndex = -1;  // choice lists and radio groups: the item selected as designed
+  int itemIndex = -1;  // choice lists, radio groups: the item selected as designed; page
+                       // controls: the page on show
 };
 
 struct ControlState {

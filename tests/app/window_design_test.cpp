@@ -1,5 +1,7 @@
 #include "app/window_design.h"
 
+#include "ui/window_model.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,8 +14,8 @@ namespace {
 TEST(WindowDesign, EveryControlHasExactlyOneRowUnderItsOwnName) {
   std::map<int, int> rows;
   std::set<std::string> names;
-  for (auto part : {shellDesign(), positioningPageDesign(), parameterPagesDesign(),
-                    servicePagesDesign()}) {
+  for (auto part :
+       {shellDesign(), positioningPageDesign(), parameterPagesDesign(), servicePagesDesign()}) {
     for (const ControlSpec& spec : part) {
       ++rows[static_cast<int>(spec.id)];
       EXPECT_TRUE(names.insert(spec.name).second) << "two rows named " << spec.name;
@@ -33,6 +35,17 @@ TEST(WindowDesign, EveryControlSitsOnAContainer) {
     if (spec.kind == ControlKind::TabSheet) {
       EXPECT_EQ(parent, ControlKind::PageControl) << spec.name;
     }
+  }
+}
+
+// A notebook shows one of its pages from the start, in the model and so in every window:
+// the parameter notebooks once showed an empty frame under their tabs until a tab was chosen.
+TEST(WindowDesign, EveryNotebookShowsAPageFromTheStart) {
+  const WindowModel window(windowDesign());
+  for (const ControlSpec& spec : windowDesign()) {
+    if (spec.kind != ControlKind::PageControl) continue;
+    ControlId sheet{};
+    EXPECT_TRUE(window.sheetOnShow(spec.id, sheet)) << spec.name;
   }
 }
 

@@ -52,6 +52,14 @@ ControlSpec at(Named c, ControlKind kind, ControlId page, int left, int y, int w
   return {c.id, c.name, kind, page, caption, items, {left, y, width, height}};
 }
 
+// A notebook on its page, with its first page on show: a notebook always shows one of its
+// pages, never an empty frame.
+ControlSpec notebook(Named c, ControlId page, int left, int y, int width, int height) {
+  ControlSpec spec = at(c, K::PageControl, page, left, y, width, height);
+  spec.itemIndex = 0;
+  return spec;
+}
+
 // A label's text stands on the line of the text in its row's fields (24 pixels high, text
 // centred), 6 pixels below their top.
 ControlSpec label(Named c, ControlId page, int row, const char* caption, int left = kLabelLeft,
@@ -174,7 +182,7 @@ Rows parameterPages() {
   constexpr ControlId kController = C::TabSheet13;
   return join({
       // The notebook and its pages.
-      {at(NAMED(PageControl2), K::PageControl, C::TabSheet2, 0, 0, 776, 470),
+      {notebook(NAMED(PageControl2), C::TabSheet2, 0, 0, 776, 470),
        subPage(NAMED(TabSheet7), C::PageControl2, " Busparameter "),
        subPage(NAMED(TabSheet8), C::PageControl2, " Positionierung "),
        subPage(NAMED(TabSheet9), C::PageControl2, " Stellantrieb "),
@@ -331,7 +339,7 @@ Rows parameterPages() {
              NAMED(Button31)),
 
       // "PCM": one page per PCM set. Rows: position, acceleration, velocity, deceleration.
-      {at(NAMED(PageControl3), K::PageControl, C::TabSheet14, 8, 8, 752, 424)},
+      {notebook(NAMED(PageControl3), C::TabSheet14, 8, 8, 752, 424)},
       pcmPage({NAMED(TabSheet15),
                "PCM 1",
                {NAMED(Label133), NAMED(Label139), NAMED(Label140), NAMED(Label141)},

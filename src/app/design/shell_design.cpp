@@ -11,7 +11,8 @@ constexpr Geometry kPage = {4, 28, 776, 511};
 
 const ControlSpec kShell[] = {
     {C::Form1, "Form1", K::Form, C::Form1, kWindowTitle, nullptr, {0, 0, 784, 562}},
-    {C::PageControl1, "PageControl1", K::PageControl, C::Form1, "", nullptr, {0, 0, 784, 543}},
+    {C::PageControl1, "PageControl1", K::PageControl, C::Form1, "", nullptr, {0, 0, 784, 543}, true,
+     true, 0, {}, /*itemIndex=*/0},
     {C::TabSheet1, "TabSheet1", K::TabSheet, C::PageControl1, "  Positionierung / Status  ",
      nullptr, kPage},
     {C::TabSheet2, "TabSheet2", K::TabSheet, C::PageControl1, " Motorparameter ", nullptr, kPage},
