@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/main_window.h"
 #include "frontend/win32/gdi_canvas.h"
@@ -306,14 +307,18 @@ bool MainWindow::create() {
   SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
   ++applying_;
   if (formIndex_ >= 0) controls_[static_cast<std::size_t>(formIndex_)].window = window_;
-  for (int i = 0; i < static_cast<int>(controls_.size()); ++i) createControl(i);
+  // Under wine every control costs milliseconds: the pages not on show come after the window.
+  std::vector<int> now;
+  for (int i = 0; i < static_cast<int>(controls_.size()); ++i)
+    (onHiddenPage(i) ? deferred_ : now).push_back(i);
+  for (int i : now) createControl(i);
   // Siblings stack in table order: a later row lies above an earlier one.
-  for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
+  for (int i : now) {
     HWND control = controls_[static_cast<std::size_t>(i)].window;
     if (control != nullptr && control != window_)
       SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
+  for (int i : now) {
     const auto id = static_cast<ControlId>(i);
     controls_[static_cast<std::size_t>(i)].shownRevision = k_.window.state(id).revision;
     showState(id);
@@ -333,6 +338,42 @@ void MainWindow::show(int showCommand) {
   if (window_ == nullptr) return;
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
+  createDeferredControls();
+}
+
+bool MainWindow::onHiddenPage(int index) const {
+  int at = index;
+  // The design's parents form a tree; the bound keeps a damaged one from looping.
+  for (std::size_t steps = 0; steps < controls_.size(); ++steps) {
+    const int parent = static_cast<int>(k_.window.spec(static_cast<ControlId>(at)).parent);
+    if (parent < 0 || parent >= static_cast<int>(controls_.size()) || parent == at) return false;
+    const ControlSpec& spec = k_.window.spec(static_cast<ControlId>(parent));
+    if (spec.kind == ControlKind::TabSheet) {
+      ControlId shown{};
+      if (!k_.window.sheetOnShow(spec.parent, shown) || shown != spec.id) return true;
+    }
+    at = parent;
+  }
+  return false;
+}
+
+void MainWindow::createDeferredControls() {
+  if (deferred_.empty()) return;
+  const std::vector<int> later = std::move(deferred_);
+  deferred_.clear();
+  ++applying_;
+  for (int i : later) createControl(i);
+  for (int i : later) {
+    HWND control = controls_[static_cast<std::size_t>(i)].window;
+    if (control != nullptr)
+      SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  for (int i : later) {
+    const auto id = static_cast<ControlId>(i);
+    controls_[static_cast<std::size_t>(i)].shownRevision = k_.window.state(id).revision;
+    showState(id);
+  }
+  --applying_;
 }
 
 HWND MainWindow::parentWindowOf(int index) {

@@ -37,11 +37,14 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window and every control as the model has them (hidden until show()). False
-  // when Windows refuses.
+  // Creates the window and the controls as the model has them (hidden until show()): those
+  // of the pages not on show only at show(), once the window stands on screen, so that it
+  // shows in half the time. False when Windows refuses.
   bool create();
   // The core's window creation (settings, texts, timer), then the first copy.
   void start();
+  // Shows the window, then creates the controls create() left for later: every control
+  // exists once it returns.
   void show(int showCommand);
   // Copies every control whose state changed since the last copy onto its real control, with
   // notifications held back, so that no program change comes back as an operator action.
@@ -95,6 +98,9 @@ class MainWindow {
 
   HWND createControl(int index);
   HWND parentWindowOf(int index);
+  // Whether the control lies on a tab sheet that is not on show in its notebook.
+  bool onHiddenPage(int index) const;
+  void createDeferredControls();
   void showState(ControlId id);
   void place(ControlId id);
   void placeParts(ControlId id);
@@ -123,6 +129,7 @@ class MainWindow {
   HWND tooltip_ = nullptr;
   HDC measuring_ = nullptr;  // a memory context for measuring texts
   std::vector<ControlWindows> controls_;
+  std::vector<int> deferred_;  // controls of the pages not on show, made at show()
   std::vector<std::string> hints_;
   std::map<std::tuple<int, bool, bool>, HFONT> fonts_;  // size, bold, monospace at dpi_
   std::map<std::uint32_t, HBRUSH> brushes_;
