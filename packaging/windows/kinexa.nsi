@@ -46,6 +46,10 @@ VIAddVersionKey /LANG=1033 "OriginalFilename" "kinexa-${VERSION}-setup.exe"
 VIAddVersionKey /LANG=1033 "InternalName" "kinexa-${VERSION}-setup"
 
 !define MUI_ABORTWARNING
+!ifdef ICON
+  !define MUI_ICON "${ICON}"
+  !define MUI_UNICON "${ICON}"
+!endif
 !insertmacro MUI_PAGE_LICENSE "${STAGING}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
