@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "frontend/win32/win32_dialogs.h"
 #include "kinexa_version.h"
 #include "platform/files.h"
+#include "platform/win32/win32_text.h"
 #include "state/kinexa.h"
 
 namespace {
@@ -96,6 +98,9 @@ int runTestScript(kinexa::win32::MainWindow& window, const TestRun& run) {
     say(joinText({"kinexa: ", run.script, ": ", error, "\n"}), true);
     return kExitUsage;
   }
+  // The checkpoints' files go into the folder, made when it is not there yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(kinexa::toWide(run.output), ignored);
   const kinexa::win32::ScriptOutcome outcome = kinexa::win32::runScript(window, steps, run.output);
   std::string report;
   for (const std::string& line : outcome.log) report += joinText({line, "\n"});
