@@ -115,6 +115,16 @@ std::string describeEndpoint(const NetworkPort& port) {
   return (ipv6 ? "[" + port.host + "]" : port.host) + ":" + std::to_string(port.port);
 }
 
+std::string networkPortDescription(const std::string& path) {
+  NetworkPort port;
+  if (!isNetworkPortPath(path)) return {};
+  if (!parseNetworkPort(path, port).ok()) return "network port with a bad address";
+  return port.protocol == NetworkProtocol::Rfc2217
+             ? "RFC 2217 server " + describeEndpoint(port) + ": the tool sets the line"
+             : "raw TCP server " + describeEndpoint(port) +
+                   ": the line's rate is fixed by the server";
+}
+
 int PortSwitchingDevice::open(const std::string& path, const LineSettings& settings) {
   active_->close();
   error_.clear();

@@ -36,6 +36,10 @@ std::string describeEndpoint(const NetworkPort& port);
 // What the description of a raw TCP port says about its line settings.
 inline constexpr const char* kRawTcpLineText = "raw TCP: the line's rate is fixed by the server";
 
+// A network port in a few words for a port list or tooltip ("RFC 2217 server 10.0.0.7:4001";
+// a raw TCP port says its rate is the server's); empty for any other path.
+std::string networkPortDescription(const std::string& path);
+
 // A closed device reaching network ports; nullptr where this system has none yet.
 std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock);
 
