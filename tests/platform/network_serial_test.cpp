@@ -88,6 +88,7 @@ struct ComPortServer {
   Bytes heard;
   std::vector<Bytes> commands;  // code and value of each COM-PORT command
   Bytes afterSetUp;             // sent once the baud rate was confirmed
+  std::function<void(int fd, std::uint8_t code)> afterAnswer = [](int, std::uint8_t) {};
   std::atomic<bool> done{false};
 
   void serve(int fd) {
@@ -118,6 +119,7 @@ struct ComPortServer {
         answer.insert(answer.end(), {I, kSe});
         send(fd, answer);
         if (body[0] == kSetBaudRate && !afterSetUp.empty()) send(fd, afterSetUp);
+        afterAnswer(fd, body[0]);
       }
     }
   }
@@ -184,6 +186,37 @@ TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
   std::uint8_t got[8] = {};
   ASSERT_EQ(device->read(got, 8), 3);
   EXPECT_EQ(Bytes(got, got + 3), (Bytes{0x06, 0xFF, 0x07}));
+  server.done = true;
+  device->close();
+}
+
+TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
+  // A server without TCP_NODELAY (as ser2net) confirms the purge before each command and the
+  // drive's reply follows in a second segment: without quick acknowledgements that segment
+  // waits for the client's delayed ACK, 40 ms on every exchange.
+  ComPortServer server;
+  server.afterAnswer = [](int fd, std::uint8_t code) {
+    if (code != kPurgeData) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    send(fd, {'o', 'k'});
+  };
+  LoopbackServer loopback([&](int fd) { server.serve(fd); });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
+      << device->lastError();
+  std::vector<std::int64_t> roundTripsUs;
+  for (int i = 0; i < 21; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device->discardInput();
+    const std::int64_t startUs = clock.nowUs();
+    ASSERT_TRUE(device->waitForBytes(2, 5000));
+    roundTripsUs.push_back(clock.nowUs() - startUs);
+    std::uint8_t got[8];
+    device->read(got, sizeof got);
+  }
+  std::sort(roundTripsUs.begin(), roundTripsUs.end());
+  EXPECT_LT(roundTripsUs[roundTripsUs.size() / 2], 25'000) << "median round trip";
   server.done = true;
   device->close();
 }

@@ -75,6 +75,14 @@ class NetworkSerialDevice final : public SerialDevice {
   bool sendAll(const rfc2217::Bytes& bytes);
   void control(std::uint8_t value);
   void lost(const std::string& why);
+  // Acknowledges what arrives at once. A server that sends its answer to a command (a purge's
+  // confirmation) and then the drive's reply, without TCP_NODELAY, holds the reply back until
+  // the answer is acknowledged; a delayed acknowledgement would add 40 ms to every exchange.
+  // Linux clears the flag now and then, so it is set again after every read.
+  void quickAck() {
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+  }
 
   Clock& clock_;
   int fd_ = -1;
@@ -161,6 +169,7 @@ int NetworkSerialDevice::connectTo(const NetworkPort& port) {
       const int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       fd_ = fd;
+      quickAck();
       freeaddrinfo(found);
       return 0;
     }
@@ -271,6 +280,7 @@ bool NetworkSerialDevice::pump() {
   for (;;) {
     const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got > 0) {
+      quickAck();
       rfc2217::Bytes data;
       rfc2217::Bytes reply;
       if (telnet_) {
