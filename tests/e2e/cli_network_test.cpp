@@ -117,24 +117,49 @@ TEST(CliSer2net, FindsADriveThroughTheServersBaudChangesAndLogsTheLineConfirmed)
   std::remove(log.c_str());
 }
 
-TEST(CliSer2net, ReadsOutAndPollsThroughTelnetAndRawTcp) {
-  ASSERT_EQ(::access(kSer2net, X_OK), 0) << "ser2net is missing: run scripts/setup";
-  // Raw TCP leaves the line at the server's 9600: the drive runs there.
-  LoggedDrive drive({"QM11@9600"});
-  ASSERT_FALSE(drive.path.empty());
-  Ser2net server(drive.path);
-  for (const std::string& url : {server.telnetUrl(), server.rawUrl()}) {
-    SCOPED_TRACE(url);
+// A drive at 9600, the rate at which ser2net's raw port leaves the line.
+struct DriveBehindSer2net {
+  DriveBehindSer2net() : drive({"QM11@9600"}), server(drive.path) {}
+  LoggedDrive drive;
+  Ser2net server;
+};
+
+void expectReadOutAndPoll(const std::string& url, bool readOut) {
+  if (readOut) {
     const ProcessResult params = cli(url, {"params", "--timeout", "20"});
     EXPECT_EQ(params.exitCode, 0) << params.err;
     EXPECT_GT(std::count(params.out.begin(), params.out.end(), '\n'), 20) << params.out;
-    const ProcessResult monitor = cli(url, {"monitor", "--ticks", "5", "--csv", "--timeout", "20"});
-    EXPECT_EQ(monitor.exitCode, 0) << monitor.err;
-    EXPECT_EQ(std::count(monitor.out.begin(), monitor.out.end(), '\n'), 6) << monitor.out;
   }
-  // The raw port's line is the server's; `ports` says so.
-  const ProcessResult ports = cli(server.rawUrl(), {"ports"});
-  EXPECT_TRUE(has(ports.out, "raw TCP server 127.0.0.1:" + std::to_string(server.rawPort) +
+  const ProcessResult monitor = cli(url, {"monitor", "--ticks", "5", "--csv", "--timeout", "20"});
+  EXPECT_EQ(monitor.exitCode, 0) << monitor.err;
+  EXPECT_EQ(std::count(monitor.out.begin(), monitor.out.end(), '\n'), 6) << monitor.out;
+}
+
+TEST(CliSer2net, ReadsOutAndPollsThroughTelnetAndTurnsAwayWhenTheServerIsBusy) {
+  ASSERT_EQ(::access(kSer2net, X_OK), 0) << "ser2net is missing: run scripts/setup";
+  DriveBehindSer2net behind;
+  ASSERT_FALSE(behind.drive.path.empty());
+  expectReadOutAndPoll(behind.server.telnetUrl(), true);
+  // A server busy with another client turns the tool away: no drive, with the server's words.
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(behind.server.telnetPort));
+  ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const ProcessResult busy = cli(behind.server.telnetUrl(), {"identify", "--timeout", "1"});
+  ::close(other);
+  EXPECT_EQ(busy.exitCode, 3) << busy.err;
+  EXPECT_TRUE(has(busy.err, "closed the connection: \"Port already in use\"")) << busy.err;
+}
+
+TEST(CliSer2net, PollsThroughRawTcpWhoseLineIsTheServers) {
+  ASSERT_EQ(::access(kSer2net, X_OK), 0) << "ser2net is missing: run scripts/setup";
+  DriveBehindSer2net behind;
+  ASSERT_FALSE(behind.drive.path.empty());
+  expectReadOutAndPoll(behind.server.rawUrl(), false);
+  const ProcessResult ports = cli(behind.server.rawUrl(), {"ports"});
+  EXPECT_TRUE(has(ports.out, "raw TCP server 127.0.0.1:" + std::to_string(behind.server.rawPort) +
                                  ": the line's rate is fixed by the server"))
       << ports.out;
 }
