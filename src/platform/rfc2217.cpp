@@ -139,7 +139,13 @@ void Client::subnegotiation() {
       confirmed_.dataBits = value[0];
       break;
     case kServerOffset + kSetParity:
-      confirmed_.parity = value[0] == 2 ? Parity::Odd : value[0] == 3 ? Parity::Even : Parity::None;
+      if (value[0] >= 1 && value[0] <= 3) {
+        confirmed_.parity = value[0] == 2   ? Parity::Odd
+                            : value[0] == 3 ? Parity::Even
+                                            : Parity::None;
+      } else {
+        confirmed_.otherParity = true;
+      }
       break;
     case kServerOffset + kSetStopSize:
       confirmed_.stopBits = value[0] == 1 || value[0] == 2 ? value[0] : 0;

@@ -39,6 +39,7 @@ struct Confirmed {
   std::optional<int> baudRate;
   std::optional<int> dataBits;
   std::optional<Parity> parity;
+  bool otherParity = false;     // mark or space, which the tool never asks for
   std::optional<int> stopBits;  // 1 or 2; 1.5 (3 on the wire) reads as 0
 };
 

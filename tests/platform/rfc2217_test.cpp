@@ -94,6 +94,8 @@ TEST(Rfc2217Codec, RefusesUnknownOptionsOnceAndPassesOtherCommandsHarmlessly) {
       {{I, kDont, 24, I, kWont, 1, 'a'}, {'a'}, {}},
       // NOP, go-ahead and an unknown subnegotiation carry nothing.
       {{'a', I, 241, 'b', I, 249, I, kSb, 24, 1, 2, I, I, I, kSe, 'c'}, {'a', 'b', 'c'}, {}},
+      // Mark parity (4) is no parity the tool knows: it is not taken for "none".
+      {{I, kSb, 44, 103, 4, I, kSe, 'e'}, {'e'}, {}},
       // A COM-PORT answer with a wrong length or an unknown code changes nothing.
       {{I, kSb, 44, 101, 1, I, kSe, I, kSb, 44, 199, 5, I, kSe, 'd'}, {'d'}, {}},
   };
@@ -104,6 +106,8 @@ TEST(Rfc2217Codec, RefusesUnknownOptionsOnceAndPassesOtherCommandsHarmlessly) {
     EXPECT_EQ(data, c.data);
     EXPECT_EQ(reply, c.reply);
     EXPECT_FALSE(client.confirmed().baudRate.has_value());
+    EXPECT_FALSE(client.confirmed().parity.has_value());
+    EXPECT_EQ(client.confirmed().otherParity, c.data == Bytes{'e'});
   }
   // A server without the option says DONT: the device then tells the operator to use tcp://.
   Client client;

@@ -235,10 +235,15 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
   if (!sendAll(setUp)) return fail(-ECONNRESET, closedText());
   const auto& confirmed = codec_.confirmed();
   if (const int result = waitFor([&] {
-        return confirmed.baudRate && confirmed.dataBits && confirmed.parity && confirmed.stopBits;
+        return confirmed.baudRate && confirmed.dataBits &&
+               (confirmed.parity || confirmed.otherParity) && confirmed.stopBits;
       });
       result != 0)
     return result;
+  if (confirmed.otherParity) {
+    return fail(-EINVAL, "the server refused " + describeLineSettings(settings) +
+                             ": the line runs with mark or space parity");
+  }
   LineSettings got;
   got.baudRate = *confirmed.baudRate;
   got.dataBits = *confirmed.dataBits;
