@@ -12,6 +12,7 @@
 #include "frontend/options.h"
 #include "frontend/session.h"
 #include "kinexa_version.h"
+#include "platform/network_port.h"
 #include "platform/shown_text.h"
 #include "platform/system_serial.h"
 #include "protocol/serial_port.h"
@@ -199,13 +200,15 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
     if (Status refused = describeSerialPath(mapping.substr(2)); !refused.ok())
-      return cli::usageError("--com " + escapeControls(mapping) + ": " + refused.text);
+      return cli::usageError("--com " + mapping.substr(0, 2) +
+                             escapeControls(shownPortPath(mapping.substr(2))) + ": " +
+                             refused.text);
   }
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
   if (c.options.simulate.empty()) {
     if (Status refused = describeSerialPath(searched); !refused.ok())
       return cli::usageError(comPortName(k.settings.comPortIndex) + " (" +
-                             escapeControls(searched) + "): " + refused.text);
+                             escapeControls(shownPortPath(searched)) + "): " + refused.text);
   }
   // The command line works on "COM 1" and leaves the window's settings file alone; the
   // cycle program only reads its positions and delays.

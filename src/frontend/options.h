@@ -14,6 +14,7 @@ struct Options {
   std::array<std::string, 9> comDevices;  // from --com N=PATH; empty = default mapping
   std::string simulate;                   // MODEL[@BAUD], or empty
   std::string settingsFile;
+  std::string portsFile;  // the ports file; empty = kinexa/ports in the configuration folder
   std::string logFile;
   bool help = false;
   bool version = false;

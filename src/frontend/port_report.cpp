@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/network_port.h"
 #include "platform/port_advice.h"
 
 namespace kinexa {
@@ -49,7 +50,9 @@ PortListing listPorts(const SystemTree& tree,
     entry.com = i + 1;
     entry.simulated = i == 0 && simulatedCom1;
     entry.facts.device = comDevices[i];
-    if (!entry.simulated) entry.facts = gatherPortFacts(tree, comDevices[i]);
+    // A network port has no device node to look at; it is reached only when searched.
+    if (!entry.simulated && !isNetworkPortPath(comDevices[i]))
+      entry.facts = gatherPortFacts(tree, comDevices[i]);
     listing.ports.push_back(std::move(entry));
   }
   for (const std::string& device : found) {
@@ -64,7 +67,8 @@ PortListing listPorts(const SystemTree& tree,
   const ProcessScan scan = scanProcesses(tree);
   listing.modemManagerRunning = scan.modemManagerRunning;
   for (PortEntry& entry : listing.ports)
-    if (!entry.simulated) entry.access = checkPortAccess(tree, entry.facts, scan);
+    if (!entry.simulated && !isNetworkPortPath(entry.facts.device))
+      entry.access = checkPortAccess(tree, entry.facts, scan);
   return listing;
 }
 
@@ -103,7 +107,10 @@ std::array<std::string, kComPortCount> comPortDescriptions(
   std::array<std::string, kComPortCount> descriptions{};
   const PortListing listing = listPorts(tree, comDevices, simulatedCom1, {}, false);
   for (const PortEntry& entry : listing.ports)
-    if (!entry.simulated) descriptions[entry.com - 1] = portDescription(entry.facts);
+    if (isNetworkPortPath(entry.facts.device))
+      descriptions[entry.com - 1] = networkPortDescription(entry.facts.device);
+    else if (!entry.simulated)
+      descriptions[entry.com - 1] = portDescription(entry.facts);
   return descriptions;
 }
 
@@ -220,7 +227,7 @@ std::string portListingText(const PortListing& listing) {
     const PortFacts& facts = entry.facts;
     if (!text.empty()) text += "\n";
     if (entry.com > 0) {
-      text += "COM " + std::to_string(entry.com) + " = " + facts.device + "\n";
+      text += "COM " + std::to_string(entry.com) + " = " + shownPortPath(facts.device) + "\n";
     } else {
       text += "not offered: " + facts.device +
               " (the tool offers COM 1 to COM 9; --com N=" + facts.device + " maps it)\n";
@@ -230,6 +237,11 @@ std::string portListingText(const PortListing& listing) {
     }
     if (entry.simulated) {
       text += row("access", accessText(entry));
+      continue;
+    }
+    if (isNetworkPortPath(facts.device)) {
+      text += row("network", networkPortDescription(facts.device));
+      text += row("access", "not checked: the server is reached when the port is searched");
       continue;
     }
     if (!facts.resolved.empty() && facts.resolved != facts.device)

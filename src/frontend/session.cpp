@@ -8,6 +8,7 @@
 #include "base/bilingual_text.h"
 #include "files/file_handlers.h"
 #include "frontend/port_report.h"
+#include "frontend/ports_file.h"
 #include "platform/files.h"
 #include "platform/port_table.h"
 #include "platform/system_serial.h"
@@ -32,6 +33,11 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   std::array<std::string, kComPortCount> comDevices{};
   const std::vector<std::string> found = defaultComDevices(system);
   for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
+  // The ports file names ports the system does not list (a serial device server's); --com
+  // goes before both.
+  const std::string portsFile =
+      options.portsFile.empty() ? defaultPortsFilePath() : options.portsFile;
+  if (Status read = readPortsFile(portsFile, comDevices); !read.ok()) return read;
   for (std::size_t i = 0; i < comDevices.size(); ++i)
     if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
 

@@ -7,6 +7,7 @@
 #include "base/bilingual_text.h"
 #include "diag/diagnostic_values.h"
 #include "link/drive_link.h"
+#include "platform/network_port.h"
 #include "platform/port_advice.h"
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
@@ -67,7 +68,8 @@ std::string positionText(const Kinexa& k) {
 namespace {
 
 std::string failureText(const SerialPort& port) {
-  return "  cannot open " + port.lastOpenPath + ": " + port.lastOpenError + "; still searching";
+  return "  cannot open " + shownPortPath(port.lastOpenPath) + ": " + port.lastOpenError +
+         "; still searching";
 }
 
 }  // namespace
@@ -81,12 +83,13 @@ std::string comPortsText(const Kinexa& k) {
   for (int i = 0; i < kComPortCount; ++i) {
     const std::string& path = k.port.comDevices[i];
     if (!text.empty()) text += '\n';
-    text += "COM " + std::to_string(i + 1) + " = " + (path.empty() ? "(no device)" : path);
+    text += "COM " + std::to_string(i + 1) + " = " +
+            (path.empty() ? "(no device)" : shownPortPath(path));
     if (!path.empty() && !k.port.comDescriptions[i].empty())
       text += "  (" + k.port.comDescriptions[i] + ")";
   }
   if (k.port.lastOpenResult != 0) {
-    text += "\n\ncannot open " + k.port.lastOpenPath + ": " + k.port.lastOpenError;
+    text += "\n\ncannot open " + shownPortPath(k.port.lastOpenPath) + ": " + k.port.lastOpenError;
     // What to do about it, in this system's terms and the operator's language.
     PortAdvice advice = PortAdvice::Missing;
     switch (-k.port.lastOpenResult) {

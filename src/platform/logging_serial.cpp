@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/network_port.h"
 #include "platform/shown_text.h"
 
 namespace kinexa {
@@ -93,9 +94,12 @@ void LoggingSerialDevice::logLine(const std::string& event) {
 
 int LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
   const int result = inner_.open(path, settings);
-  std::string event = "open " + escapeControls(path) + ' ' + describeLineSettings(settings);
+  std::string event =
+      "open " + escapeControls(shownPortPath(path)) + ' ' + describeLineSettings(settings);
+  // A network port's server says which line it runs; a local port is the line itself.
+  const std::string note = result == 0 ? inner_.lineNote() : std::string();
   event += result == 0
-               ? " ok"
+               ? (note.empty() ? " ok" : " ok: " + escapeControls(note))
                : " failed " + std::to_string(result) + ": " + escapeControls(inner_.lastError());
   logLine(event);
   return result;

@@ -100,6 +100,7 @@ class LoggingSerialDevice final : public SerialDevice {
   bool waitForBytes(int count, std::int64_t timeoutMs) override;
 
   std::string lastError() const override { return inner_.lastError(); }
+  std::string lineNote() const override { return inner_.lineNote(); }
 
  private:
   void logLine(const std::string& event);

@@ -76,6 +76,9 @@ class SerialDevice {
   virtual bool waitForBytes(int count, std::int64_t timeoutMs) = 0;
 
   virtual std::string lastError() const = 0;
+  // What the far end said about the line at the last open ("the server confirmed 57600 8N1"
+  // from a network port); empty where the device itself is the line.
+  virtual std::string lineNote() const { return {}; }
 };
 
 }  // namespace kinexa

@@ -153,6 +153,22 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
 
 // Paths and texts in messages: what could steer a terminal or start a line is escaped, and
 // the rest (UTF-8 letters, a Windows path's backslashes) stays readable.
+// A network port's URL with a user and password is refused before any connection, and the
+// log shows neither.
+TEST(LoggingSerialDevice, LogsNoCredentialOfANetworkPort) {
+  const std::string path = freshPath("network.log");
+  RealClock clock;
+  const std::unique_ptr<SerialDevice> system = makeSystemSerialDevice(clock);
+  LoggingSerialDevice device(*system, clock);
+  ASSERT_TRUE(device.openLog(path));
+  EXPECT_NE(device.open("rfc2217://admin:secret@box:4001", LineSettings{}), 0);
+  const std::vector<std::string> events = eventsOf(fileText(path));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0],
+            "open rfc2217://***@box:4001 9600 8N1 failed -22: user names and passwords are not "
+            "accepted in a port's address");
+}
+
 TEST(EscapeControls, EscapesControlBytesAndKeepsTheRest) {
   const struct {
     std::string raw;

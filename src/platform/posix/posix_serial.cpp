@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/network_port.h"
+
 namespace kinexa {
 
 namespace {
@@ -98,7 +100,9 @@ constexpr short kVanished = POLLHUP | POLLERR | POLLNVAL;
 }  // namespace
 
 std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock) {
-  return std::make_unique<PosixSerialDevice>(clock);
+  // A port's path may be a network port's URL: the same device reaches both.
+  return std::make_unique<PortSwitchingDevice>(std::make_unique<PosixSerialDevice>(clock),
+                                               makeNetworkSerialDevice(clock));
 }
 
 int supportedBaudRate(int requested) {
@@ -162,6 +166,10 @@ std::string permissionAdvice(const std::string& path) {
 }
 
 Status describeSerialPath(const std::string& path) {
+  if (isNetworkPortPath(path)) {
+    NetworkPort port;
+    return parseNetworkPort(path, port);
+  }
   struct stat info {};
   // A path that cannot be looked at is left to open(), which says why.
   if (::stat(path.c_str(), &info) != 0) return okStatus();

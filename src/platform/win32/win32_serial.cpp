@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/network_port.h"
 #include "platform/win32/win32_text.h"
 
 namespace kinexa {
@@ -68,6 +69,9 @@ std::string permissionAdvice(const std::string&) {
 }
 
 Status describeSerialPath(const std::string& path) {
+  if (isNetworkPortPath(path))
+    return failed("network ports (rfc2217://, tcp://) are not supported on Windows yet",
+                  -EPROTONOSUPPORT);
   const std::string device = win32DeviceName(path);
   // The device namespace (\\.\COM3) holds no files; the open tells what is there.
   if (device.rfind("\\\\.\\", 0) == 0) return okStatus();

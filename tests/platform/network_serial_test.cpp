@@ -1,0 +1,322 @@
+// The system's device on network ports, against small servers on loopback written here.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/logging_serial.h"
+#include "platform/network_port.h"
+#include "platform/rfc2217.h"
+#include "platform/system_serial.h"
+
+namespace kinexa::rfc2217 {
+namespace {
+
+constexpr std::uint8_t I = kIac;
+
+// A listening socket on a free loopback port; `serve` runs on the first client in a thread.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::function<void(int)> serve) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no loopback socket";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, serve] {
+      pollfd pending{listener_, POLLIN, 0};
+      if (::poll(&pending, 1, 10000) <= 0) return;
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      serve(client);
+      ::close(client);
+    });
+  }
+  ~LoopbackServer() {
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  std::string url(const char* scheme) const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Reads what arrives within `ms`, appended to `into`; false once the client closed.
+bool receive(int fd, Bytes& into, int ms) {
+  pollfd readable{fd, POLLIN, 0};
+  if (::poll(&readable, 1, ms) <= 0) return true;
+  std::uint8_t buffer[1024];
+  const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+  if (got <= 0) return false;
+  into.insert(into.end(), buffer, buffer + got);
+  return true;
+}
+
+void send(int fd, const Bytes& bytes) {
+  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+// A telnet server with the COM-PORT-OPTION: it accepts the option and answers every command
+// with `confirm` (by default its value as asked); everything it received lands in `heard`.
+struct ComPortServer {
+  std::function<Bytes(std::uint8_t code, const Bytes& value)> confirm =
+      [](std::uint8_t, const Bytes& value) { return value; };
+  Bytes heard;
+  std::vector<Bytes> commands;  // code and value of each COM-PORT command
+  Bytes afterSetUp;             // sent once the baud rate was confirmed
+  std::function<void(int fd, std::uint8_t code)> afterAnswer = [](int, std::uint8_t) {};
+  std::atomic<bool> done{false};
+
+  void serve(int fd) {
+    std::size_t at = 0;
+    while (!done && receive(fd, heard, 50)) {
+      while (at + 2 < heard.size()) {
+        if (heard[at] != I) {
+          ++at;
+          continue;
+        }
+        if (heard[at + 1] == I) {
+          at += 2;
+          continue;
+        }
+        if (heard[at + 1] == kWill && heard[at + 2] == kComPort) send(fd, {I, kDo, kComPort});
+        if (heard[at + 1] != kSb) {
+          at += 3;
+          continue;
+        }
+        const auto end = std::search_n(heard.begin() + static_cast<long>(at), heard.end(), 1, kSe);
+        if (end == heard.end()) break;
+        Bytes body(heard.begin() + static_cast<long>(at) + 3, end - 1);  // code, value
+        at = static_cast<std::size_t>(end - heard.begin()) + 1;
+        commands.push_back(body);
+        const Bytes value = confirm(body[0], Bytes(body.begin() + 1, body.end()));
+        Bytes answer = {I, kSb, kComPort, static_cast<std::uint8_t>(body[0] + kServerOffset)};
+        answer.insert(answer.end(), value.begin(), value.end());
+        answer.insert(answer.end(), {I, kSe});
+        send(fd, answer);
+        if (body[0] == kSetBaudRate && !afterSetUp.empty()) send(fd, afterSetUp);
+        afterAnswer(fd, body[0]);
+      }
+    }
+  }
+};
+
+bool holds(const Bytes& heard, const Bytes& part) {
+  return std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end();
+}
+
+TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
+  ComPortServer server;
+  // A notice and a reply holding 0xFF, doubled on the wire, arrive right after the set-up.
+  server.afterSetUp = {I, kSb, kComPort, 107, 0x10, I, kSe, I, kDo, 24};
+  LoopbackServer loopback([&](int fd) { server.serve(fd); });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::Even, 7, 1}), 0)
+      << device->lastError();
+  EXPECT_EQ(device->lineNote(), "the server confirmed 57600 7E1");
+
+  const Bytes command = {0x02, 0xFF, 0x41, 0x03};
+  ASSERT_EQ(device->write(command.data(), 4), 4);
+  device->setDtr(true);
+  device->setRts(false);
+  device->discardOutput();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(holds(server.heard, {0x02, I, I, 0x41, 0x03})) << "0xFF doubled on the way out";
+  EXPECT_TRUE(holds(server.heard, {I, kSb, kComPort, kSetControl, kDtrOn, I, kSe}));
+  EXPECT_TRUE(holds(server.heard, {I, kSb, kComPort, kSetControl, kRtsOff, I, kSe}));
+  EXPECT_TRUE(holds(server.heard, {I, kSb, kComPort, kPurgeData, kPurgeTransmit, I, kSe}));
+  // The unknown option the server asked for was refused.
+  EXPECT_TRUE(holds(server.heard, {I, kWont, 24}));
+  // Asked: 57600 7E1, as four commands, before anything else of the line.
+  ASSERT_GE(server.commands.size(), 4u);
+  EXPECT_EQ(server.commands[0], (Bytes{kSetBaudRate, 0, 0, 0xE1, 0x00}));
+  EXPECT_EQ(server.commands[1], (Bytes{kSetDataSize, 7}));
+  EXPECT_EQ(server.commands[2], (Bytes{kSetParity, 3}));
+  EXPECT_EQ(server.commands[3], (Bytes{kSetStopSize, 1}));
+  server.done = true;
+  device->close();
+}
+
+TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
+  ComPortServer server;
+  LoopbackServer loopback([&](int fd) {
+    std::thread sender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      send(fd, {0x06, I, I, 0x07});
+    });
+    server.serve(fd);
+    sender.join();
+  });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(device->open(loopback.url("rfc2217"), {9600, Parity::None, 8, 1}), 0)
+      << device->lastError();
+  timespec cpuBefore{}, cpuAfter{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+  ASSERT_TRUE(device->waitForBytes(3, 5000));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+  const double cpuMs =
+      (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+  EXPECT_LT(cpuMs, 100) << "the wait of about 0.4 s spun";
+  std::uint8_t got[8] = {};
+  ASSERT_EQ(device->read(got, 8), 3);
+  EXPECT_EQ(Bytes(got, got + 3), (Bytes{0x06, 0xFF, 0x07}));
+  server.done = true;
+  device->close();
+}
+
+TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
+  // A server without TCP_NODELAY (as ser2net) confirms the purge before each command and the
+  // drive's reply follows in a second segment: without quick acknowledgements that segment
+  // waits for the client's delayed ACK, 40 ms on every exchange.
+  ComPortServer server;
+  server.afterAnswer = [](int fd, std::uint8_t code) {
+    if (code != kPurgeData) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    send(fd, {'o', 'k'});
+  };
+  LoopbackServer loopback([&](int fd) { server.serve(fd); });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
+      << device->lastError();
+  std::vector<std::int64_t> roundTripsUs;
+  for (int i = 0; i < 21; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device->discardInput();
+    const std::int64_t startUs = clock.nowUs();
+    ASSERT_TRUE(device->waitForBytes(2, 5000));
+    roundTripsUs.push_back(clock.nowUs() - startUs);
+    std::uint8_t got[8];
+    device->read(got, sizeof got);
+  }
+  std::sort(roundTripsUs.begin(), roundTripsUs.end());
+  EXPECT_LT(roundTripsUs[roundTripsUs.size() / 2], 25'000) << "median round trip";
+  server.done = true;
+  device->close();
+}
+
+TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
+  Bytes heard;
+  LoopbackServer loopback([&](int fd) {
+    send(fd, {0xFF, 0x01});
+    while (heard.size() < 3 && receive(fd, heard, 2000)) {
+    }
+  });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(device->open(loopback.url("tcp"), {57600, Parity::None, 8, 1}), 0)
+      << device->lastError();
+  EXPECT_EQ(device->lineNote(), kinexa::kRawTcpLineText);
+  const Bytes command = {0x02, 0xFF, 0x03};
+  ASSERT_EQ(device->write(command.data(), 3), 3);
+  ASSERT_TRUE(device->waitForBytes(2, 5000));
+  std::uint8_t got[4] = {};
+  ASSERT_EQ(device->read(got, 4), 2);
+  EXPECT_EQ(Bytes(got, got + 2), (Bytes{0xFF, 0x01}));
+  // The server closes after the command: a read then fails and says why.
+  EXPECT_FALSE(device->waitForBytes(1, 300));
+  EXPECT_EQ(device->read(got, 4), -1);
+  EXPECT_NE(device->lastError().find("closed the connection"), std::string::npos)
+      << device->lastError();
+  device->close();
+  EXPECT_EQ(heard, command);
+}
+
+TEST(NetworkSerial, FailedOpensSayWhy) {
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  const LineSettings line{57600, Parity::None, 8, 1};
+  {
+    // A server that runs the line at another rate than asked: that rate fails, as on an adapter.
+    ComPortServer server;
+    server.confirm = [](std::uint8_t code, const Bytes& value) {
+      return code == kSetBaudRate ? Bytes{0, 0, 0x25, 0x80} : value;
+    };
+    LoopbackServer loopback([&](int fd) { server.serve(fd); });
+    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_EQ(device->lastError(), "the server refused 57600 baud: the line runs at 9600 baud");
+    EXPECT_FALSE(device->isOpen());
+    server.done = true;
+  }
+  {
+    // A server busy with another client says so and hangs up.
+    LoopbackServer loopback([](int fd) {
+      send(fd, {'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
+    });
+    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(device->lastError().find("closed the connection: \"Port in use\""), std::string::npos)
+        << device->lastError();
+  }
+  {
+    // A server without the option.
+    LoopbackServer loopback([](int fd) {
+      Bytes heard;
+      send(fd, {I, kDont, kComPort});
+      receive(fd, heard, 1000);
+    });
+    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(device->lastError().find("try tcp://"), std::string::npos) << device->lastError();
+  }
+  {
+    // A server that never answers the negotiation.
+    std::atomic<bool> stop{false};
+    LoopbackServer loopback([&](int fd) {
+      Bytes heard;
+      while (!stop && receive(fd, heard, 100)) {
+      }
+    });
+    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(device->lastError().find("did not finish setting up the line"), std::string::npos)
+        << device->lastError();
+    stop = true;
+  }
+  {
+    // Nobody listens on a port bound and given back.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ::close(fd);
+    EXPECT_NE(device->open("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), line),
+              0);
+    EXPECT_NE(device->lastError().find("was refused"), std::string::npos) << device->lastError();
+  }
+  EXPECT_NE(device->open("tcp://no-such-host.invalid:4001", line), 0);
+  EXPECT_NE(device->lastError().find("cannot find the host \"no-such-host.invalid\""),
+            std::string::npos)
+      << device->lastError();
+  EXPECT_NE(device->open("tcp://host:99999", line), 0);
+  EXPECT_NE(device->lastError().find("from 1 to 65535"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kinexa::rfc2217
