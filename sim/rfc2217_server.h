@@ -14,6 +14,9 @@
 
 namespace kinexa::sim {
 
+// Where the simulated drive listens unless told otherwise: this machine only.
+inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
+
 namespace telnet {
 inline constexpr std::uint8_t kIac = 255;
 inline constexpr std::uint8_t kDont = 254;

@@ -105,7 +105,8 @@ int Rfc2217Host::listen(const std::string& address, int port) {
 }
 
 void Rfc2217Host::closeAll() {
-  for (int* fd : {&clientFd_, &listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
+  // The port first: a client that saw its connection close finds nobody listening.
+  for (int* fd : {&listenFd_, &clientFd_, &wakePipe_[0], &wakePipe_[1]}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }

@@ -24,8 +24,6 @@
 
 namespace kinexa::sim {
 
-// Where kinexa-drive-sim --listen listens by default: the own machine only.
-inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
 // What a second client reads before it is closed.
 inline constexpr const char* kBusyMessage = "kinexa-drive-sim: busy with another client\r\n";
 
