@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A notice to a stderr nobody reads any more must not end the drive.
+  std::signal(SIGPIPE, SIG_IGN);
 
   if (options.listen) {
     kinexa::sim::Rfc2217Host host(drive);
