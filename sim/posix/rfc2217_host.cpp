@@ -164,7 +164,9 @@ void Rfc2217Host::sendToClient(const std::string& bytes) {
   while (clientFd_ >= 0 && done < bytes.size()) {
     ssize_t n = ::send(clientFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the client is gone; its hang-up is seen by the next poll
+    // Gone (its hang-up is seen by the next poll) or not reading: the bytes are lost, as on a
+    // line nobody listens to, rather than the drive stalling.
+    if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
 }
@@ -172,16 +174,18 @@ void Rfc2217Host::sendToClient(const std::string& bytes) {
 void Rfc2217Host::acceptClient() {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
-  int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+  int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                     SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (fd < 0) return;
   const std::string name = describeAddress(peer);
   if (clientFd_ >= 0) {
+    // Told before the refused client sees its connection close.
+    if (log_.isOpen()) log_.write(monotonicUs(), "refused " + name);
+    notice("refused a client from " + name + ": busy with " + clientName_);
     const std::string message = kBusyMessage;
     [[maybe_unused]] ssize_t n =
         ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(fd);
-    if (log_.isOpen()) log_.write(monotonicUs(), "refused " + name);
-    notice("refused a client from " + name + ": busy with " + clientName_);
     return;
   }
   int on = 1;
@@ -210,7 +214,10 @@ bool Rfc2217Host::receiveFromClient(const std::uint8_t* data, std::size_t size) 
     if (event.purge != 0) {
       if (log_.isOpen()) log_.write(monotonicUs(), "purge " + std::to_string(event.purge));
       // Bytes on their way to the drive are heard at once: only its replies can wait.
-      if (event.purge & 1) outgoing_.clear();
+      if (event.purge & 1) {
+        outgoing_.clear();
+        lineFreeUs_ = 0;
+      }
     }
     if (event.dataByte < 0) continue;
     // The settings may change between bytes; at a wrong baud the drive hears only noise.
