@@ -210,7 +210,13 @@ bool Rfc2217Host::receiveFromClient(const std::uint8_t* data, std::size_t size) 
   std::lock_guard lock(mutex_);
   const std::int64_t wireUs = byteWireUs(drive_.baudRate());
   for (std::size_t i = 0; i < size; ++i) {
+    const bool dtr = telnet_.dtr();
+    const bool rts = telnet_.rts();
     const Rfc2217Event event = telnet_.feed(data[i]);
+    if (log_.isOpen() && telnet_.dtr() != dtr)
+      log_.write(monotonicUs(), telnet_.dtr() ? "dtr on" : "dtr off");
+    if (log_.isOpen() && telnet_.rts() != rts)
+      log_.write(monotonicUs(), telnet_.rts() ? "rts on" : "rts off");
     if (event.purge != 0) {
       if (log_.isOpen()) log_.write(monotonicUs(), "purge " + std::to_string(event.purge));
       // Bytes on their way to the drive are heard at once: only its replies can wait.

@@ -6,7 +6,8 @@
 //
 // Its --log has PtyHost's events ("serve rfc2217://ADDR:PORT SETTINGS", line, rx, tx,
 // disconnect) and these: "client ADDR:PORT" (connected), "client gone", "purge N" (PURGE-DATA
-// asked) and "refused ADDR:PORT" (a second client).
+// asked), "dtr on|off" and "rts on|off" (as the tool's log names them) and "refused
+// ADDR:PORT" (a second client).
 #pragma once
 
 #include <atomic>

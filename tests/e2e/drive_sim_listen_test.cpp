@@ -82,9 +82,10 @@ struct Client {
     }
     return out;
   }
-  // Reads past the server's answers to the opening, up to the drive's `count` reply bytes.
-  std::string readReply(std::size_t count, int timeoutMs) {
-    std::string all = read(openingAt(0).size() + count, timeoutMs);
+  // Reads past the server's answers to the opening (and `moreAnswers` bytes of others), up to
+  // the drive's `count` reply bytes.
+  std::string readReply(std::size_t count, int timeoutMs, std::size_t moreAnswers = 0) {
+    std::string all = read(openingAt(0).size() + moreAnswers + count, timeoutMs);
     return all.size() >= count ? all.substr(all.size() - count) : all;
   }
   int fd = -1;
@@ -118,14 +119,19 @@ TEST(DriveSimListen, ServesItsDriveOnTheLoopbackPortItNamesAndRefusesASecondClie
   // A rate the drive does not use: heard as noise, no answer.
   first.send(openingAt(9600) + "a1");
   first.read(100, 500);
-  first.send(openingAt(57600) + "a1");
-  EXPECT_EQ(first.readReply(10, 2000), "V4.01     ");
+  // DTR off, RTS off, a purge of the line's input: answered and logged.
+  first.send(openingAt(57600) + bytes({255, 250, 44,  5,   9,   255, 240, 255, 250, 44, 5,
+                                       12,  255, 240, 255, 250, 44,  12,  1,   255, 240}) +
+             "a1");
+  EXPECT_EQ(first.readReply(10, 2000, 3 * 7), "V4.01     ");
   EXPECT_EQ(sim.stop(), 0);
 
   const std::string written = fileText(log);
   EXPECT_NE(written.find(" serve " + url + " 57600 8N1\n"), std::string::npos) << written;
   EXPECT_NE(written.find(" refused 127.0.0.1:"), std::string::npos) << written;
   EXPECT_NE(written.find(" line 9600 8N1\n"), std::string::npos) << written;
+  for (const char* event : {" dtr off\n", " rts off\n", " purge 1\n"})
+    EXPECT_NE(written.find(event), std::string::npos) << event << written;
   EXPECT_EQ(written.find(" rx a1\n"), written.rfind(" rx a1\n")) << written;  // heard once
   std::remove(log.c_str());
 }
