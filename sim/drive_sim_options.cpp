@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "sim/rfc2217_server.h"
+
 namespace kinexa::sim {
 
 namespace {
@@ -45,14 +47,38 @@ bool parseFault(const std::string& option, DriveSimOptions& options) {
 
 }  // namespace
 
+bool parseListenEndpoint(const std::string& text, std::string& address, int& port) {
+  std::string host;
+  std::string portText = text;
+  if (!text.empty() && text[0] == '[') {
+    const auto close = text.find(']');
+    if (close == std::string::npos || close == 1 || text.compare(close + 1, 1, ":") != 0)
+      return false;
+    host = text.substr(1, close - 1);
+    portText = text.substr(close + 2);
+  } else if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+    host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+    if (host.empty() || host.find(':') != std::string::npos) return false;
+  }
+  int value = 0;
+  if (portText.size() > 5 || !parseCount(portText, value) || value > 65535) return false;
+  if (!host.empty()) address = host;
+  port = value;
+  return true;
+}
+
 std::string driveSimUsage() {
   return "usage: kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]] "
          "[--log FILE]\n"
+         "                        [--listen [ADDR:]PORT]\n"
          "  MODEL: QM11, QM12, QM13, QM14, QM15, QM16LV, QM17TS, QM18 (or 1 to 8)\n"
          "  BAUD:  9600 (default), 19200, 38400, 57600, 115200\n"
          "  BUS:   the field bus a QM18 reports: EIP or EPN (default: its own, PROFINET)\n"
          "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
-         "          split=MS, garbage, disconnect-after=N\n";
+         "          split=MS, garbage, disconnect-after=N\n"
+         "  --listen: serve the drive on a TCP port (RFC 2217) instead of a pseudo-terminal,\n"
+         "            on 127.0.0.1 unless ADDR is given; PORT 0: any free one\n";
 }
 
 bool parseDriveSimArguments(const std::vector<std::string>& args, DriveSimOptions& options,
@@ -80,6 +106,13 @@ bool parseDriveSimArguments(const std::vector<std::string>& args, DriveSimOption
         error = "--bus takes EIP or EPN, on a QM18 only";
         return false;
       }
+    } else if (option == "--listen" && hasValue && !options.listen) {
+      options.listenAddress = kDefaultListenAddress;
+      if (!parseListenEndpoint(args[++i], options.listenAddress, options.listenPort)) {
+        error = "--listen takes [ADDR:]PORT, e.g. 5000 or 0.0.0.0:5000, not " + args[i];
+        return false;
+      }
+      options.listen = true;
     } else if (option == "--log" && hasValue && options.logPath.empty() && !args[i + 1].empty()) {
       options.logPath = args[++i];
     } else {

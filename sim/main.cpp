@@ -1,5 +1,6 @@
-// kinexa-drive-sim: serves one simulated drive on a pseudo-terminal until SIGINT/SIGTERM.
-// The first line on stdout is the device path to open.
+// kinexa-drive-sim: serves one simulated drive on a pseudo-terminal, or with --listen on a
+// TCP port (telnet with the COM-PORT-OPTION), until SIGINT/SIGTERM. The first line on stdout
+// is the device path to open, or the rfc2217:// address listened on.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "kinexa_version.h"
 #include "sim/drive_sim_options.h"
 #include "sim/posix/pty_host.h"
+#include "sim/posix/rfc2217_host.h"
 #include "sim/simulated_drive.h"
 
 namespace {
@@ -49,6 +51,25 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A notice to a stderr nobody reads any more must not end the drive.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  if (options.listen) {
+    kinexa::sim::Rfc2217Host host(drive);
+    if (host.listen(options.listenAddress, options.listenPort) != 0) {
+      std::fprintf(stderr, "kinexa-drive-sim: %s\n", host.error().c_str());
+      return 1;
+    }
+    if (!options.logPath.empty() && !host.openLog(options.logPath)) {
+      std::fprintf(stderr, "kinexa-drive-sim: cannot write %s: %s\n", options.logPath.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    std::printf("%s\n", host.url().c_str());
+    std::fflush(stdout);
+    host.serve([] { return gStopSignal == 0; });
+    return 0;
+  }
 
   kinexa::sim::PtyHost host(drive);
   if (int rc = host.open(); rc != 0) {

@@ -74,6 +74,10 @@ TEST(DriveSimArguments, RefusesWhatItCannotFollowAndSaysWhy) {
       {{"QM18", "--log", ""}, "unexpected --log"},
       {{"QM18", "--log", "a", "--log", "b"}, "unexpected --log"},
       {{"QM18", "EIP"}, "unexpected EIP"},
+      {{"QM18", "--listen"}, "unexpected --listen"},
+      {{"QM18", "--listen", "1", "--listen", "2"}, "unexpected --listen"},
+      {{"QM18", "--listen", "65536"},
+       "--listen takes [ADDR:]PORT, e.g. 5000 or 0.0.0.0:5000, not 65536"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -81,6 +85,51 @@ TEST(DriveSimArguments, RefusesWhatItCannotFollowAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(parseDriveSimArguments(c.args, options, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(DriveSimArguments, ListensOnLoopbackUnlessAnAddressIsGiven) {
+  DriveSimOptions options;
+  std::string error;
+  ASSERT_TRUE(parseDriveSimArguments({"QM11"}, options, error));
+  EXPECT_FALSE(options.listen);
+  ASSERT_TRUE(parseDriveSimArguments({"QM11", "--listen", "5000"}, options, error)) << error;
+  EXPECT_TRUE(options.listen);
+  EXPECT_EQ(options.listenAddress, "127.0.0.1");
+  EXPECT_EQ(options.listenPort, 5000);
+
+  const struct {
+    const char* text;
+    bool ok;
+    const char* address;
+    int port;
+  } cases[] = {
+      {"0", true, "default", 0},
+      {"65535", true, "default", 65535},
+      {"0.0.0.0:5000", true, "0.0.0.0", 5000},
+      {"localhost:0", true, "localhost", 0},
+      {"[::1]:2217", true, "::1", 2217},
+      {"[::]:0", true, "::", 0},
+      {"", false, "", 0},
+      {":5000", false, "", 0},
+      {"host:", false, "", 0},
+      {"::1:5000", false, "", 0},  // an IPv6 address needs its brackets
+      {"[::1]5000", false, "", 0},
+      {"[]:5000", false, "", 0},
+      {"[::1", false, "", 0},
+      {"70000", false, "", 0},
+      {"000005000", false, "", 0},
+      {"-1", false, "", 0},
+      {"50a", false, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string address = "default";
+    int port = -1;
+    EXPECT_EQ(parseListenEndpoint(c.text, address, port), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(address, c.address);
+    EXPECT_EQ(port, c.port);
   }
 }
 

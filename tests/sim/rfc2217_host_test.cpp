@@ -1,0 +1,226 @@
+// The drive behind a real loopback socket, talked to by a tiny scripted telnet client.
+#include "sim/posix/rfc2217_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kinexa::sim {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+std::string sub(int command, const std::string& value) {
+  return bytes({255, 250, 44, command}) + value + bytes({255, 240});
+}
+
+std::string setBaud(std::uint32_t rate) {
+  return sub(1, bytes({static_cast<int>(rate >> 24), static_cast<int>((rate >> 16) & 0xFF),
+                       static_cast<int>((rate >> 8) & 0xFF), static_cast<int>(rate & 0xFF)}));
+}
+
+// What the client sends to open a session at `baud` 8N1, and what the server answers to it.
+std::string openingAt(std::uint32_t baud) {
+  return bytes({255, 251, 44}) + setBaud(baud) + sub(2, bytes({8})) + sub(3, bytes({1})) +
+         sub(4, bytes({1}));
+}
+std::string openingAnswersAt(std::uint32_t baud) {
+  return bytes({255, 253, 44}) +
+         sub(101, bytes({static_cast<int>(baud >> 24), static_cast<int>((baud >> 16) & 0xFF),
+                         static_cast<int>((baud >> 8) & 0xFF), static_cast<int>(baud & 0xFF)})) +
+         sub(102, bytes({8})) + sub(103, bytes({1})) + sub(104, bytes({1}));
+}
+
+// A connected TCP client; fd < 0 when the connection failed (`error` says why).
+struct Client {
+  explicit Client(int port) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      error = errno;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~Client() {
+    if (fd >= 0) ::close(fd);
+  }
+  void send(const std::string& data) const {
+    ASSERT_EQ(::send(fd, data.data(), data.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(data.size()));
+  }
+  // Reads until `count` bytes came, the peer closed (`closed`) or `timeoutMs` passed.
+  std::string read(std::size_t count, int timeoutMs) {
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (out.size() < count && !closed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[256];
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) closed = true;
+      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  int fd = -1;
+  int error = 0;
+  bool closed = false;
+};
+
+struct HostFixture : ::testing::Test {
+  void serve(int model, int baud) {
+    drive = std::make_unique<SimulatedDrive>(model, baud);
+    host = std::make_unique<Rfc2217Host>(*drive);
+    ASSERT_EQ(host->listen(kDefaultListenAddress, 0), 0) << host->error();
+    ASSERT_GT(host->port(), 0);
+    host->setNoticeHandler([this](const std::string& text) {
+      std::lock_guard lock(noticesMutex);
+      notices.push_back(text);
+    });
+    ASSERT_TRUE(host->start());
+  }
+  std::vector<std::string> takeNotices() {
+    std::lock_guard lock(noticesMutex);
+    return notices;
+  }
+  void TearDown() override {
+    if (host) host->stop();
+  }
+  std::unique_ptr<SimulatedDrive> drive;
+  std::unique_ptr<Rfc2217Host> host;
+  std::mutex noticesMutex;
+  std::vector<std::string> notices;
+};
+
+TEST_F(HostFixture, AnswersAtTheLineTheClientSetAndIsSilentAtAnother) {
+  serve(1, 19200);
+  EXPECT_EQ(host->url(), "rfc2217://127.0.0.1:" + std::to_string(host->port()));
+  Client client(host->port());
+  ASSERT_GE(client.fd, 0);
+  // Before any setting the line is 9600 8N1: the 19200 drive hears noise.
+  client.send("a0");
+  EXPECT_EQ(client.read(1, 300), "");
+
+  client.send(openingAt(19200));
+  const std::string answers = openingAnswersAt(19200);
+  EXPECT_EQ(client.read(answers.size(), 1000), answers);
+  client.send("a0");
+  EXPECT_EQ(client.read(10, 1000), "QM11 24V  ");
+
+  // Even parity at the right rate, then the wrong rate: no answer either time.
+  client.send(sub(3, bytes({3})) + "a0");
+  EXPECT_EQ(client.read(7 + 10, 400), sub(103, bytes({3})));
+  client.send(sub(3, bytes({1})) + setBaud(9600) + "a0");
+  EXPECT_EQ(client.read(7 + 10 + 10, 400),
+            sub(103, bytes({1})) + sub(101, bytes({0, 0, 0x25, 0x80})));
+
+  host->stop();
+  auto log = host->commandLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].text, "a0");
+  EXPECT_EQ(log[0].baudRate, 19200);
+}
+
+TEST_F(HostFixture, ASecondClientIsRefusedWithAMessageAndTheNextIsServedOnceTheFirstHasGone) {
+  serve(1, 9600);
+  auto first = std::make_unique<Client>(host->port());
+  ASSERT_GE(first->fd, 0);
+  first->send(openingAt(9600));
+  first->read(openingAnswersAt(9600).size(), 1000);  // the first is being served
+
+  Client second(host->port());
+  ASSERT_GE(second.fd, 0);
+  EXPECT_EQ(second.read(1000, 1000), kBusyMessage);
+  EXPECT_TRUE(second.closed);
+  auto notices = takeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("refused a client from 127.0.0.1:"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("busy with 127.0.0.1:"), std::string::npos) << notices[0];
+
+  // The first is still served.
+  first->send("a0");
+  EXPECT_EQ(first->read(10, 1000), "QM11 24V  ");
+  first.reset();
+
+  // The next starts afresh at 9600 8N1: it needs no settings to be heard.
+  std::string answer;
+  for (int attempt = 0; attempt < 20 && answer.empty(); ++attempt) {
+    Client next(host->port());
+    ASSERT_GE(next.fd, 0);
+    next.send("a0");
+    answer = next.read(10, 500);  // busy while the server has not yet seen the first go
+  }
+  EXPECT_EQ(answer, "QM11 24V  ");
+}
+
+TEST_F(HostFixture, ReplyBytesOfValue255AreDoubledOnTheWire) {
+  serve(1, 9600);
+  drive->setReplyOverride("a0", bytes({'Q', 255, 'M', 255}) + "1124V ");
+  Client client(host->port());
+  ASSERT_GE(client.fd, 0);
+  client.send("a0");
+  EXPECT_EQ(client.read(12, 1000), bytes({'Q', 255, 255, 'M', 255, 255}) + "1124V ");
+}
+
+TEST_F(HostFixture, APurgeOfTheLinesInputDropsTheDrivesPendingReply) {
+  serve(1, 9600);
+  host->withDrive([](SimulatedDrive& d) { d.setFault(Fault::SlowReplies, 300); });
+  Client client(host->port());
+  ASSERT_GE(client.fd, 0);
+  client.send("a0");
+  client.send(sub(12, bytes({1})));
+  EXPECT_EQ(client.read(100, 700), sub(112, bytes({1})));
+  // The reply was dropped, not delayed: the next one comes alone.
+  client.send("a0");
+  EXPECT_EQ(client.read(100, 1000), "QM11 24V  ");
+}
+
+TEST_F(HostFixture, DisconnectAfterClosesTheConnectionAndThePort) {
+  serve(1, 9600);
+  host->withDrive([](SimulatedDrive& d) { d.setFault(Fault::Disconnect, 1); });
+  Client client(host->port());
+  ASSERT_GE(client.fd, 0);
+  client.send("a0");
+  EXPECT_EQ(client.read(10, 1000), "QM11 24V  ");
+  client.send("a1");
+  client.read(100, 1000);
+  EXPECT_TRUE(client.closed);
+  EXPECT_TRUE(host->disconnected());
+  Client late(host->port());
+  EXPECT_LT(late.fd, 0);
+  EXPECT_EQ(late.error, ECONNREFUSED);
+}
+
+TEST(Rfc2217Host, AnAddressThatCannotBeListenedOnIsRefusedWithItsReason) {
+  SimulatedDrive drive(1);
+  Rfc2217Host host(drive);
+  EXPECT_NE(host.listen("192.0.2.1", 0), 0);  // not this machine's
+  EXPECT_NE(host.error().find("cannot listen on 192.0.2.1"), std::string::npos) << host.error();
+  Rfc2217Host unresolved(drive);
+  EXPECT_NE(unresolved.listen("no-such-host.invalid", 0), 0);
+  EXPECT_NE(unresolved.error().find("cannot resolve no-such-host.invalid"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kinexa::sim
