@@ -9,6 +9,9 @@
 namespace kinexa::frontend {
 namespace {
 
+// Network ports are served by the POSIX socket device only so far; the Windows build refuses
+// their addresses (win32_serial.cpp), so these cases run on POSIX.
+#ifndef _WIN32
 TEST(PortsFile, TakesComLinesAndRefusesOthersWithTheirLineNumber) {
   const struct {
     const char* text;
@@ -73,5 +76,6 @@ TEST(PortsFile, ASessionOffersItsPortsBehindTheCommandLineAndDescribesThem) {
   EXPECT_TRUE(openSession(options, plain).ok());
 }
 
+#endif  // _WIN32
 }  // namespace
 }  // namespace kinexa::frontend
