@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rfc2217.h"
 #include "platform/serial_device.h"
 
 namespace kinexa::sim {
@@ -17,36 +18,36 @@ namespace kinexa::sim {
 // Where the simulated drive listens unless told otherwise: this machine only.
 inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
 
+// The protocol's codes are the tool's client's (platform/rfc2217.h), so both ends speak from
+// one table.
 namespace telnet {
-inline constexpr std::uint8_t kIac = 255;
-inline constexpr std::uint8_t kDont = 254;
-inline constexpr std::uint8_t kDo = 253;
-inline constexpr std::uint8_t kWont = 252;
-inline constexpr std::uint8_t kWill = 251;
-inline constexpr std::uint8_t kSb = 250;
-inline constexpr std::uint8_t kSe = 240;
-inline constexpr std::uint8_t kBinary = 0;
-inline constexpr std::uint8_t kSuppressGoAhead = 3;
-inline constexpr std::uint8_t kComPortOption = 44;
+using rfc2217::kBinary;
+using rfc2217::kDo;
+using rfc2217::kDont;
+using rfc2217::kIac;
+using rfc2217::kSb;
+using rfc2217::kSe;
+using rfc2217::kSuppressGoAhead;
+using rfc2217::kWill;
+using rfc2217::kWont;
+inline constexpr std::uint8_t kComPortOption = rfc2217::kComPort;
 }  // namespace telnet
 
-// COM-PORT-OPTION commands as the client sends them; the server answers with the code + 100.
-enum ComPortCommand : std::uint8_t {
-  kSignature = 0,
-  kSetBaudRate = 1,
-  kSetDataSize = 2,
-  kSetParity = 3,
-  kSetStopSize = 4,
-  kSetControl = 5,
-  kNotifyLineState = 6,
-  kNotifyModemState = 7,
-  kFlowControlSuspend = 8,
-  kFlowControlResume = 9,
-  kSetLineStateMask = 10,
-  kSetModemStateMask = 11,
-  kPurgeData = 12,
-};
-inline constexpr std::uint8_t kServerCodeOffset = 100;
+using ComPortCommand = rfc2217::Command;
+using rfc2217::kFlowControlResume;
+using rfc2217::kFlowControlSuspend;
+using rfc2217::kNotifyLineState;
+using rfc2217::kNotifyModemState;
+using rfc2217::kPurgeData;
+using rfc2217::kSetBaudRate;
+using rfc2217::kSetControl;
+using rfc2217::kSetDataSize;
+using rfc2217::kSetLineStateMask;
+using rfc2217::kSetModemStateMask;
+using rfc2217::kSetParity;
+using rfc2217::kSetStopSize;
+using rfc2217::kSignature;
+inline constexpr std::uint8_t kServerCodeOffset = rfc2217::kServerOffset;
 
 // What one network byte meant.
 struct Rfc2217Event {

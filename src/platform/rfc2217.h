@@ -18,7 +18,9 @@ inline constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, k
 inline constexpr std::uint8_t kBinary = 0, kSuppressGoAhead = 3, kComPort = 44;
 
 // Commands of the COM-PORT-OPTION from the client; the server answers each with 100 more.
+// (The simulated drive's server in sim/ answers them from the same table.)
 enum Command : std::uint8_t {
+  kSignature = 0,
   kSetBaudRate = 1,
   kSetDataSize = 2,
   kSetParity = 3,
@@ -26,6 +28,10 @@ enum Command : std::uint8_t {
   kSetControl = 5,
   kNotifyLineState = 6,
   kNotifyModemState = 7,
+  kFlowControlSuspend = 8,
+  kFlowControlResume = 9,
+  kSetLineStateMask = 10,
+  kSetModemStateMask = 11,
   kPurgeData = 12,
 };
 inline constexpr std::uint8_t kServerOffset = 100;
