@@ -12,7 +12,7 @@ set(KINEXA_SANITIZE OFF CACHE BOOL "" FORCE)
 # files_test.cpp) keep their POSIX-only cases behind #ifndef _WIN32. The Win32 serial device
 # is tested end to end under wine instead (scripts/test-windows).
 set(KINEXA_POSIX_ONLY_TESTS
-    ".*/tests/platform/(posix_serial|logging_serial|port_listing|network_serial)_test\\.cpp$|.*/tests/sim/(pty_host|rfc2217_host)_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
+    ".*/tests/platform/(posix_serial|logging_serial|port_listing)_test\\.cpp$|.*/tests/sim/pty_host_test\\.cpp$|.*/tests/app/settings_test\\.cpp$")
 
 # Each program's version resource (Explorer's Properties > Details): its name, the product
 # "Kinexa" and the version of project(), compiled by mingw's windres (the toolchain's

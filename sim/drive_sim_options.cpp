@@ -33,6 +33,7 @@ bool parseFault(const std::string& option, DriveSimOptions& options) {
   };
   if (name == "silent" && !hasArgument) return set(Fault::Silent, 0, {});
   if (name == "garbage" && !hasArgument) return set(Fault::GarbageBytes, 0, {});
+  if (name == "garbage" && argument == "0xff") return set(Fault::GarbageBytes, 0, "0xff");
   if (name == "error-for" && !argument.empty()) return set(Fault::ErrorReplyFor, 0, argument);
   if (name == "short-error-for" && !argument.empty())
     return set(Fault::ShortErrorReplyFor, 0, argument);
@@ -76,7 +77,7 @@ std::string driveSimUsage() {
          "  BAUD:  9600 (default), 19200, 38400, 57600, 115200\n"
          "  BUS:   the field bus a QM18 reports: EIP or EPN (default: its own, PROFINET)\n"
          "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
-         "          split=MS, garbage, disconnect-after=N\n"
+         "          split=MS, garbage, garbage=0xff, disconnect-after=N\n"
          "  --listen: serve the drive on a TCP port (RFC 2217) instead of a pseudo-terminal,\n"
          "            on 127.0.0.1 unless ADDR is given; PORT 0: any free one\n";
 }

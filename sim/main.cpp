@@ -1,6 +1,7 @@
 // kinexa-drive-sim: serves one simulated drive on a pseudo-terminal, or with --listen on a
-// TCP port (telnet with the COM-PORT-OPTION), until SIGINT/SIGTERM. The first line on stdout
-// is the device path to open, or the rfc2217:// address listened on.
+// TCP port (telnet with the COM-PORT-OPTION), until SIGINT/SIGTERM (Ctrl-C or Ctrl-Break
+// on Windows). The first line on stdout is the device path to open, or the rfc2217://
+// address listened on. Windows has no pseudo-terminals: there it serves with --listen only.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,8 +11,10 @@
 
 #include "kinexa_version.h"
 #include "sim/drive_sim_options.h"
+#include "sim/rfc2217_host.h"
+#ifndef _WIN32
 #include "sim/posix/pty_host.h"
-#include "sim/posix/rfc2217_host.h"
+#endif
 #include "sim/simulated_drive.h"
 
 namespace {
@@ -46,6 +49,17 @@ int main(int argc, char** argv) {
   kinexa::sim::SimulatedDrive drive(options.drive);
   drive.setFault(options.fault, options.faultCount, options.faultCommand);
 
+#ifdef _WIN32
+  if (!options.listen) {
+    std::fprintf(stderr,
+                 "kinexa-drive-sim: Windows has no pseudo-terminals: serve the drive with "
+                 "--listen PORT and open rfc2217://127.0.0.1:PORT\n");
+    return 2;
+  }
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGBREAK, onStopSignal);
+#else
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -53,6 +67,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   // A notice to a stderr nobody reads any more must not end the drive.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 
   if (options.listen) {
     kinexa::sim::Rfc2217Host host(drive);
@@ -71,6 +86,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+#ifndef _WIN32
   kinexa::sim::PtyHost host(drive);
   if (int rc = host.open(); rc != 0) {
     std::fprintf(stderr, "kinexa-drive-sim: cannot create a pseudo-terminal: %s\n",
@@ -86,4 +102,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   host.serve([] { return gStopSignal == 0; });
   return 0;
+#endif
 }

@@ -431,7 +431,7 @@ ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string re
       if (!reply.empty()) {
         std::string junk;
         int n = faultCount_ > 0 ? faultCount_ : 3;
-        for (int i = 0; i < n; ++i) junk += "#~*"[i % 3];
+        for (int i = 0; i < n; ++i) junk += faultCommand_ == "0xff" ? '\xff' : "#~*"[i % 3];
         reply = faultCommand_ == "before" ? junk + reply : reply + junk;
       }
       break;

@@ -21,7 +21,7 @@ enum class Fault {
   SlowReplies,          // every reply starts `count` ms late
   SplitReplies,         // every reply pauses `count` ms after its first half
   GarbageBytes,         // `count` junk bytes (3 when 0) after every reply; before it when
-                        // `command` is "before"
+                        // `command` is "before"; bytes 0xFF (telnet's IAC) when "0xff"
   Disconnect,           // the device vanishes after `count` more commands (0 = now)
 };
 

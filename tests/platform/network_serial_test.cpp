@@ -1,13 +1,14 @@
-// The system's device on network ports, against small servers on loopback written here.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+// The system's device on network ports, against small servers on loopback written here over
+// the same socket layer (platform/sockets.h), so the cases run on every system.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <time.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/logging_serial.h"
 #include "platform/network_port.h"
 #include "platform/rfc2217.h"
+#include "platform/sockets.h"
 #include "platform/system_serial.h"
 
 namespace kinexa::rfc2217 {
@@ -29,55 +31,74 @@ constexpr std::uint8_t I = kIac;
 // A listening socket on a free loopback port; `serve` runs on the first client in a thread.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::function<void(int)> serve) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no loopback socket";
+  explicit LoopbackServer(std::function<void(SocketHandle)> serve) {
+    std::string bound;
+    if (const Status listening = listenTcp("127.0.0.1", 0, listener_, bound); !listening.ok()) {
+      ADD_FAILURE() << "no loopback socket: " << listening.text;
       return;
     }
-    port_ = ntohs(address.sin_port);
+    port_ = std::stoi(bound.substr(bound.rfind(':') + 1));
     thread_ = std::thread([this, serve] {
-      pollfd pending{listener_, POLLIN, 0};
-      if (::poll(&pending, 1, 10000) <= 0) return;
-      const int client = ::accept(listener_, nullptr, nullptr);
-      if (client < 0) return;
+      bool ready = false;
+      if (waitReadable(&listener_, &ready, 1, 10000) <= 0) return;
+      std::string peer;
+      const SocketHandle client = acceptTcp(listener_, peer);
+      if (client == kNoSocket) return;
       serve(client);
-      ::close(client);
+      closeSocket(client);
     });
   }
   ~LoopbackServer() {
     if (thread_.joinable()) thread_.join();
-    ::close(listener_);
+    closeSocket(listener_);
   }
   std::string url(const char* scheme) const {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
   }
 
  private:
-  int listener_ = -1;
+  SocketHandle listener_ = kNoSocket;
   int port_ = 0;
   std::thread thread_;
 };
 
 // Reads what arrives within `ms`, appended to `into`; false once the client closed.
-bool receive(int fd, Bytes& into, int ms) {
-  pollfd readable{fd, POLLIN, 0};
-  if (::poll(&readable, 1, ms) <= 0) return true;
+bool receive(SocketHandle socket, Bytes& into, int ms) {
+  bool ready = false;
+  if (waitReadable(&socket, &ready, 1, ms) <= 0) return true;
   std::uint8_t buffer[1024];
-  const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-  if (got <= 0) return false;
+  std::string why;
+  const int got = receiveSome(socket, buffer, sizeof buffer, why);
+  if (got < 0) return false;
   into.insert(into.end(), buffer, buffer + got);
   return true;
 }
 
-void send(int fd, const Bytes& bytes) {
-  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+void send(SocketHandle socket, const Bytes& bytes) {
+  std::size_t done = 0;
+  std::string why;
+  while (done < bytes.size()) {
+    const int put =
+        sendSome(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), why);
+    if (put < 0 || (put == 0 && waitWritable(socket, 1000) <= 0)) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// The processor time this process has used, in milliseconds.
+double processCpuMs() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;
+#else
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  return cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
+#endif
 }
 
 // A telnet server with the COM-PORT-OPTION: it accepts the option and answers every command
@@ -88,10 +109,11 @@ struct ComPortServer {
   Bytes heard;
   std::vector<Bytes> commands;  // code and value of each COM-PORT command
   Bytes afterSetUp;             // sent once the baud rate was confirmed
-  std::function<void(int fd, std::uint8_t code)> afterAnswer = [](int, std::uint8_t) {};
+  std::function<void(SocketHandle, std::uint8_t code)> afterAnswer = [](SocketHandle,
+                                                                        std::uint8_t) {};
   std::atomic<bool> done{false};
 
-  void serve(int fd) {
+  void serve(SocketHandle fd) {
     std::size_t at = 0;
     while (!done && receive(fd, heard, 50)) {
       while (at + 2 < heard.size()) {
@@ -133,7 +155,7 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
   ComPortServer server;
   // A notice and a reply holding 0xFF, doubled on the wire, arrive right after the set-up.
   server.afterSetUp = {I, kSb, kComPort, 107, 0x10, I, kSe, I, kDo, 24};
-  LoopbackServer loopback([&](int fd) { server.serve(fd); });
+  LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
   ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::Even, 7, 1}), 0)
@@ -164,7 +186,7 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
 
 TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
   ComPortServer server;
-  LoopbackServer loopback([&](int fd) {
+  LoopbackServer loopback([&](SocketHandle fd) {
     std::thread sender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       send(fd, {0x06, I, I, 0x07});
@@ -176,12 +198,9 @@ TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
   auto device = makeSystemSerialDevice(clock);
   ASSERT_EQ(device->open(loopback.url("rfc2217"), {9600, Parity::None, 8, 1}), 0)
       << device->lastError();
-  timespec cpuBefore{}, cpuAfter{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+  const double cpuBeforeMs = processCpuMs();
   ASSERT_TRUE(device->waitForBytes(3, 5000));
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
-  const double cpuMs =
-      (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+  const double cpuMs = processCpuMs() - cpuBeforeMs;
   EXPECT_LT(cpuMs, 100) << "the wait of about 0.4 s spun";
   std::uint8_t got[8] = {};
   ASSERT_EQ(device->read(got, 8), 3);
@@ -200,7 +219,7 @@ TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     send(fd, {'o', 'k'});
   };
-  LoopbackServer loopback([&](int fd) { server.serve(fd); });
+  LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
   ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
@@ -223,7 +242,7 @@ TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
 
 TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
   Bytes heard;
-  LoopbackServer loopback([&](int fd) {
+  LoopbackServer loopback([&](SocketHandle fd) {
     send(fd, {0xFF, 0x01});
     while (heard.size() < 3 && receive(fd, heard, 2000)) {
     }
@@ -258,7 +277,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     server.confirm = [](std::uint8_t code, const Bytes& value) {
       return code == kSetBaudRate ? Bytes{0, 0, 0x25, 0x80} : value;
     };
-    LoopbackServer loopback([&](int fd) { server.serve(fd); });
+    LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
     EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
     EXPECT_EQ(device->lastError(), "the server refused 57600 baud: the line runs at 9600 baud");
     EXPECT_FALSE(device->isOpen());
@@ -266,7 +285,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
   }
   {
     // A server busy with another client says so and hangs up.
-    LoopbackServer loopback([](int fd) {
+    LoopbackServer loopback([](SocketHandle fd) {
       send(fd, {'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
     });
     EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
@@ -275,7 +294,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
   }
   {
     // A server without the option.
-    LoopbackServer loopback([](int fd) {
+    LoopbackServer loopback([](SocketHandle fd) {
       Bytes heard;
       send(fd, {I, kDont, kComPort});
       receive(fd, heard, 1000);
@@ -286,7 +305,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
   {
     // A server that never answers the negotiation.
     std::atomic<bool> stop{false};
-    LoopbackServer loopback([&](int fd) {
+    LoopbackServer loopback([&](SocketHandle fd) {
       Bytes heard;
       while (!stop && receive(fd, heard, 100)) {
       }
@@ -298,16 +317,11 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
   }
   {
     // Nobody listens on a port bound and given back.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    ::close(fd);
-    EXPECT_NE(device->open("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), line),
-              0);
+    SocketHandle given = kNoSocket;
+    std::string bound;
+    ASSERT_TRUE(listenTcp("127.0.0.1", 0, given, bound).ok());
+    closeSocket(given);
+    EXPECT_NE(device->open("rfc2217://" + bound, line), 0);
     EXPECT_NE(device->lastError().find("was refused"), std::string::npos) << device->lastError();
   }
   EXPECT_NE(device->open("tcp://no-such-host.invalid:4001", line), 0);

@@ -118,9 +118,7 @@ TEST(Rfc2217Codec, RefusesUnknownOptionsOnceAndPassesOtherCommandsHarmlessly) {
   EXPECT_TRUE(reply.empty());
 }
 
-// The addresses as the system's serial device checks them: the Windows build refuses every
-// network address so far (win32_serial.cpp).
-#ifndef _WIN32
+// The addresses as the system's serial device checks them, the same on every system.
 TEST(NetworkPortUrl, AcceptsHostsAndPortsAndRefusesTheRestWithItsReason) {
   const struct {
     const char* path;
@@ -169,15 +167,5 @@ TEST(NetworkPortUrl, AcceptsHostsAndPortsAndRefusesTheRestWithItsReason) {
   EXPECT_FALSE(isNetworkPortPath("/dev/ttyS0"));
   EXPECT_FALSE(isNetworkPortPath("rfc2217:/host:1"));
 }
-#else
-TEST(NetworkPortUrl, TheWindowsBuildRefusesNetworkAddressesWithItsReason) {
-  for (const char* path : {"rfc2217://127.0.0.1:5000", "tcp://box:2001"}) {
-    const Status described = describeSerialPath(path);
-    EXPECT_FALSE(described.ok()) << path;
-    EXPECT_EQ(described.text,
-              "network ports (rfc2217://, tcp://) are not supported on Windows yet");
-  }
-}
-#endif  // _WIN32
 }  // namespace
 }  // namespace kinexa::rfc2217

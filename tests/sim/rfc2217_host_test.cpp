@@ -1,11 +1,5 @@
 // The drive behind a real loopback socket, talked to by a tiny scripted telnet client.
-#include "sim/posix/rfc2217_host.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "sim/rfc2217_host.h"
 
 #include <gtest/gtest.h>
 
@@ -45,26 +39,15 @@ std::string openingAnswersAt(std::uint32_t baud) {
          sub(102, bytes({8})) + sub(103, bytes({1})) + sub(104, bytes({1}));
 }
 
-// A connected TCP client; fd < 0 when the connection failed (`error` says why).
+// A connected TCP client; fd is kNoSocket when the connection failed (`error` says why).
 struct Client {
-  explicit Client(int port) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      error = errno;
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ~Client() {
-    if (fd >= 0) ::close(fd);
-  }
+  explicit Client(int port) { error = -connectTcp("127.0.0.1", port, 3000, fd).code; }
+  ~Client() { closeSocket(fd); }
   void send(const std::string& data) const {
-    ASSERT_EQ(::send(fd, data.data(), data.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(data.size()));
+    std::string why;
+    ASSERT_EQ(sendSome(fd, reinterpret_cast<const std::uint8_t*>(data.data()),
+                       static_cast<int>(data.size()), why),
+              static_cast<int>(data.size()));
   }
   // Reads until `count` bytes came, the peer closed (`closed`) or `timeoutMs` passed.
   std::string read(std::size_t count, int timeoutMs) {
@@ -74,16 +57,17 @@ struct Client {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
-      pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[256];
-      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) closed = true;
-      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+      bool ready = false;
+      if (waitReadable(&fd, &ready, 1, static_cast<int>(left.count())) <= 0) continue;
+      std::uint8_t buffer[256];
+      std::string why;
+      const int n = receiveSome(fd, buffer, sizeof buffer, why);
+      if (n < 0) closed = true;
+      if (n > 0) out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
     }
     return out;
   }
-  int fd = -1;
+  SocketHandle fd = kNoSocket;
   int error = 0;
   bool closed = false;
 };
@@ -117,7 +101,7 @@ TEST_F(HostFixture, AnswersAtTheLineTheClientSetAndIsSilentAtAnother) {
   serve(1, 19200);
   EXPECT_EQ(host->url(), "rfc2217://127.0.0.1:" + std::to_string(host->port()));
   Client client(host->port());
-  ASSERT_GE(client.fd, 0);
+  ASSERT_NE(client.fd, kNoSocket);
   // Before any setting the line is 9600 8N1: the 19200 drive hears noise.
   client.send("a0");
   EXPECT_EQ(client.read(1, 300), "");
@@ -150,7 +134,7 @@ TEST_F(HostFixture, ASecondClientIsRefusedWithAMessageAndTheNextIsServedOnceTheF
   first->read(openingAnswersAt(9600).size(), 1000);  // the first is being served
 
   Client second(host->port());
-  ASSERT_GE(second.fd, 0);
+  ASSERT_NE(second.fd, kNoSocket);
   EXPECT_EQ(second.read(1000, 1000), kBusyMessage);
   EXPECT_TRUE(second.closed);
   auto notices = takeNotices();
@@ -167,7 +151,7 @@ TEST_F(HostFixture, ASecondClientIsRefusedWithAMessageAndTheNextIsServedOnceTheF
   std::string answer;
   for (int attempt = 0; attempt < 20 && answer.empty(); ++attempt) {
     Client next(host->port());
-    ASSERT_GE(next.fd, 0);
+    ASSERT_NE(next.fd, kNoSocket);
     next.send("a0");
     answer = next.read(10, 500);  // busy while the server has not yet seen the first go
   }
@@ -178,7 +162,7 @@ TEST_F(HostFixture, ReplyBytesOfValue255AreDoubledOnTheWire) {
   serve(1, 9600);
   drive->setReplyOverride("a0", bytes({'Q', 255, 'M', 255}) + "1124V ");
   Client client(host->port());
-  ASSERT_GE(client.fd, 0);
+  ASSERT_NE(client.fd, kNoSocket);
   client.send("a0");
   EXPECT_EQ(client.read(12, 1000), bytes({'Q', 255, 255, 'M', 255, 255}) + "1124V ");
 }
@@ -187,7 +171,7 @@ TEST_F(HostFixture, APurgeOfTheLinesInputDropsTheDrivesPendingReply) {
   serve(1, 9600);
   host->withDrive([](SimulatedDrive& d) { d.setFault(Fault::SlowReplies, 300); });
   Client client(host->port());
-  ASSERT_GE(client.fd, 0);
+  ASSERT_NE(client.fd, kNoSocket);
   client.send("a0");
   client.send(sub(12, bytes({1})));
   EXPECT_EQ(client.read(100, 700), sub(112, bytes({1})));
@@ -200,7 +184,7 @@ TEST_F(HostFixture, DisconnectAfterClosesTheConnectionAndThePort) {
   serve(1, 9600);
   host->withDrive([](SimulatedDrive& d) { d.setFault(Fault::Disconnect, 1); });
   Client client(host->port());
-  ASSERT_GE(client.fd, 0);
+  ASSERT_NE(client.fd, kNoSocket);
   client.send("a0");
   EXPECT_EQ(client.read(10, 1000), "QM11 24V  ");
   client.send("a1");
@@ -208,7 +192,7 @@ TEST_F(HostFixture, DisconnectAfterClosesTheConnectionAndThePort) {
   EXPECT_TRUE(client.closed);
   EXPECT_TRUE(host->disconnected());
   Client late(host->port());
-  EXPECT_LT(late.fd, 0);
+  EXPECT_EQ(late.fd, kNoSocket);
   EXPECT_EQ(late.error, ECONNREFUSED);
 }
 

@@ -34,7 +34,9 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock) {
-  return std::make_unique<Win32SerialDevice>(clock);
+  // A port's path may be a network port's URL: the same device reaches both.
+  return std::make_unique<PortSwitchingDevice>(std::make_unique<Win32SerialDevice>(clock),
+                                               makeNetworkSerialDevice(clock));
 }
 
 std::string win32DeviceName(const std::string& path) {
@@ -69,9 +71,10 @@ std::string permissionAdvice(const std::string&) {
 }
 
 Status describeSerialPath(const std::string& path) {
-  if (isNetworkPortPath(path))
-    return failed("network ports (rfc2217://, tcp://) are not supported on Windows yet",
-                  -EPROTONOSUPPORT);
+  if (isNetworkPortPath(path)) {
+    NetworkPort port;
+    return parseNetworkPort(path, port);
+  }
   const std::string device = win32DeviceName(path);
   // The device namespace (\\.\COM3) holds no files; the open tells what is there.
   if (device.rfind("\\\\.\\", 0) == 0) return okStatus();

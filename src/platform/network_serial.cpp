@@ -1,23 +1,15 @@
-// Network ports over POSIX sockets: connect with a time-out, non-blocking reads, every wait in
-// poll(). The telnet side lies in rfc2217.h.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// Network ports over the system's sockets (platform/sockets.h): connect with a time-out,
+// non-blocking reads, every wait in the system's poll or select. The telnet side lies in
+// rfc2217.h.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <deque>
 
 #include "platform/logging_serial.h"
 #include "platform/network_port.h"
 #include "platform/rfc2217.h"
+#include "platform/sockets.h"
 
 namespace kinexa {
 
@@ -53,7 +45,7 @@ class NetworkSerialDevice final : public SerialDevice {
 
   int open(const std::string& path, const LineSettings& settings) override;
   void close() override;
-  bool isOpen() const override { return fd_ >= 0; }
+  bool isOpen() const override { return socket_ != kNoSocket; }
   void discardInput() override;
   void discardOutput() override;
   int queuedCount() override;
@@ -79,13 +71,15 @@ class NetworkSerialDevice final : public SerialDevice {
   // confirmation) and then the drive's reply, without TCP_NODELAY, holds the reply back until
   // the answer is acknowledged; a delayed acknowledgement would add 40 ms to every exchange.
   // Linux clears the flag now and then, so it is set again after every read.
-  void quickAck() {
-    const int on = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+  void quickAck() { acknowledgePromptly(socket_); }
+  // Sleeps until the server sends or `remainingUs` passes.
+  void waitForServer(std::int64_t remainingUs) {
+    bool ready = false;
+    waitReadable(&socket_, &ready, 1, pollMs(remainingUs));
   }
 
   Clock& clock_;
-  int fd_ = -1;
+  SocketHandle socket_ = kNoSocket;
   bool telnet_ = false;
   bool connected_ = false;  // false once the server closed or the socket failed
   std::string endpoint_;
@@ -98,8 +92,8 @@ class NetworkSerialDevice final : public SerialDevice {
 };
 
 int NetworkSerialDevice::fail(int code, std::string text) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  closeSocket(socket_);
+  socket_ = kNoSocket;
   connected_ = false;
   lastError_ = std::move(text);
   return code;
@@ -132,60 +126,22 @@ int NetworkSerialDevice::open(const std::string& path, const LineSettings& setti
 }
 
 int NetworkSerialDevice::connectTo(const NetworkPort& port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port.port);
-  if (const int err = getaddrinfo(port.host.c_str(), service.c_str(), &hints, &found); err != 0) {
-    return fail(-EHOSTUNREACH, "cannot find the host \"" + port.host + "\": " + gai_strerror(err));
+  const Status connected = connectTcp(port.host, port.port, kConnectTimeoutMs, socket_);
+  if (connected.ok()) {
+    quickAck();
+    return 0;
   }
-  int result = -ECONNREFUSED;
-  std::string why;
-  for (addrinfo* at = found; at; at = at->ai_next) {
-    const int fd =
-        ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
-    if (fd < 0) continue;
-    int err = 0;
-    if (::connect(fd, at->ai_addr, at->ai_addrlen) != 0) {
-      err = errno;
-      if (err == EINPROGRESS) {
-        pollfd pending{fd, POLLOUT, 0};
-        int ready = 0;
-        const std::int64_t deadlineUs = clock_.nowUs() + kConnectTimeoutMs * 1000LL;
-        do {
-          ready = ::poll(&pending, 1, pollMs(deadlineUs - clock_.nowUs()));
-        } while (ready < 0 && errno == EINTR);
-        socklen_t size = sizeof err;
-        if (ready == 0) {
-          err = ETIMEDOUT;
-        } else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0) {
-          err = errno;
-        }
-      }
-    }
-    if (err == 0) {
-      const int on = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      fd_ = fd;
-      quickAck();
-      freeaddrinfo(found);
-      return 0;
-    }
-    ::close(fd);
-    result = -err;
-    if (err == ECONNREFUSED) {
-      why = "the connection to " + endpoint_ + " was refused (no server listens there)";
-    } else if (err == ETIMEDOUT) {
-      why = "no answer from " + endpoint_ + " within " + std::to_string(kConnectTimeoutMs / 1000) +
-            " s";
-    } else {
-      why = "cannot connect to " + endpoint_ + ": " + std::strerror(err);
-    }
+  switch (connected.code) {
+    case kHostNotFound:
+      return fail(-EHOSTUNREACH, "cannot find the host \"" + port.host + "\": " + connected.text);
+    case -ECONNREFUSED:
+      return fail(connected.code,
+                  "the connection to " + endpoint_ + " was refused (no server listens there)");
+    case -ETIMEDOUT:
+      return fail(connected.code, "no answer from " + endpoint_ + " within " +
+                                      std::to_string(kConnectTimeoutMs / 1000) + " s");
   }
-  freeaddrinfo(found);
-  return fail(result, why.empty() ? "cannot connect to " + endpoint_ : why);
+  return fail(connected.code, "cannot connect to " + endpoint_ + ": " + connected.text);
 }
 
 int NetworkSerialDevice::negotiate(const LineSettings& settings) {
@@ -195,7 +151,7 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
     return "the server at " + endpoint_ + " closed the connection" +
            (said.empty() ? std::string(" (busy with another client?)") : ": \"" + said + "\"");
   };
-  // Waits in poll() until `done` holds, the server goes or the time is up.
+  // Waits for the server until `done` holds, the server goes or the time is up.
   const auto waitFor = [&](auto done) {
     for (;;) {
       const std::size_t before = queue_.size();
@@ -212,8 +168,7 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
                                     " did not finish setting up the line within " +
                                     std::to_string(kNegotiationTimeoutMs / 1000) + " s");
       }
-      pollfd incoming{fd_, POLLIN, 0};
-      ::poll(&incoming, 1, pollMs(deadlineUs - nowUs));
+      waitForServer(deadlineUs - nowUs);
     }
   };
   if (!sendAll(rfc2217::Client::greeting())) return fail(-ECONNRESET, closedText());
@@ -263,13 +218,12 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
 }
 
 void NetworkSerialDevice::close() {
-  if (fd_ < 0) return;
+  if (socket_ == kNoSocket) return;
   // The last command must reach the drive before the server may hand the line to another.
   const std::int64_t untilUs = drain_.lineFreeUs + LineDrain::kMarginUs;
   if (connected_ && clock_.nowUs() < untilUs) clock_.sleepUntilUs(untilUs);
-  ::shutdown(fd_, SHUT_RDWR);
-  ::close(fd_);
-  fd_ = -1;
+  closeSocket(socket_);
+  socket_ = kNoSocket;
   connected_ = false;
 }
 
@@ -280,66 +234,64 @@ void NetworkSerialDevice::lost(const std::string& why) {
 }
 
 bool NetworkSerialDevice::pump() {
-  if (fd_ < 0 || !connected_) return false;
+  if (socket_ == kNoSocket || !connected_) return false;
   std::uint8_t buffer[4096];
   for (;;) {
-    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got > 0) {
-      quickAck();
-      rfc2217::Bytes data;
-      rfc2217::Bytes reply;
-      if (telnet_) {
-        codec_.receive(buffer, static_cast<int>(got), data, reply);
-      } else {
-        data.assign(buffer, buffer + got);
-      }
-      queue_.insert(queue_.end(), data.begin(), data.end());
-      if (!reply.empty()) sendAll(reply);
-      continue;
+    std::string why;
+    const int got = receiveSome(socket_, buffer, sizeof buffer, why);
+    if (got == 0) return true;
+    if (got < 0) {
+      lost(why.empty() ? "the server at " + endpoint_ + " closed the connection"
+                       : "the connection to " + endpoint_ + " failed: " + why);
+      return false;
     }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    lost(got == 0 ? "the server at " + endpoint_ + " closed the connection"
-                  : "the connection to " + endpoint_ + " failed: " + std::strerror(errno));
-    return false;
+    quickAck();
+    rfc2217::Bytes data;
+    rfc2217::Bytes reply;
+    if (telnet_) {
+      codec_.receive(buffer, got, data, reply);
+    } else {
+      data.assign(buffer, buffer + got);
+    }
+    queue_.insert(queue_.end(), data.begin(), data.end());
+    if (!reply.empty()) sendAll(reply);
   }
 }
 
 bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
-  if (fd_ < 0 || !connected_) return false;
+  if (socket_ == kNoSocket || !connected_) return false;
   std::size_t done = 0;
+  std::string why;
   while (done < bytes.size()) {
-    const ssize_t put = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    const int put =
+        sendSome(socket_, bytes.data() + done,
+                 static_cast<int>(std::min<std::size_t>(bytes.size() - done, INT_MAX)), why);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pending{fd_, POLLOUT, 0};
-      if (::poll(&pending, 1, kWriteStallMs) > 0 && !(pending.revents & (POLLERR | POLLHUP)))
-        continue;
-    }
+    // A full buffer: the server may take a second to read on; beyond that it is gone.
+    if (put == 0 && waitWritable(socket_, kWriteStallMs) > 0) continue;
     lost("the connection to " + endpoint_ +
-         " failed: " + std::strerror(put < 0 ? errno : ECONNRESET));
+         " failed: " + (why.empty() ? socketErrorText(ECONNRESET) : why));
     return false;
   }
   return true;
 }
 
 void NetworkSerialDevice::control(std::uint8_t value) {
-  if (telnet_ && fd_ >= 0) sendAll(rfc2217::Client::setControl(value));
+  if (telnet_ && socket_ != kNoSocket) sendAll(rfc2217::Client::setControl(value));
 }
 
 void NetworkSerialDevice::discardInput() {
-  if (fd_ < 0) return;
+  if (socket_ == kNoSocket) return;
   pump();
   queue_.clear();
   if (telnet_) sendAll(rfc2217::Client::purge(rfc2217::kPurgeReceive));
 }
 
 void NetworkSerialDevice::discardOutput() {
-  if (fd_ < 0) return;
+  if (socket_ == kNoSocket) return;
   if (telnet_) sendAll(rfc2217::Client::purge(rfc2217::kPurgeTransmit));
   drain_.lineFreeUs = clock_.nowUs();
 }
@@ -350,7 +302,7 @@ int NetworkSerialDevice::queuedCount() {
 }
 
 int NetworkSerialDevice::read(std::uint8_t* data, int size) {
-  if (fd_ < 0 || size < 0) return -1;
+  if (socket_ == kNoSocket || size < 0) return -1;
   const bool open = pump();
   if (queue_.empty()) return open ? 0 : -1;
   const int count = std::min<int>(size, static_cast<int>(queue_.size()));
@@ -360,7 +312,7 @@ int NetworkSerialDevice::read(std::uint8_t* data, int size) {
 }
 
 int NetworkSerialDevice::write(const std::uint8_t* data, int size) {
-  if (fd_ < 0 || size < 0) return -1;
+  if (socket_ == kNoSocket || size < 0) return -1;
   if (size == 0) return 0;
   const bool sent = telnet_ ? sendAll(rfc2217::escapeData(data, size))
                             : sendAll(rfc2217::Bytes(data, data + size));
@@ -382,10 +334,10 @@ bool NetworkSerialDevice::waitForBytes(int count, std::int64_t timeoutMs) {
       clock_.sleepUntilUs(deadlineUs);  // a lost connection is silence until the deadline
       continue;
     }
-    // Every byte waiting was taken by pump(), so poll sleeps until more arrive.
-    pollfd incoming{fd_, POLLIN, 0};
-    const int ready = ::poll(&incoming, 1, pollMs(deadlineUs - nowUs));
-    if (ready == 0) clock_.sleepUntilUs(deadlineUs);  // keeps a clock not the machine's in step
+    // Every byte waiting was taken by pump(), so the wait sleeps until more arrive.
+    bool ready = false;
+    const int result = waitReadable(&socket_, &ready, 1, pollMs(deadlineUs - nowUs));
+    if (result == 0) clock_.sleepUntilUs(deadlineUs);  // keeps a clock not the machine's in step
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/logging_serial.h"
+#include "platform/sockets.h"
 #include "sim/rfc2217_server.h"
 #include "sim/simulated_drive.h"
 
@@ -88,9 +89,9 @@ class Rfc2217Host {
   std::string url_;
   std::string clientName_;
   int port_ = 0;
-  int listenFd_ = -1;
-  int clientFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
+  SocketHandle listenSocket_ = kNoSocket;
+  SocketHandle client_ = kNoSocket;
+  SocketHandle wake_ = kNoSocket;  // stop() ends a wait through it
   Rfc2217Server telnet_;           // the present client's connection
   std::deque<Outgoing> outgoing_;  // drive replies in due order
   std::int64_t lineFreeUs_ = 0;

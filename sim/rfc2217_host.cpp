@@ -1,19 +1,9 @@
-#include "sim/posix/rfc2217_host.h"
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
+#include "sim/rfc2217_host.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "sim/sim_serial_device.h"
 
@@ -22,29 +12,9 @@ namespace kinexa::sim {
 namespace {
 
 std::int64_t monotonicUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// "127.0.0.1:40123" or "[::1]:40123".
-std::string describeAddress(const sockaddr_storage& address) {
-  char host[INET6_ADDRSTRLEN] = "?";
-  int port = 0;
-  std::string out;
-  if (address.ss_family == AF_INET6) {
-    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &in6.sin6_addr, host, sizeof host);
-    port = ntohs(in6.sin6_port);
-    out.append(1, '[').append(host).append(1, ']');
-  } else {
-    const auto& in4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &in4.sin_addr, host, sizeof host);
-    port = ntohs(in4.sin_port);
-    out.append(host);
-  }
-  out.append(1, ':').append(std::to_string(port));
-  return out;
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -57,58 +27,30 @@ Rfc2217Host::~Rfc2217Host() {
 }
 
 int Rfc2217Host::listen(const std::string& address, int port) {
-  if (listenFd_ >= 0) return 0;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (int rc = getaddrinfo(address.c_str(), service.c_str(), &hints, &found); rc != 0) {
-    error_ = "cannot resolve " + address + ": " + gai_strerror(rc);
-    return -EINVAL;
+  if (listenSocket_ != kNoSocket) return 0;
+  std::string bound;
+  const Status listening = listenTcp(address, port, listenSocket_, bound);
+  if (!listening.ok()) {
+    error_ = listening.code == kHostNotFound ? "cannot resolve " + address + ": " + listening.text
+                                             : "cannot listen on " + address + " port " +
+                                                   std::to_string(port) + ": " + listening.text;
+    return listening.code == kHostNotFound ? -EINVAL : listening.code;
   }
-  int fd = -1;
-  int lastError = EADDRNOTAVAIL;
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      lastError = errno;
-      continue;
-    }
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 4) != 0) {
-      lastError = errno;
-      ::close(fd);
-      fd = -1;
-    }
+  if (const Status waking = openWakeSocket(wake_); !waking.ok()) {
+    closeAll();
+    error_ = waking.text;
+    return waking.code;
   }
-  freeaddrinfo(found);
-  if (fd < 0) {
-    error_ = "cannot listen on " + address + " port " + service + ": " + std::strerror(lastError);
-    return -lastError;
-  }
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  if (pipe2(wakePipe_, O_CLOEXEC) != 0) {
-    lastError = errno;
-    ::close(fd);
-    error_ = std::strerror(lastError);
-    return -lastError;
-  }
-  listenFd_ = fd;
-  url_ = "rfc2217://" + describeAddress(bound);
-  port_ = std::stoi(url_.substr(url_.rfind(':') + 1));
+  url_ = "rfc2217://" + bound;
+  port_ = std::stoi(bound.substr(bound.rfind(':') + 1));
   return 0;
 }
 
 void Rfc2217Host::closeAll() {
   // The port first: a client that saw its connection close finds nobody listening.
-  for (int* fd : {&listenFd_, &clientFd_, &wakePipe_[0], &wakePipe_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
+  for (SocketHandle* socket : {&listenSocket_, &client_, &wake_}) {
+    closeSocket(*socket);
+    *socket = kNoSocket;
   }
 }
 
@@ -161,10 +103,11 @@ bool Rfc2217Host::lineMatchesDrive() {
 
 void Rfc2217Host::sendToClient(const std::string& bytes) {
   std::size_t done = 0;
-  while (clientFd_ >= 0 && done < bytes.size()) {
-    ssize_t n = ::send(clientFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    // Gone (its hang-up is seen by the next poll) or not reading: the bytes are lost, as on a
+  std::string why;
+  while (client_ != kNoSocket && done < bytes.size()) {
+    const int n = sendSome(client_, reinterpret_cast<const std::uint8_t*>(bytes.data()) + done,
+                           static_cast<int>(bytes.size() - done), why);
+    // Gone (its hang-up is seen by the next wait) or not reading: the bytes are lost, as on a
     // line nobody listens to, rather than the drive stalling.
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
@@ -172,25 +115,21 @@ void Rfc2217Host::sendToClient(const std::string& bytes) {
 }
 
 void Rfc2217Host::acceptClient() {
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
-                     SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return;
-  const std::string name = describeAddress(peer);
-  if (clientFd_ >= 0) {
+  std::string name;
+  const SocketHandle socket = acceptTcp(listenSocket_, name);
+  if (socket == kNoSocket) return;
+  if (client_ != kNoSocket) {
     // Told before the refused client sees its connection close.
     if (log_.isOpen()) log_.write(monotonicUs(), "refused " + name);
     notice("refused a client from " + name + ": busy with " + clientName_);
     const std::string message = kBusyMessage;
-    [[maybe_unused]] ssize_t n =
-        ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(fd);
+    std::string why;
+    sendSome(socket, reinterpret_cast<const std::uint8_t*>(message.data()),
+             static_cast<int>(message.size()), why);
+    closeSocket(socket);
     return;
   }
-  int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // replies go out as timed
-  clientFd_ = fd;
+  client_ = socket;
   clientName_ = name;
   telnet_ = Rfc2217Server{};  // each client starts at 9600 8N1 and negotiates afresh
   outgoing_.clear();
@@ -199,8 +138,8 @@ void Rfc2217Host::acceptClient() {
 }
 
 void Rfc2217Host::dropClient() {
-  if (clientFd_ >= 0) ::close(clientFd_);
-  clientFd_ = -1;
+  closeSocket(client_);
+  client_ = kNoSocket;
   clientName_.clear();
   outgoing_.clear();
   if (log_.isOpen()) log_.write(monotonicUs(), "client gone");
@@ -257,11 +196,11 @@ bool Rfc2217Host::receiveFromClient(const std::uint8_t* data, std::size_t size) 
 }
 
 int Rfc2217Host::serve(const std::function<bool()>& keepRunning) {
-  if (listenFd_ < 0) return 0;
+  if (listenSocket_ == kNoSocket) return 0;
   // A wake-up left by an earlier stop() must not end this run.
-  pollfd stale = {wakePipe_[0], POLLIN, 0};
-  char drained;
-  while (::poll(&stale, 1, 0) > 0 && ::read(wakePipe_[0], &drained, 1) == 1) {
+  std::uint8_t drained[16];
+  std::string why;
+  while (receiveSome(wake_, drained, sizeof drained, why) > 0) {
   }
   while (!stopRequested_ && (!keepRunning || keepRunning())) {
     std::int64_t now = monotonicUs();
@@ -274,18 +213,19 @@ int Rfc2217Host::serve(const std::function<bool()>& keepRunning) {
     if (!outgoing_.empty())
       timeoutMs = static_cast<int>(
           std::clamp<std::int64_t>((outgoing_.front().dueUs - now + 999) / 1000, 0, 100));
-    pollfd fds[3] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd_, POLLIN, 0}};
-    int ready = ::poll(fds, clientFd_ >= 0 ? 3 : 2, timeoutMs);
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    if (fds[0].revents & POLLIN) break;
-    if (clientFd_ >= 0 && fds[2].revents != 0) {
+    const SocketHandle sockets[3] = {wake_, listenSocket_, client_};
+    bool ready[3] = {false, false, false};
+    const int count = waitReadable(sockets, ready, client_ != kNoSocket ? 3 : 2, timeoutMs);
+    if (count < 0) break;
+    if (count == 0) continue;
+    if (ready[0]) break;
+    if (client_ != kNoSocket && ready[2]) {
       std::uint8_t buffer[512];
-      ssize_t count = ::recv(clientFd_, buffer, sizeof buffer, 0);
-      if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+      const int got = receiveSome(client_, buffer, sizeof buffer, why);
+      if (got < 0) {
         dropClient();
-      } else if (count > 0) {
-        if (!receiveFromClient(buffer, static_cast<std::size_t>(count))) {
+      } else if (got > 0) {
+        if (!receiveFromClient(buffer, static_cast<std::size_t>(got))) {
           disconnected_ = true;
           closeAll();
           return 1;
@@ -293,14 +233,14 @@ int Rfc2217Host::serve(const std::function<bool()>& keepRunning) {
         sendToClient(telnet_.takeAnswers());
       }
     }
-    if (fds[1].revents & POLLIN) acceptClient();
+    if (ready[1]) acceptClient();
   }
   return 0;
 }
 
 bool Rfc2217Host::start() {
   if (thread_.joinable()) return true;
-  if (listenFd_ < 0) return false;
+  if (listenSocket_ == kNoSocket) return false;
   stopRequested_ = false;
   thread_ = std::thread([this] { serve(); });
   return true;
@@ -308,10 +248,7 @@ bool Rfc2217Host::start() {
 
 void Rfc2217Host::stop() {
   stopRequested_ = true;
-  if (wakePipe_[1] >= 0) {
-    char wake = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &wake, 1);
-  }
+  if (wake_ != kNoSocket) wakeSocket(wake_);
   if (thread_.joinable()) thread_.join();
 }
 

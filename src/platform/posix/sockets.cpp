@@ -1,0 +1,229 @@
+// TCP sockets on POSIX: non-blocking sockets, waits in poll().
+#include "platform/sockets.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace kinexa {
+
+namespace {
+
+std::int64_t monotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int fdOf(SocketHandle socket) {
+  return static_cast<int>(socket);
+}
+
+void setNoDelay(int fd) {
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// "127.0.0.1:40123" or "[::1]:40123".
+std::string describeAddress(const sockaddr_storage& address) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  if (address.ss_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &in6.sin6_addr, host, sizeof host);
+    std::string out = "[";
+    out.append(host).append("]:").append(std::to_string(ntohs(in6.sin6_port)));
+    return out;
+  }
+  const auto& in4 = reinterpret_cast<const sockaddr_in&>(address);
+  inet_ntop(AF_INET, &in4.sin_addr, host, sizeof host);
+  std::string out = host;
+  out.append(1, ':').append(std::to_string(ntohs(in4.sin_port)));
+  return out;
+}
+
+Status resolve(const std::string& host, int port, bool passive, addrinfo*& found) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
+  const std::string service = std::to_string(port);
+  if (const int err = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); err != 0)
+    return failed(gai_strerror(err), kHostNotFound);
+  return okStatus();
+}
+
+// Waits for a non-blocking connect to end: 0, or the errno value it failed with.
+int finishConnect(int fd, int timeoutMs) {
+  const std::int64_t deadline = monotonicMs() + timeoutMs;
+  pollfd pending{fd, POLLOUT, 0};
+  int ready = 0;
+  do {
+    ready =
+        ::poll(&pending, 1, static_cast<int>(std::max<std::int64_t>(0, deadline - monotonicMs())));
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) return ETIMEDOUT;
+  int err = 0;
+  socklen_t size = sizeof err;
+  if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0) return errno;
+  return err;
+}
+
+}  // namespace
+
+Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket) {
+  socket = kNoSocket;
+  addrinfo* found = nullptr;
+  if (Status resolved = resolve(host, port, false, found); !resolved.ok()) return resolved;
+  int err = ECONNREFUSED;
+  for (addrinfo* at = found; at; at = at->ai_next) {
+    const int fd =
+        ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    err = ::connect(fd, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
+    if (err == EINPROGRESS) err = finishConnect(fd, timeoutMs);
+    if (err == 0) {
+      setNoDelay(fd);
+      socket = fd;
+      freeaddrinfo(found);
+      return okStatus();
+    }
+    ::close(fd);
+  }
+  freeaddrinfo(found);
+  return failed(socketErrorText(err), -err);
+}
+
+Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound) {
+  socket = kNoSocket;
+  addrinfo* found = nullptr;
+  if (Status resolved = resolve(address, port, true, found); !resolved.ok()) return resolved;
+  int err = EADDRNOTAVAIL;
+  int fd = -1;
+  for (addrinfo* at = found; at && fd < 0; at = at->ai_next) {
+    fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, at->ai_addr, at->ai_addrlen) != 0 || ::listen(fd, 4) != 0) {
+      err = errno;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return failed(socketErrorText(err), -err);
+  sockaddr_storage local{};
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  bound = describeAddress(local);
+  socket = fd;
+  return okStatus();
+}
+
+SocketHandle acceptTcp(SocketHandle listener, std::string& peer) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  const int fd = ::accept4(fdOf(listener), reinterpret_cast<sockaddr*>(&address), &length,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return kNoSocket;
+  setNoDelay(fd);
+  peer = describeAddress(address);
+  return fd;
+}
+
+Status openWakeSocket(SocketHandle& socket) {
+  socket = kNoSocket;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed(socketErrorText(errno), -errno);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return failed(socketErrorText(err), -err);
+  }
+  socket = fd;
+  return okStatus();
+}
+
+void wakeSocket(SocketHandle socket) {
+  const std::uint8_t wake = 1;
+  [[maybe_unused]] const ssize_t sent = ::send(fdOf(socket), &wake, 1, MSG_NOSIGNAL);
+}
+
+int receiveSome(SocketHandle socket, std::uint8_t* data, int size, std::string& error) {
+  for (;;) {
+    const ssize_t got = ::recv(fdOf(socket), data, static_cast<std::size_t>(size), 0);
+    if (got > 0) return static_cast<int>(got);
+    if (got == 0) {
+      error.clear();
+      return -1;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    error = socketErrorText(errno);
+    return -1;
+  }
+}
+
+int sendSome(SocketHandle socket, const std::uint8_t* data, int size, std::string& error) {
+  for (;;) {
+    const ssize_t put = ::send(fdOf(socket), data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+    if (put >= 0) return static_cast<int>(put);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    error = socketErrorText(errno);
+    return -1;
+  }
+}
+
+int waitReadable(const SocketHandle* sockets, bool* ready, int count, int timeoutMs) {
+  std::vector<pollfd> fds(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) fds[static_cast<std::size_t>(i)] = {fdOf(sockets[i]), POLLIN, 0};
+  const int result = ::poll(fds.data(), fds.size(), std::max(0, timeoutMs));
+  for (int i = 0; i < count; ++i)
+    ready[i] = result > 0 && fds[static_cast<std::size_t>(i)].revents != 0;
+  if (result < 0) return errno == EINTR ? 0 : -1;
+  return result;
+}
+
+int waitWritable(SocketHandle socket, int timeoutMs) {
+  pollfd pending{fdOf(socket), POLLOUT, 0};
+  const int result = ::poll(&pending, 1, std::max(0, timeoutMs));
+  if (result <= 0) return result < 0 && errno != EINTR ? -1 : 0;
+  return (pending.revents & (POLLERR | POLLHUP | POLLNVAL)) ? -1 : 1;
+}
+
+void acknowledgePromptly(SocketHandle socket) {
+  const int on = 1;
+  setsockopt(fdOf(socket), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+void closeSocket(SocketHandle socket) {
+  if (socket == kNoSocket) return;
+  ::shutdown(fdOf(socket), SHUT_RDWR);
+  ::close(fdOf(socket));
+}
+
+}  // namespace kinexa

@@ -1,0 +1,70 @@
+// TCP sockets behind one small interface: BSD sockets on POSIX, Winsock on Windows. The
+// network serial device (network_serial.cpp) and the simulated drive's network host build on
+// it unchanged on both systems. Every socket is non-blocking; every wait sleeps in the
+// system's poll() or select(), never in a loop.
+//
+// Failures carry an errno value as their code (negative) and the system's reason, with the
+// words Linux uses, so a message reads the same on every system.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "base/status.h"
+
+namespace kinexa {
+
+// A name the resolver does not know.
+inline constexpr int kHostNotFound = -ENOENT;
+
+using SocketHandle = std::intptr_t;
+inline constexpr SocketHandle kNoSocket = -1;
+
+// Finds `host` (a name or a numeric address) and connects to `port` within `timeoutMs`,
+// trying each address found. Codes: kHostNotFound (the text is the resolver's), -ECONNREFUSED,
+// -ETIMEDOUT, or another -errno with its reason. The socket is non-blocking, with Nagle's delay
+// off.
+Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket);
+
+// Listens on `address` (a numeric address or a name) and `port` (0: one the system
+// chooses), at most a few clients waiting. `bound` becomes "127.0.0.1:40123" or
+// "[::1]:40123". Only the simulated drive listens; the tool itself only connects.
+Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound);
+
+// Takes a waiting client, non-blocking with Nagle's delay off, or kNoSocket; `peer` as
+// listenTcp's `bound`.
+SocketHandle acceptTcp(SocketHandle listener, std::string& peer);
+
+// A datagram socket on loopback that sends to itself: wakeSocket() makes it readable from
+// another thread, so a wait on it and other sockets can be ended at once.
+Status openWakeSocket(SocketHandle& socket);
+void wakeSocket(SocketHandle socket);
+
+// The bytes received (> 0), 0 when nothing waits, -1 when the peer closed (`error` empty) or
+// the connection failed (`error` says why).
+int receiveSome(SocketHandle socket, std::uint8_t* data, int size, std::string& error);
+
+// The bytes taken (0 when the system's buffer is full), or -1 when the connection failed
+// (`error` says why). Never raises SIGPIPE.
+int sendSome(SocketHandle socket, const std::uint8_t* data, int size, std::string& error);
+
+// Sleeps until one of `count` sockets can be read (a closed or failed one counts), or
+// `timeoutMs` passes. `ready[i]` tells which; returns how many, 0 on time-out, -1 on failure.
+int waitReadable(const SocketHandle* sockets, bool* ready, int count, int timeoutMs);
+
+// Sleeps until `socket` can take more bytes: 1, 0 on time-out, -1 when it failed or closed.
+int waitWritable(SocketHandle socket, int timeoutMs);
+
+// Acknowledges received data at once where the system lets a socket ask for that (Linux's
+// TCP_QUICKACK); a no-op elsewhere.
+void acknowledgePromptly(SocketHandle socket);
+
+// Ends the connection both ways and frees the socket; kNoSocket is ignored.
+void closeSocket(SocketHandle socket);
+
+// The reason for an errno value in Linux's words ("Connection refused"), for the codes a
+// connection meets; the C library's text for others.
+std::string socketErrorText(int errnoValue);
+
+}  // namespace kinexa
