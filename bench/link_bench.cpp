@@ -4,6 +4,8 @@
 //   time the tick schedule itself takes (the same run on a virtual clock);
 // - cyclic poll at 9600 and 115200 baud: poll ticks per second against the nominal 10, and
 //   the tool's CPU time per second of polling.
+// With --com PORT (a device or a network port's URL, e.g. a drive behind ser2net) the same
+// figures are taken through that port, of the drive MODEL@BAUD said to answer there.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +20,9 @@
 #include "app/main_window.h"
 #include "app/window_design.h"
 #include "platform/clock.h"
+#include "platform/network_port.h"
 #include "platform/posix/posix_serial.h"
+#include "platform/system_serial.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "soak.h"
@@ -119,15 +123,14 @@ struct DriveProcess {
   std::string path;
 };
 
-// Polls for `seconds` after the read-out; prints ticks per second and CPU per second.
-bool benchPoll(const std::string& spec, double seconds) {
-  DriveProcess drive(spec);
-  if (drive.path.empty()) return false;
+// Polls the drive `spec` on `path` for `seconds` after the read-out; prints ticks per second
+// and CPU per second.
+bool benchPollAt(const std::string& spec, const std::string& path, double seconds) {
   RealClock clock;
-  PosixSerialDevice posix(clock);
+  auto device = makeSystemSerialDevice(clock);
   WindowModel window(windowDesign());
-  Kinexa k(posix, clock, window);
-  k.port.comDevices[0] = drive.path;
+  Kinexa k(*device, clock, window);
+  k.port.comDevices[0] = path;
   createMainWindow(k);
   TickSchedule schedule;
   auto tickUntil = [&](const auto& done, std::int64_t limitUs) {
@@ -151,12 +154,18 @@ bool benchPoll(const std::string& spec, double seconds) {
   const double wall = (clock.nowUs() - startUs) / 1e6;
   const double cpu = processCpuSeconds() - cpuStart;
   closeMainWindow(k);
-  std::printf("cyclic poll of %s through %s for %.1f s\n", spec.c_str(), drive.path.c_str(), wall);
+  std::printf("cyclic poll of %s through %s for %.1f s\n", spec.c_str(),
+              shownPortPath(path).c_str(), wall);
   std::printf("  poll ticks per second      %.2f (nominal 10, ratio %.3f)\n", pollTicks / wall,
               pollTicks / wall / 10.0);
   std::printf("  tool CPU time              %.1f ms = %.2f %% of one core\n", cpu * 1e3,
               100.0 * cpu / wall);
   return true;
+}
+
+bool benchPoll(const std::string& spec, double seconds) {
+  DriveProcess drive(spec);
+  return !drive.path.empty() && benchPollAt(spec, drive.path, seconds);
 }
 
 }  // namespace
@@ -170,23 +179,32 @@ int main(int argc, char** argv) {
     return kinexa::bench::soakMain(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "recorder") == 0)
     return kinexa::bench::recorderMain(argc - 1, argv + 1);
-  const std::string spec = argc > 1 ? argv[1] : "QM11@115200";
+  std::string target;  // --com: the port the drive answers on, instead of a pty of our own
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--com") == 0) {
+    target = argv[2];
+    first = 3;
+  }
+  const std::string spec = argc > first ? argv[first] : "QM11@115200";
   int modelCode = 0, baudRate = 0;
-  if (!sim::parseSimulateSpec(spec, modelCode, baudRate)) {
+  if (!sim::parseSimulateSpec(spec, modelCode, baudRate) || argc > first + 1) {
     std::fprintf(stderr,
-                 "usage: kinexa-bench [MODEL@BAUD]\n       kinexa-bench soak [--minutes N] "
-                 "[--drive MODEL@BAUD] [--seed N]\n");
+                 "usage: kinexa-bench [--com PORT] [MODEL@BAUD]\n       kinexa-bench soak "
+                 "[--minutes N] [--drive MODEL@BAUD] [--seed N]\n");
     return 2;
   }
 
   RealClock realClock;
-  PosixSerialDevice posix(realClock);
   Run real;
-  std::string path;
-  {
+  std::string path = target;
+  if (target.empty()) {
+    PosixSerialDevice posix(realClock);
     DriveProcess drive(spec);
     path = drive.path;
     real = identify(posix, realClock, path);
+  } else {
+    auto device = makeSystemSerialDevice(realClock);
+    real = identify(*device, realClock, path);
   }
 
   VirtualClock virtualClock;
@@ -195,10 +213,12 @@ int main(int argc, char** argv) {
   const Run schedule = identify(simulated, virtualClock, "sim");
 
   if (!real.identified || !schedule.identified) {
-    std::printf("%s: the drive was not identified (pty %s)\n", spec.c_str(), path.c_str());
+    std::printf("%s: the drive was not identified (%s)\n", spec.c_str(),
+                shownPortPath(path).c_str());
     return 1;
   }
-  std::printf("search and identification of %s through %s\n", spec.c_str(), path.c_str());
+  std::printf("search and identification of %s through %s\n", spec.c_str(),
+              shownPortPath(path).c_str());
   std::printf("  ticks                      %d\n", real.ticks);
   std::printf("  wall time                  %.3f s\n", real.wallSeconds);
   std::printf("  tool CPU time              %.1f ms = %.2f %% of one core\n", real.cpuSeconds * 1e3,
@@ -209,6 +229,8 @@ int main(int argc, char** argv) {
   std::printf("  ratio                      %.3f\n",
               real.probeToIdentityMs / schedule.probeToIdentityMs);
 
+  // A drive on a given port keeps its rate.
+  if (!target.empty()) return benchPollAt(spec, target, 10.0) ? 0 : 1;
   const std::string model = sim::modelName(modelCode);
   for (const char* baud : {"9600", "115200"})
     if (!benchPoll(model + "@" + baud, 10.0)) return 1;

@@ -1,8 +1,9 @@
 ; The Windows installer, kinexa-VERSION-setup.exe, built by scripts/package-windows with
 ; makensis. Installs for the current user without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Kinexa: kinexa.exe (when the build has it), kinexa-cli.exe, the
-; README and the licence, a Start-menu folder, the parameter files .Q11 to .Q18 opening the
-; window, and an entry in Add/Remove Programs with its uninstaller. /S installs and
+; simulated drive kinexa-drive-sim.exe as a demo drive on the network (the Start menu starts
+; a QM11 on port 4001), the README and the licence, a Start-menu folder, the parameter files
+; .Q11 to .Q18 opening the window, and an entry in Add/Remove Programs with its uninstaller. /S installs and
 ; uninstalls silently; /D=FOLDER (last on the line) installs elsewhere.
 ;
 ; Defined by the caller (makensis -D...):
@@ -96,6 +97,7 @@ FunctionEnd
 Section "Kinexa"
   SetOutPath "$INSTDIR"
   File "${STAGING}\kinexa-cli.exe"
+  File "${STAGING}\kinexa-drive-sim.exe"
   File "${STAGING}\README.txt"
   File "${STAGING}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -103,6 +105,9 @@ Section "Kinexa"
   CreateDirectory "${MENU}"
   CreateShortcut "${MENU}\Kinexa README.lnk" "$INSTDIR\README.txt"
   CreateShortcut "${MENU}\Uninstall Kinexa.lnk" "$INSTDIR\uninstall.exe"
+  ; A demo drive: a QM11 on this computer's port 4001, until its console is closed.
+  CreateShortcut "${MENU}\Kinexa simulated drive.lnk" "$INSTDIR\kinexa-drive-sim.exe" \
+    "QM11 --listen 4001"
 
 !ifdef WITH_WINDOW
   File "${STAGING}\kinexa.exe"
@@ -139,6 +144,7 @@ Section "Uninstall"
   ; The files this setup wrote, one by one: a folder the user chose may hold files of theirs.
   Delete "$INSTDIR\kinexa.exe"
   Delete "$INSTDIR\kinexa-cli.exe"
+  Delete "$INSTDIR\kinexa-drive-sim.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
@@ -147,6 +153,7 @@ Section "Uninstall"
   Delete "${MENU}\Kinexa.lnk"
   Delete "${MENU}\Kinexa README.lnk"
   Delete "${MENU}\Uninstall Kinexa.lnk"
+  Delete "${MENU}\Kinexa simulated drive.lnk"
   RMDir "${MENU}"
 
   !insertmacro Dissociate Q11

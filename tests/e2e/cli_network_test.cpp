@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -60,15 +61,18 @@ bool accepts(int port) {
 // as raw TCP at the pty's 9600 8N1.
 struct Ser2net {
   explicit Ser2net(const std::string& pty)
-      : telnetPort(freeLoopbackPort()),
-        rawPort(freeLoopbackPort()),
-        config(writeConfig(pty)),
-        process({"/bin/sh", "-c",
-                 std::string("exec ") + kSer2net + " -n -u -c " + config + " 2>/dev/null"}) {
+      : telnetPort(freeLoopbackPort()), rawPort(freeLoopbackPort()), config(writeConfig(pty)) {
+    start();
+  }
+  // Starts it (again, after stop()) on the same ports.
+  void start() {
+    process = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+        "/bin/sh", "-c", std::string("exec ") + kSer2net + " -n -u -c " + config + " 2>/dev/null"});
     // Up once both ports take connections; a probe only opens and closes a session.
     for (int tries = 0; tries < 100 && !(accepts(telnetPort) && accepts(rawPort)); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  void stop() { process->stop(); }
   ~Ser2net() { std::remove(config.c_str()); }
   std::string writeConfig(const std::string& pty) const {
     const std::string path = temporaryPath("ser2net.yaml");
@@ -87,7 +91,7 @@ struct Ser2net {
   int telnetPort;
   int rawPort;
   std::string config;
-  BackgroundProcess process;
+  std::unique_ptr<BackgroundProcess> process;
 };
 
 ProcessResult cli(const std::string& url, std::vector<std::string> args, RunOptions options = {}) {
@@ -173,7 +177,7 @@ TEST(CliSer2net, AServerKilledMidPollEndsAsALostLink) {
     // Polling has begun once the drive heard more than the identification needs.
     for (int tries = 0; tries < 200 && drive.commands().size() < 30; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    server.process.stop();
+    server.stop();
   });
   RunOptions options;
   options.limitSeconds = 60;
@@ -182,6 +186,50 @@ TEST(CliSer2net, AServerKilledMidPollEndsAsALostLink) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_TRUE(has(r.err, "was lost")) << r.err;
   EXPECT_LT(r.seconds, 30);
+}
+
+TEST(CliSer2net, WithReconnectAServerKilledMidPollIsSearchedAgainAndFoundAfterItsRestart) {
+  ASSERT_EQ(::access(kSer2net, X_OK), 0) << "ser2net is missing: run scripts/setup";
+  LoggedDrive drive({"QM11@9600"});
+  ASSERT_FALSE(drive.path.empty());
+  Ser2net server(drive.path);
+  std::thread restarter([&] {
+    // The read-out of a QM11 takes some 55 commands; the poll has run a while at 80.
+    for (int tries = 0; tries < 200 && drive.commands().size() < 80; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.stop();
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the tool meets a closed port
+    server.start();
+  });
+  RunOptions options;
+  options.limitSeconds = 90;
+  const ProcessResult r =
+      cli(server.telnetUrl(),
+          {"monitor", "--reconnect", "--ticks", "40", "--csv", "--timeout", "30"}, options);
+  restarter.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "was lost")) << r.err;
+  EXPECT_TRUE(has(r.err, "searching again")) << r.err;
+  EXPECT_TRUE(has(r.err, "the drive answers again")) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 41) << r.out;
+}
+
+TEST(CliSer2net, ReplyBytesOf0xFFCrossTheServerUnharmed) {
+  // The drive sends three bytes 0xFF (telnet's IAC) behind every reply: ser2net doubles them,
+  // the tool undoubles them, and they are the junk after a reply that the link discards.
+  ASSERT_EQ(::access(kSer2net, X_OK), 0) << "ser2net is missing: run scripts/setup";
+  LoggedDrive drive({"QM11@9600", "--fault", "garbage=0xff"});
+  ASSERT_FALSE(drive.path.empty());
+  Ser2net server(drive.path);
+  const std::string log = temporaryPath("iac.log");
+  const ProcessResult r = cli(server.telnetUrl(), {"--log", log, "params", "--timeout", "20"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 20) << r.out;
+  const std::string written = readFile(log);
+  EXPECT_TRUE(has(written, "\\xff\\xff\\xff")) << written.substr(0, 3000);
+  EXPECT_FALSE(has(written, "\\xff\\xff\\xff\\xff"))
+      << "an 0xFF doubled on the wire came through twice";
+  std::remove(log.c_str());
 }
 
 TEST(CliSer2net, ABadAddressIsRefusedAndAnAbsentServerIsNoDrive) {

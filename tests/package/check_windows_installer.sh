@@ -81,8 +81,8 @@ if ! wine "$setup" /S </dev/null >/dev/null 2>&1; then
   fail "$(basename "$setup") /S failed"
 fi
 
-files=(kinexa-cli.exe README.txt LICENSE.txt uninstall.exe)
-links=("Kinexa README.lnk" "Uninstall Kinexa.lnk")
+files=(kinexa-cli.exe kinexa-drive-sim.exe README.txt LICENSE.txt uninstall.exe)
+links=("Kinexa README.lnk" "Uninstall Kinexa.lnk" "Kinexa simulated drive.lnk")
 if [[ $window == window ]]; then
   files+=(kinexa.exe)
   links+=(Kinexa.lnk)
@@ -114,6 +114,9 @@ fi
 
 got=$(wine "$installDir/kinexa-cli.exe" --version </dev/null 2>/dev/null | tr -d '\r')
 [[ $got == "kinexa-cli $version" ]] || fail "installed kinexa-cli.exe --version printed '$got'"
+got=$(wine "$installDir/kinexa-drive-sim.exe" --version </dev/null 2>/dev/null | tr -d '\r')
+[[ $got == "kinexa-drive-sim $version" ]] ||
+  fail "installed kinexa-drive-sim.exe --version printed '$got'"
 
 extensions=(Q11 Q12 Q13 Q14 Q15 Q16 Q17 Q18)
 if [[ $window == window ]]; then
