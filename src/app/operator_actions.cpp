@@ -139,6 +139,14 @@ bool setCyclePositionText(Kinexa& k, int n, const std::string& text) {
   return taken;
 }
 
+bool choosePort(Kinexa& k, int comPortIndex) {
+  if (comPortIndex < 0 ||
+      comPortIndex >= static_cast<int>(k.window.state(ControlId::ComboBox2).items.size()))
+    return false;
+  k.window.choose(ControlId::ComboBox2, comPortIndex);
+  return k.settings.comPortIndex == comPortIndex;
+}
+
 bool chooseCycleDelayItem(Kinexa& k, int n, int item) {
   if (!validRow(n) || !usable(k.window, kDelayLists[n - 1])) return false;
   k.window.choose(kDelayLists[n - 1], item);

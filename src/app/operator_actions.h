@@ -27,6 +27,9 @@ enum class ModeGroup {
 bool dismissStartPanel(Kinexa& k);
 // Brings a main page on show; false while its tab is hidden.
 bool showPage(Kinexa& k, MainPage page);
+// Chooses "COM N" (index 0 for COM 1) in the settings page's port list, as the operator
+// does; the search goes on there from the next tick. False for an index the list lacks.
+bool choosePort(Kinexa& k, int comPortIndex);
 
 // Whether the button that leaves `request` can be pressed now.
 bool canPress(const Kinexa& k, LinkPhase request);

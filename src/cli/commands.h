@@ -2,8 +2,11 @@
 // the program's exit status.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "frontend/options.h"
 
 namespace kinexa {
 struct Kinexa;
@@ -96,6 +99,23 @@ struct ReportCommandOptions {
 };
 void describeReportCommand(CLI::App& app, ReportCommandOptions& options);
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options);
+
+// The commands for a whole machine, every port at once: scan [--json], backup DIR [--lang],
+// compare DIR1 DIR2 [--lang]. Each port gets a session of its own from `options`.
+struct MachineOptions {
+  bool json = false;
+  std::vector<std::string> folders;  // backup: one; compare: two
+  std::string language = "de";
+};
+void describeMachineCommands(CLI::App& app, MachineOptions& options);
+bool isMachineCommand(const std::string& command);
+// `devices`: what COM 1 to COM 9 lead to; `timeoutSeconds` 0: the command's own default.
+int runMachineCommand(const std::string& command, const frontend::Options& options,
+                      const std::array<std::string, 9>& devices, double timeoutSeconds,
+                      const MachineOptions& machine);
+// compare DIR1 DIR2: exit 0 when nothing changed, 1 when something did, 2 for a folder that
+// holds no backup.
+int runCompare(const MachineOptions& machine);
 
 // Puts each command's exit statuses under its --help, after its own footer.
 void addExitStatusFooters(CLI::App& app);

@@ -9,6 +9,7 @@
 #include "app/window_design.h"
 #include "base/bilingual_text.h"
 #include "cli/commands.h"
+#include "cli/parameter_files.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
@@ -44,7 +45,8 @@ std::string shown(const std::string& bytes) {
   return toTerminal(bytes);
 }
 
-// Reads and splits a parameter file; false after saying on stderr why it cannot be used.
+}  // namespace
+
 bool readParameterFile(const std::string& path, ParameterFile& file) {
   std::vector<std::uint8_t> bytes;
   Status read = readFileStart(path, kLongFileSize + 1, bytes);
@@ -67,8 +69,6 @@ bool readParameterFile(const std::string& path, ParameterFile& file) {
   return true;
 }
 
-// The model a file holds; with a header of no model, the one its layout belongs to is named
-// on stderr as a guess and 0 is returned for short files (no parameter list is known).
 int modelOfFile(const std::string& path, const ParameterFile& file) {
   const int model = fileModel(file);
   if (model != 0) return model;
@@ -76,6 +76,8 @@ int modelOfFile(const std::string& path, const ParameterFile& file) {
                escapeControls(path).c_str(), shown(fileHeader(file)).c_str());
   return 0;
 }
+
+namespace {
 
 // What a row must hold, for the messages.
 const char* fieldShape(const BadFileRow& row) {
@@ -158,19 +160,13 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     return usageError(refusal);
   createMainWindow(k);
   Runner runner(k);
-  // The mode text comes with the poll's first mode read after the read-out.
-  const bool done = runner.readOut(timeoutSeconds) &&
-                    runner.tickUntil([&] { return k.live.modeText[0] != '\0'; }, timeoutSeconds);
-  if (!done) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
   // The diagnostic values are read while the diagnosis page is shown and the drive rests,
   // in one round that ends with the failure memory: the file keeps them as the window's does.
-  const bool diagnosed = runner.diagnosisRound(kDiagnosisRoundSeconds);
+  bool diagnosed = false;
+  const bool done = runner.readOutForFile(timeoutSeconds, diagnosed);
   closeMainWindow(k);
   if (interrupted != 0) return kExitInterrupted;
-  if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);
+  if (!done) return runner.failureStatus(timeoutSeconds);
   if (!diagnosed)
     std::fprintf(stderr,
                  "kinexa-cli: the diagnostic values were not read (the drive moves?); the file "

@@ -60,6 +60,7 @@ struct CommandLine {
   cli::CycleOptions cycle;
   cli::PortsOptions ports;
   cli::ReportCommandOptions report;
+  cli::MachineOptions machine;
 };
 
 void describe(CLI::App& app, CommandLine& c) {
@@ -121,6 +122,7 @@ void describe(CLI::App& app, CommandLine& c) {
   cli::describeFileCommands(app, c.files);
   cli::describeCycleCommand(app, c.cycle);
   cli::describeReportCommand(app, c.report);
+  cli::describeMachineCommands(app, c.machine);
 
   CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
   diag->add_flag("--json", c.diag.json, "print JSON");
@@ -176,7 +178,10 @@ int main(int argc, char** argv) {
   cli::catchSignals();
   frontend::Session session;
   session.programName = "kinexa-cli";
-  if (Status opened = frontend::openSession(c.options, session); !opened.ok())
+  // The commands for a whole machine log each port in a file of its own.
+  frontend::Options sessionOptions = c.options;
+  if (cli::isMachineCommand(command)) sessionOptions.logFile.clear();
+  if (Status opened = frontend::openSession(sessionOptions, session); !opened.ok())
     return cli::usageError(opened.text);
   const int status = run(command, c, session);
   // The log was asked for: a command that could not write it did not do all it was asked.
@@ -197,6 +202,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   // Looking at files needs no port.
   if (cli::isFileCommand(command) && !cli::needsDrive(command, c.files))
     return cli::runFileCommand(k, command, 0, c.files);
+  if (command == "compare") return cli::runCompare(c.machine);
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
     if (Status refused = describeSerialPath(mapping.substr(2)); !refused.ok())
@@ -204,6 +210,10 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
                              escapeControls(shownPortPath(mapping.substr(2))) + ": " +
                              refused.text);
   }
+  // Every port at once, each in a session of its own; this one only told what they lead to.
+  if (cli::isMachineCommand(command))
+    return cli::runMachineCommand(command, c.options, k.port.comDevices, c.timeoutSeconds,
+                                  c.machine);
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
   if (c.options.simulate.empty()) {
     if (Status refused = describeSerialPath(searched); !refused.ok())

@@ -54,7 +54,7 @@ void Runner::report() {
       std::fprintf(stderr, "%s\n", toTerminal(text).c_str());
   }
   const SerialPort& port = k_.port;
-  if (port.lastOpenResult != 0) {
+  if (reportOpenFailures_ && port.lastOpenResult != 0) {
     const std::string message =
         escapeControls(port.lastOpenPath) + ": " + escapeControls(port.lastOpenError);
     if (toldFailures_.insert(message).second)
@@ -109,6 +109,15 @@ bool Runner::diagnosisRound(double timeoutSeconds) {
         return failureRead && phase == LinkPhase::Poll;
       },
       timeoutSeconds);
+}
+
+bool Runner::readOutForFile(double timeoutSeconds, bool& diagnosed) {
+  diagnosed = false;
+  if (!readOut(timeoutSeconds) ||
+      !tickUntil([this] { return k_.live.modeText[0] != '\0'; }, timeoutSeconds))
+    return false;
+  diagnosed = diagnosisRound(kDiagnosisRoundSeconds);
+  return interrupted == 0 && losses_ == 0;
 }
 
 bool Runner::readOut(double timeoutSeconds) {

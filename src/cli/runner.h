@@ -52,6 +52,10 @@ class Runner {
   // until its diagnostic values and the failure memory were read once; false when that did
   // not happen within `timeoutSeconds` (a moving drive is not diagnosed).
   bool diagnosisRound(double timeoutSeconds);
+  // The drive read out as a parameter file and a service report hold it: the read-out, the
+  // poll's first mode read, and one diagnosis round, whose outcome `diagnosed` tells (a
+  // moving drive is not diagnosed). False as readOut().
+  bool readOutForFile(double timeoutSeconds, bool& diagnosed);
   // Runs poll ticks until one of them has read the status word, so that driveMoving and the
   // window's motion lock are the drive's; false as for tickUntil(). Only reads go out.
   bool awaitStatusPoll(double timeoutSeconds);
@@ -71,6 +75,12 @@ class Runner {
   // Off: the link's status texts are not echoed on stderr (a command that tells its progress
   // in lines of its own).
   void echoStatus(bool on) { echoStatus_ = on; }
+  // Nothing on stderr at all: neither the status texts nor the ports that cannot be opened
+  // (a command that runs many links and tells each one's outcome itself).
+  void quiet() {
+    echoStatus_ = false;
+    reportOpenFailures_ = false;
+  }
   // With it, a lost link is searched for again as the window does, and tick() goes on.
   void searchAfterLoss(bool on) { searchAfterLoss_ = on; }
   // How often the link to an identified drive was lost so far.
@@ -87,6 +97,7 @@ class Runner {
   std::set<std::string> toldFailures_;
   bool searchAfterLoss_ = false;
   bool echoStatus_ = true;
+  bool reportOpenFailures_ = true;
   bool found_ = false;      // a drive was identified in this run
   bool connected_ = false;  // ... and the link to it holds
   int losses_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "diag/diagnosis_reads.h"
 #include "diag/terminal.h"
@@ -128,6 +129,16 @@ std::string buildIdentityLine(const Kinexa& k) {
     line += identityRowText(k, field.row).substr(0, field.maxChars);
   }
   return line;
+}
+
+std::string driveSerialNumber(const Kinexa& k) {
+  for (const IdentityField& field : driveProfile(k.link.modelCode).identityLine) {
+    if (std::string_view(field.label).find("SN") == std::string_view::npos) continue;
+    std::string serial = identityRowText(k, field.row).substr(0, field.maxChars);
+    std::erase(serial, ' ');
+    return serial;
+  }
+  return {};
 }
 
 namespace {

@@ -24,5 +24,8 @@ void driveLinkTick(Kinexa& k);
 std::string identityRowText(const Kinexa& k, int row);
 // The identity line of the identified model, built from its identification rows.
 std::string buildIdentityLine(const Kinexa& k);
+// The serial number the identified drive reports (the identity line's "SN" field, without
+// blanks), or empty for a model whose identity has none.
+std::string driveSerialNumber(const Kinexa& k);
 
 }  // namespace kinexa

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <filesystem>
+
 #include "platform/system_files.h"
 
 namespace kinexa {
@@ -42,6 +44,24 @@ Status openAppendLog(const std::string& path, std::FILE*& file) {
   std::string error;
   const int code = openAppendLogWithReason(path, file, error);
   return statusOf(code, error);
+}
+
+Status makeWritableFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) {
+    if (!fs::create_directory(path, error) && error)
+      return failed(path + ": cannot make the folder: " + error.message());
+  } else if (error) {
+    return failed(path + ": " + error.message());
+  } else if (status.type() != fs::file_type::directory) {
+    return failed(path + ": is not a folder");
+  }
+  const std::string probe = (fs::path(path) / ".kinexa-write-check").string();
+  if (Status written = writeFileAtomically(probe, {}); !written.ok()) return written;
+  fs::remove(probe, error);
+  return okStatus();
 }
 
 }  // namespace kinexa

@@ -71,6 +71,12 @@ bool linkMayBeFollowed(const LinkFacts& facts);
 // stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
 Status openAppendLog(const std::string& path, std::FILE*& file);
 
+// Makes the folder `path` when nothing stands there (its parent must exist), and checks that
+// a file can be written in it: a probe file is written there and removed again. kFileOk, or
+// kFileFailed with the reason ("is not a folder", "Permission denied", ...). Asked before
+// work whose files would go there, so that the work is not done for nothing.
+Status makeWritableFolder(const std::string& path);
+
 // The folder part of `path` as this system separates it: "." for a bare name, the root itself
 // for a name in the root.
 std::string folderOfPath(const std::string& path);

@@ -1,0 +1,162 @@
+#include "cli/backup_index.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string html(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A file the index names must lie in the folder itself: no folder part, no "..".
+bool plainFileName(const std::string& name) {
+  return name.empty() || (name.find_first_of("/\\:") == std::string::npos && name != "." &&
+                          name != ".." && name[0] != '.');
+}
+
+std::string link(const std::string& name) {
+  return name.empty() ? std::string("&ndash;")
+                      : "<a href=\"" + html(name) + "\">" + html(name) + "</a>";
+}
+
+std::string text(const Json& entry, const char* key) {
+  const auto found = entry.find(key);
+  return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string backupIndexJson(const BackupIndex& index) {
+  Json ports = Json::array();
+  for (const BackedUpPort& port : index.ports) {
+    Json entry = {{"port", port.port}, {"device", port.device}, {"status", port.status}};
+    if (!port.model.empty()) {
+      entry["baud"] = port.baudRate;
+      entry["model"] = port.model;
+      entry["identity"] = port.identity;
+      entry["serial"] = port.serial;
+    }
+    if (!port.parameterFile.empty()) entry["parameterFile"] = port.parameterFile;
+    if (!port.report.empty()) entry["report"] = port.report;
+    if (!port.reason.empty()) entry["reason"] = port.reason;
+    ports.push_back(std::move(entry));
+  }
+  const Json document = {{"created", index.created}, {"tool", index.tool}, {"ports", ports}};
+  // Texts that are no UTF-8 (a damaged identity) are replaced rather than refused.
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string backupIndexHtml(const BackupIndex& index) {
+  int saved = 0;
+  int failures = 0;
+  for (const BackedUpPort& port : index.ports) {
+    saved += port.status == kBackupSaved ? 1 : 0;
+    failures += port.status == kBackupFailed ? 1 : 0;
+  }
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>Kinexa backup " +
+      html(index.created) +
+      "</title>\n<style>\n"
+      "body { font-family: sans-serif; margin: 2em; color: #1a1a2e; }\n"
+      "h1 { font-size: 1.4em; color: #000080; }\n"
+      "table { border-collapse: collapse; }\n"
+      "th, td { border: 1px solid #b8b8c8; padding: 0.35em 0.7em; text-align: left; "
+      "vertical-align: top; }\n"
+      "th { background: #e8e8f4; }\n"
+      "td.identity { font-family: monospace; white-space: pre; }\n"
+      "tr.failed td { background: #fde8e8; }\n"
+      "tr.nodrive td { color: #707080; }\n"
+      "</style>\n</head>\n<body>\n<h1>Kinexa backup of " +
+      html(index.created) + "</h1>\n<p>" + std::to_string(saved) + " drive" +
+      (saved == 1 ? "" : "s") + " backed up" +
+      (failures > 0 ? ", " + std::to_string(failures) + " not backed up" : std::string()) +
+      "; written by " + html(index.tool) +
+      ".</p>\n<table>\n<tr><th>Port</th><th>Device</th><th>Drive</th><th>Serial number</th>"
+      "<th>Baud</th><th>Identity</th><th>Parameter file</th><th>Service report</th>"
+      "<th>Result</th></tr>\n";
+  for (const BackedUpPort& port : index.ports) {
+    const char* rowClass = port.status == kBackupFailed  ? " class=\"failed\""
+                           : port.status == kBackupSaved ? ""
+                                                         : " class=\"nodrive\"";
+    std::string result = html(port.status);
+    if (!port.reason.empty()) result += ": " + html(port.reason);
+    page += "<tr" + std::string(rowClass) + "><td>" + html(port.port) + "</td><td>" +
+            html(port.device) + "</td><td>" + html(port.model) + "</td><td>" + html(port.serial) +
+            "</td><td>" + (port.baudRate > 0 ? std::to_string(port.baudRate) : std::string()) +
+            "</td><td class=\"identity\">" + html(port.identity) + "</td><td>" +
+            link(port.parameterFile) + "</td><td>" + link(port.report) + "</td><td>" + result +
+            "</td></tr>\n";
+  }
+  page +=
+      "</table>\n<p>The same as data: <a "
+      "href=\"index.json\">index.json</a>.</p>\n</body>\n</html>\n";
+  return page;
+}
+
+Status readBackupIndex(const std::string& folder, BackupIndex& index) {
+  const std::string path = folder + "/" + kIndexJsonName;
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kMaxIndexBytes = 1 << 20;
+  Status read = readFileStart(path, kMaxIndexBytes + 1, bytes);
+  if (read.code == kFileAbsent) return failed(path + ": no such file (not a backup folder?)");
+  if (!read.ok()) return read;
+  if (bytes.size() > kMaxIndexBytes) return failed(path + ": too large for a backup's index");
+  const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("ports") ||
+      !document["ports"].is_array())
+    return failed(path + ": damaged (no list of ports)");
+  index = BackupIndex{};
+  index.created = text(document, "created");
+  index.tool = text(document, "tool");
+  for (const Json& entry : document["ports"]) {
+    if (!entry.is_object()) return failed(path + ": damaged (a port that is no record)");
+    BackedUpPort port;
+    port.port = text(entry, "port");
+    port.device = text(entry, "device");
+    port.status = text(entry, "status");
+    port.model = text(entry, "model");
+    port.identity = text(entry, "identity");
+    port.serial = text(entry, "serial");
+    port.parameterFile = text(entry, "parameterFile");
+    port.report = text(entry, "report");
+    port.reason = text(entry, "reason");
+    if (const auto baud = entry.find("baud"); baud != entry.end() && baud->is_number_integer())
+      port.baudRate = baud->get<int>();
+    if (port.port.empty()) return failed(path + ": damaged (a port without its name)");
+    if (!plainFileName(port.parameterFile) || !plainFileName(port.report))
+      return failed(path + ": names a file outside its folder (" + port.port + ")");
+    index.ports.push_back(std::move(port));
+  }
+  return okStatus();
+}
+
+}  // namespace kinexa::cli

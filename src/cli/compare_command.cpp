@@ -1,0 +1,151 @@
+// compare DIR1 DIR2: two backups of one machine, drive by drive. Drives are matched by model
+// and serial number first (a drive moved to another port is the same drive), then by port
+// (a model whose identity has no serial number).
+#include <cstdio>
+#include <optional>
+
+#include "cli/backup_index.h"
+#include "cli/commands.h"
+#include "cli/parameter_files.h"
+#include "cli/runner.h"
+#include "cli/text.h"
+#include "params/parameter_list.h"
+#include "platform/shown_text.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+// "QM18 SN 18000901" or "QM12".
+std::string driveName(const BackedUpPort& port) {
+  return port.serial.empty() ? port.model : port.model + " SN " + port.serial;
+}
+
+bool sameDrive(const BackedUpPort& a, const BackedUpPort& b) {
+  return a.model == b.model && !a.serial.empty() && a.serial == b.serial;
+}
+
+// The same port holding the same model, where the serial numbers do not tell them apart.
+bool samePlace(const BackedUpPort& a, const BackedUpPort& b) {
+  return a.port == b.port && a.model == b.model &&
+         (a.serial.empty() || b.serial.empty() || a.serial == b.serial);
+}
+
+struct Totals {
+  int added = 0;
+  int removed = 0;
+  int moved = 0;
+  int changedDrives = 0;
+  int changedParameters = 0;
+  int notCompared = 0;
+};
+
+// Prints every parameter whose value differs between the two files; the count, or nothing
+// when a file cannot be read.
+std::optional<int> printChangedParameters(const std::string& pathA, const std::string& pathB,
+                                          int languageIndex, const std::string& heading) {
+  ParameterFile a;
+  ParameterFile b;
+  if (!readParameterFile(pathA, a) || !readParameterFile(pathB, b)) return std::nullopt;
+  const int model = modelOfFile(pathA, a);
+  if (model == 0 || modelOfFile(pathB, b) != model) return std::nullopt;
+  int changed = 0;
+  for (const ParameterLine& line : parameterLines(
+           model, languageIndex, [&](Family f, int n) { return fileValueText(a, f, n); })) {
+    const std::string later = fileValueText(b, line.family, line.number);
+    if (later == line.value) continue;
+    if (changed++ == 0) std::printf("%s\n", heading.c_str());
+    std::printf("      %-5s %-9s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
+                toTerminal(later).c_str(), toTerminal(line.label).c_str());
+  }
+  return changed;
+}
+
+}  // namespace
+
+int runCompare(const MachineOptions& machine) {
+  const std::string& folderA = machine.folders[0];
+  const std::string& folderB = machine.folders[1];
+  BackupIndex a;
+  BackupIndex b;
+  for (const auto& [folder, index] : {std::pair{&folderA, &a}, std::pair{&folderB, &b}}) {
+    if (Status read = readBackupIndex(*folder, *index); !read.ok()) {
+      std::fprintf(stderr, "kinexa-cli: %s\n", escapeControls(read.text).c_str());
+      return kExitUsage;
+    }
+  }
+  const int languageIndex = machine.language == "en" ? 1 : 0;
+  std::vector<const BackedUpPort*> earlier;
+  std::vector<const BackedUpPort*> later;
+  for (const BackedUpPort& port : a.ports)
+    if (port.status == kBackupSaved) earlier.push_back(&port);
+  for (const BackedUpPort& port : b.ports)
+    if (port.status == kBackupSaved) later.push_back(&port);
+
+  // Pairs of (earlier, later); serial numbers first, then places.
+  std::vector<std::pair<const BackedUpPort*, const BackedUpPort*>> pairs;
+  std::vector<bool> takenA(earlier.size());
+  std::vector<bool> takenB(later.size());
+  for (const auto& match : {sameDrive, samePlace}) {
+    for (std::size_t j = 0; j < later.size(); ++j) {
+      for (std::size_t i = 0; i < earlier.size() && !takenB[j]; ++i) {
+        if (takenA[i] || !match(*earlier[i], *later[j])) continue;
+        takenA[i] = takenB[j] = true;
+        pairs.emplace_back(earlier[i], later[j]);
+      }
+    }
+  }
+
+  Totals totals;
+  for (const auto& [was, now] : pairs) {
+    std::string heading = now->port + "  " + driveName(*now);
+    if (was->port != now->port) {
+      ++totals.moved;
+      std::printf("%s: moved from %s\n", heading.c_str(), was->port.c_str());
+      heading = "";
+    }
+    const std::optional<int> changed = printChangedParameters(
+        folderA + "/" + was->parameterFile, folderB + "/" + now->parameterFile, languageIndex,
+        heading.empty() ? "      parameters changed:" : heading + ":");
+    if (!changed) {
+      ++totals.notCompared;
+      std::printf("%s  %s: parameters not compared\n", now->port.c_str(), driveName(*now).c_str());
+    } else if (*changed > 0) {
+      ++totals.changedDrives;
+      totals.changedParameters += *changed;
+    }
+  }
+  for (std::size_t j = 0; j < later.size(); ++j) {
+    if (takenB[j]) continue;
+    ++totals.added;
+    std::printf("%s  %s: added\n", later[j]->port.c_str(), driveName(*later[j]).c_str());
+  }
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    if (takenA[i]) continue;
+    ++totals.removed;
+    std::printf("%s  %s: removed\n", earlier[i]->port.c_str(), driveName(*earlier[i]).c_str());
+  }
+  // A drive one visit could not back up cannot be said to be unchanged.
+  for (const auto& [index, name] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+    for (const BackedUpPort& port : index->ports) {
+      if (port.status != kBackupFailed) continue;
+      ++totals.notCompared;
+      std::printf("%s  %s: not backed up in %s (%s)\n", port.port.c_str(), driveName(port).c_str(),
+                  name, port.reason.c_str());
+    }
+  }
+  const int changes =
+      totals.added + totals.removed + totals.moved + totals.changedDrives + totals.notCompared;
+  std::fprintf(stderr,
+               "A = %s, B = %s: %zu drives in A, %zu in B; %d added, %d removed, %d moved, %d "
+               "parameters changed on %d drives%s\n",
+               escapeControls(folderA).c_str(), escapeControls(folderB).c_str(), earlier.size(),
+               later.size(), totals.added, totals.removed, totals.moved, totals.changedParameters,
+               totals.changedDrives,
+               totals.notCompared > 0
+                   ? (", " + std::to_string(totals.notCompared) + " not compared").c_str()
+                   : "");
+  return changes == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace kinexa::cli

@@ -1,0 +1,153 @@
+#include "cli/port_links.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "cli/text.h"
+#include "link/drive_link.h"
+#include "platform/network_port.h"
+#include "platform/shown_text.h"
+#include "protocol/serial_port.h"
+
+namespace kinexa::cli {
+
+namespace {
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", value);
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string deviceKey(const std::string& path) {
+  NetworkPort port;
+  if (isNetworkPortPath(path)) {
+    if (!parseNetworkPort(path, port).ok()) return path;
+    std::string host = port.host;
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (port.protocol == NetworkProtocol::Rfc2217 ? "rfc2217://" : "tcp://") +
+           describeEndpoint(NetworkPort{port.protocol, host, port.port});
+  }
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path : resolved.string();
+}
+
+std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCount>& devices) {
+  std::vector<OfferedPort> ports;
+  std::map<std::string, int> firstOf;
+  for (int i = 0; i < kComPortCount; ++i) {
+    const std::string& device = devices[static_cast<std::size_t>(i)];
+    if (device.empty()) continue;
+    const auto [at, added] = firstOf.emplace(deviceKey(device), i);
+    ports.push_back({i, device, added ? -1 : at->second});
+  }
+  return ports;
+}
+
+frontend::Options portOptions(const frontend::Options& options, int index) {
+  frontend::Options mine = options;
+  if (index != 0) mine.simulate.clear();
+  if (!mine.logFile.empty()) {
+    const std::string port = "-COM" + std::to_string(index + 1);
+    const std::size_t slash = mine.logFile.find_last_of("/\\");
+    const std::size_t dot = mine.logFile.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    mine.logFile = hasExtension ? mine.logFile.substr(0, dot) + port + mine.logFile.substr(dot)
+                                : mine.logFile + port;
+  }
+  return mine;
+}
+
+void runSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) threads.emplace_back(work, i);
+  for (std::thread& thread : threads) thread.join();
+}
+
+void LinePrinter::out(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void LinePrinter::err(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+std::string portLabel(int index, const std::string& device) {
+  return comPortName(index) + " (" + escapeControls(shownPortPath(device)) + ")";
+}
+
+PortSearch searchPortOnce(Runner& runner, double timeoutSeconds) {
+  Kinexa& k = runner.k();
+  PortSearch result;
+  const std::int64_t deadlineUs = k.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
+  bool atLastRate = false;
+  bool everOpen = false;
+  const auto noDrive = [&](const std::string& why) {
+    if (everOpen || k.port.lastOpenResult == 0) {
+      result.end = SearchEnd::NoReply;
+      result.why = why;
+    } else {
+      result.end = SearchEnd::CannotOpen;
+      result.why = "cannot open " + escapeControls(shownPortPath(k.port.lastOpenPath)) + ": " +
+                   escapeControls(k.port.lastOpenError);
+    }
+    return result;
+  };
+  for (;;) {
+    if (interrupted != 0) {
+      result.end = SearchEnd::Interrupted;
+      return result;
+    }
+    const LinkPhase phase = k.link.linkPhase;
+    if (k.link.modelCode != 0 && phase >= LinkPhase::ReadE) {
+      result.end = SearchEnd::Found;
+      result.baudRate = k.port.lineSettings.baudRate;
+      result.modelCode = k.link.modelCode;
+      result.identity = trimmed(buildIdentityLine(k));
+      result.serial = driveSerialNumber(k);
+      return result;
+    }
+    if (k.link.modelCode == 0) {
+      if (phase == LinkPhase::Probe115200) {
+        atLastRate = true;
+      } else if (atLastRate && (phase == LinkPhase::StartSearch || phase == LinkPhase::Probe9600)) {
+        return noDrive("no drive answered at 9600 to 115200 baud");
+      }
+    }
+    if (k.clock.nowUs() >= deadlineUs) {
+      if (k.link.modelCode == 0)
+        return noDrive("no drive answered within " + seconds(timeoutSeconds));
+      result.end = SearchEnd::TimedOut;
+      result.why =
+          "a drive answered but did not tell its identity within " + seconds(timeoutSeconds);
+      return result;
+    }
+    const bool ticked = runner.tick();
+    everOpen = everOpen || k.port.portOpen != 0;
+    if (!ticked && interrupted == 0) {
+      result.end = SearchEnd::TimedOut;
+      result.why = "a drive answered but stopped answering before it told its identity";
+      return result;
+    }
+  }
+}
+
+}  // namespace kinexa::cli
