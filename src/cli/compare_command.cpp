@@ -1,6 +1,7 @@
 // compare DIR1 DIR2: two backups of one machine, drive by drive. Drives are matched by model
 // and serial number first (a drive moved to another port is the same drive), then by port
 // (a model whose identity has no serial number).
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -95,13 +96,38 @@ int runCompare(const MachineOptions& machine) {
       }
     }
   }
+  // Last, a drive without a serial number that moved: the one left of its model on each side.
+  std::vector<bool> byModel(pairs.size(), false);
+  const auto leftOf = [](const std::vector<const BackedUpPort*>& drives,
+                         const std::vector<bool>& taken, const std::string& model) {
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < drives.size(); ++i)
+      if (!taken[i] && drives[i]->model == model && drives[i]->serial.empty()) left.push_back(i);
+    return left;
+  };
+  for (std::size_t j = 0; j < later.size(); ++j) {
+    if (takenB[j] || !later[j]->serial.empty()) continue;
+    const std::vector<std::size_t> fromA = leftOf(earlier, takenA, later[j]->model);
+    if (fromA.size() != 1 || leftOf(later, takenB, later[j]->model).size() != 1) continue;
+    takenA[fromA[0]] = takenB[j] = true;
+    pairs.emplace_back(earlier[fromA[0]], later[j]);
+    byModel.push_back(true);
+  }
 
+  // In the order of the later visit's ports.
+  std::vector<std::size_t> order(pairs.size());
+  for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return pairs[x].second->port < pairs[y].second->port;
+  });
   Totals totals;
-  for (const auto& [was, now] : pairs) {
+  for (const std::size_t p : order) {
+    const auto& [was, now] = pairs[p];
     std::string heading = now->port + "  " + driveName(*now);
     if (was->port != now->port) {
       ++totals.moved;
-      std::printf("%s: moved from %s\n", heading.c_str(), was->port.c_str());
+      std::printf("%s: moved from %s%s\n", heading.c_str(), was->port.c_str(),
+                  byModel[p] ? " (no serial number: the only one of its model)" : "");
       heading = "";
     }
     const std::optional<int> changed = printChangedParameters(

@@ -66,6 +66,14 @@ constexpr CommandExits kCommandExits[] = {
      "that is no regular file or a --compare file that cannot be read (nothing "
      "asked), or one of another model (the report is written all the same and says "
      "so), 3 no drive answered, 130 interrupted."},
+    {"scan", "0 a drive answered on some port, 2 bad usage, 3 none did, 130 interrupted."},
+    {"backup",
+     "0 every drive found was backed up, 1 some were not (listed) or the index could not be "
+     "written, 2 bad usage or a DIR that cannot be written (nothing asked), 3 no drive "
+     "answered, 130 interrupted."},
+    {"compare",
+     "0 nothing changed, 1 drives added, removed or moved, parameters changed, or a drive "
+     "not backed up in one of them, 2 a folder that holds no backup."},
 };
 
 }  // namespace
@@ -80,8 +88,10 @@ void addExitStatusFooters(CLI::App& app) {
                                   ? std::string()
                                   : command->get_footer() + "\n\n";
       const char* search =
-          name == "ports"  ? "--com N=PATH changes the mapping as for every other command.\n"
-          : name == "show" ? ""
+          name == "ports" ? "--com N=PATH changes the mapping as for every other command.\n"
+          : name == "show" || name == "compare" ? ""
+          : name == "scan" || name == "backup"
+              ? "Searches COM 1 to COM 9 at once (9600 to 115200 baud), each port once.\n"
           : name == "diff"
               ? "With one file, finds the drive on COM 1 first (9600 to 115200 baud).\n"
               : "Finds the drive on COM 1 first (9600 to 115200 baud).\n";

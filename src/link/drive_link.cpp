@@ -132,11 +132,14 @@ std::string buildIdentityLine(const Kinexa& k) {
 }
 
 std::string driveSerialNumber(const Kinexa& k) {
+  // A field labelled "SN", or one whose text says "SN ..." itself (the QM16LV's).
   for (const IdentityField& field : driveProfile(k.link.modelCode).identityLine) {
-    if (std::string_view(field.label).find("SN") == std::string_view::npos) continue;
-    std::string serial = identityRowText(k, field.row).substr(0, field.maxChars);
-    std::erase(serial, ' ');
-    return serial;
+    std::string text = identityRowText(k, field.row).substr(0, field.maxChars);
+    const bool labelled = std::string_view(field.label).find("SN") != std::string_view::npos;
+    if (!labelled && text.rfind("SN ", 0) != 0) continue;
+    if (!labelled) text.erase(0, 3);
+    std::erase(text, ' ');
+    return text;
   }
   return {};
 }
