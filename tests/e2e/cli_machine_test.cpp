@@ -135,8 +135,9 @@ TEST(CliMachine, BackupSavesEveryDriveWithItsReportAndAnIndexBesideEarlierFiles)
   EXPECT_TRUE(has(r.out, "backed up 8 drives of 9 ports to " + folder)) << r.out;
   EXPECT_EQ(readText(folder + "/COM1_QM11_11004711.Q11"), "earlier");
   EXPECT_EQ(readText(folder + "/notes.txt"), "belt changed");
-  const char* files[] = {"COM1_QM11_11004711-2.Q11", "COM2_QM12.Q12", "COM3_QM13_13002205.Q13",
-                         "COM4_QM14_14000318.Q14", "COM8_QM18_18000901.Q18"};
+  const char* files[] = {"COM1_QM11_11004711-2.Q11", "COM2_QM12.Q12",
+                         "COM3_QM13_13002205.Q13",   "COM4_QM14_14000318.Q14",
+                         "COM6_QM16LV_160042.Q16",   "COM8_QM18_18000901.Q18"};
   for (const char* name : files) {
     EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name << "\n" << r.err;
     const std::string report = fs::path(name).replace_extension(".pdf").string();
