@@ -92,7 +92,8 @@ std::string backupIndexHtml(const BackupIndex& index) {
       "th, td { border: 1px solid #b8b8c8; padding: 0.35em 0.7em; text-align: left; "
       "vertical-align: top; }\n"
       "th { background: #e8e8f4; }\n"
-      "td.identity { font-family: monospace; white-space: pre; }\n"
+      "table { font-size: 0.92em; }\n"
+      "td.identity { font-family: monospace; font-size: 0.9em; color: #404058; min-width: 24em; }\n"
       "tr.failed td { background: #fde8e8; }\n"
       "tr.nodrive td { color: #707080; }\n"
       "</style>\n</head>\n<body>\n<h1>Kinexa backup of " +
@@ -101,8 +102,8 @@ std::string backupIndexHtml(const BackupIndex& index) {
       (failures > 0 ? ", " + std::to_string(failures) + " not backed up" : std::string()) +
       "; written by " + html(index.tool) +
       ".</p>\n<table>\n<tr><th>Port</th><th>Device</th><th>Drive</th><th>Serial number</th>"
-      "<th>Baud</th><th>Identity</th><th>Parameter file</th><th>Service report</th>"
-      "<th>Result</th></tr>\n";
+      "<th>Baud</th><th>Parameter file</th><th>Service report</th><th>Result</th>"
+      "<th>Identity</th></tr>\n";
   for (const BackedUpPort& port : index.ports) {
     const char* rowClass = port.status == kBackupFailed  ? " class=\"failed\""
                            : port.status == kBackupSaved ? ""
@@ -112,9 +113,8 @@ std::string backupIndexHtml(const BackupIndex& index) {
     page += "<tr" + std::string(rowClass) + "><td>" + html(port.port) + "</td><td>" +
             html(port.device) + "</td><td>" + html(port.model) + "</td><td>" + html(port.serial) +
             "</td><td>" + (port.baudRate > 0 ? std::to_string(port.baudRate) : std::string()) +
-            "</td><td class=\"identity\">" + html(port.identity) + "</td><td>" +
-            link(port.parameterFile) + "</td><td>" + link(port.report) + "</td><td>" + result +
-            "</td></tr>\n";
+            "</td><td>" + link(port.parameterFile) + "</td><td>" + link(port.report) + "</td><td>" +
+            result + "</td><td class=\"identity\">" + html(port.identity) + "</td></tr>\n";
   }
   page +=
       "</table>\n<p>The same as data: <a "
