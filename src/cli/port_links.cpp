@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "link/drive_link.h"
 #include "platform/network_port.h"
 #include "platform/shown_text.h"
+#include "platform/system_serial.h"
 #include "protocol/serial_port.h"
 
 namespace kinexa::cli {
@@ -39,9 +39,7 @@ std::string deviceKey(const std::string& path) {
     return (port.protocol == NetworkProtocol::Rfc2217 ? "rfc2217://" : "tcp://") +
            describeEndpoint(NetworkPort{port.protocol, host, port.port});
   }
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  return error ? path : resolved.string();
+  return localDeviceIdentity(path);
 }
 
 std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCount>& devices) {

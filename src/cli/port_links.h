@@ -31,8 +31,8 @@ struct OfferedPort {
 // Every COM N that names a device, in order of N.
 std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCount>& devices);
 
-// One key for the paths that lead to one device: a local path resolved (links and "..")
-// , a network port's scheme and host in lower case with its port.
+// One key for the paths that lead to one device: a local path as the system names its device
+// (localDeviceIdentity), a network port its scheme and host in lower case with its port.
 std::string deviceKey(const std::string& path);
 
 // The options of the session for port `index`: a simulated drive stays on COM 1, and a

@@ -21,6 +21,12 @@ std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock);
 // /dev/null) with the reason.
 Status describeSerialPath(const std::string& path);
 
+// One name for the paths that lead to one local device, so that two ports naming it can be
+// told apart from two devices: POSIX resolves links and ".." (/dev/serial/by-id/... and
+// /dev/ttyUSB0 are one); Windows takes COM3, com3 and \\.\COM3 as one. A path that cannot be
+// resolved stays as it is.
+std::string localDeviceIdentity(const std::string& path);
+
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);
 

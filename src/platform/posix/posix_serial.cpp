@@ -165,6 +165,12 @@ std::string permissionAdvice(const std::string& path) {
   return "join the group that owns it (e.g. sudo usermod -aG " + group + " $USER)";
 }
 
+std::string localDeviceIdentity(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path : resolved.string();
+}
+
 Status describeSerialPath(const std::string& path) {
   if (isNetworkPortPath(path)) {
     NetworkPort port;

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_serial.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -68,6 +69,13 @@ int errnoOfOpenError(DWORD error) {
 
 std::string permissionAdvice(const std::string&) {
   return {};  // a port is denied for being in use (EBUSY), not for a group to join
+}
+
+std::string localDeviceIdentity(const std::string& path) {
+  std::string device = win32DeviceName(path);
+  // The device namespace ignores case; so does the file system for every other path.
+  for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return device;
 }
 
 Status describeSerialPath(const std::string& path) {
