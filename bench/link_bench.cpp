@@ -6,11 +6,7 @@
 //   the tool's CPU time per second of polling.
 // With --com PORT (a device or a network port's URL, e.g. a drive behind ser2net) the same
 // figures are taken through that port, of the drive MODEL@BAUD said to answer there.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "app/window_design.h"
+#include "drive_process.h"
 #include "platform/clock.h"
 #include "platform/network_port.h"
 #include "platform/posix/posix_serial.h"
@@ -28,11 +25,10 @@
 #include "soak.h"
 #include "state/kinexa.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace kinexa;
+using kinexa::bench::DriveProcess;
 
 double processCpuSeconds() {
   timespec ts{};
@@ -96,33 +92,6 @@ Run identify(SerialDevice& device, Clock& clock, const std::string& path) {
   return run;
 }
 
-// The simulated drive in a process of its own, so this process's CPU time is the tool's.
-struct DriveProcess {
-  explicit DriveProcess(const std::string& spec) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = KINEXA_DRIVE_SIM_PATH;
-    std::vector<char*> args = {program.data(), const_cast<char*>(spec.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char c = 0;
-    while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') path += c;
-    close(out[0]);
-  }
-  ~DriveProcess() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-  pid_t pid = -1;
-  std::string path;
-};
-
 // Polls the drive `spec` on `path` for `seconds` after the read-out; prints ticks per second
 // and CPU per second.
 bool benchPollAt(const std::string& spec, const std::string& path, double seconds) {
@@ -172,13 +141,16 @@ bool benchPoll(const std::string& spec, double seconds) {
 
 namespace kinexa::bench {
 int recorderMain(int argc, char** argv);  // bench/recorder_bench.cpp
-}
+int machineMain(int argc, char** argv);   // bench/machine_bench.cpp
+}  // namespace kinexa::bench
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "soak") == 0)
     return kinexa::bench::soakMain(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "recorder") == 0)
     return kinexa::bench::recorderMain(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "machine") == 0)
+    return kinexa::bench::machineMain(argc - 1, argv + 1);
   std::string target;  // --com: the port the drive answers on, instead of a pty of our own
   int first = 1;
   if (argc > 2 && std::strcmp(argv[1], "--com") == 0) {

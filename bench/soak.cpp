@@ -22,10 +22,10 @@
 #include "app/main_window.h"
 #include "app/window_design.h"
 #include "platform/clock.h"
-#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
+#include "ui/window_model.h"
 
 namespace kinexa::bench {
 
