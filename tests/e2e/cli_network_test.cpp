@@ -133,6 +133,15 @@ void expectReadOutAndPoll(const std::string& url, bool readOut) {
     const ProcessResult params = cli(url, {"params", "--timeout", "20"});
     EXPECT_EQ(params.exitCode, 0) << params.err;
     EXPECT_GT(std::count(params.out.begin(), params.out.end(), '\n'), 20) << params.out;
+    // A parameter load: the drive's own set-up saved, then written back value by value.
+    const std::string file = temporaryPath("through-the-server.Q11");
+    const ProcessResult save = cli(url, {"save", file, "--timeout", "20"});
+    EXPECT_EQ(save.exitCode, 0) << save.err;
+    const ProcessResult load = cli(url, {"load", file, "--yes", "--timeout", "20"});
+    EXPECT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_TRUE(has(load.out, "acknowledged")) << load.out;
+    EXPECT_FALSE(has(load.out, "NO ANSWER")) << load.out;
+    std::remove(file.c_str());
   }
   const ProcessResult monitor = cli(url, {"monitor", "--ticks", "5", "--csv", "--timeout", "20"});
   EXPECT_EQ(monitor.exitCode, 0) << monitor.err;
@@ -230,6 +239,13 @@ TEST(CliSer2net, ReplyBytesOf0xFFCrossTheServerUnharmed) {
   EXPECT_FALSE(has(written, "\\xff\\xff\\xff\\xff"))
       << "an 0xFF doubled on the wire came through twice";
   std::remove(log.c_str());
+}
+
+TEST(CliDriveSimListen, ReadsOutLoadsAndPollsThroughTheSimulatedDrivesOwnServer) {
+  BackgroundProcess sim({KINEXA_DRIVE_SIM_PATH, "QM11@9600", "--listen", "0"});
+  const std::string url = sim.firstLine();
+  ASSERT_EQ(url.rfind("rfc2217://127.0.0.1:", 0), 0u) << url;
+  expectReadOutAndPoll(url, true);
 }
 
 TEST(CliSer2net, ABadAddressIsRefusedAndAnAbsentServerIsNoDrive) {
