@@ -1,7 +1,8 @@
 # The Windows build (mingw-w64, see cmake/mingw-w64-x86_64.cmake): the core, the simulated
-# drive, kinexa-cli.exe and the core's tests. What only a POSIX system has stays out: the Qt
-# window (a native one follows), the pty host of the simulated drive and kinexa-drive-sim,
-# the benchmarks and fuzz targets, and the tests that need a pty or a POSIX call.
+# drive, kinexa-cli.exe, kinexa-drive-sim.exe (on the network only) and the core's tests.
+# What only a POSIX system has stays out: the Qt window (the Win32 one takes its place), the
+# pty host of the simulated drive, the benchmarks and fuzz targets, and the tests that need a
+# pty or a POSIX call.
 
 set(KINEXA_GUI OFF CACHE BOOL "" FORCE)
 set(KINEXA_BENCH OFF CACHE BOOL "" FORCE)

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "report/report_html.h"
 
 namespace kinexa::cli {
 
@@ -11,29 +12,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string html(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return escapeHtml(text);
 }
 
 // A file the index names must lie in the folder itself: no folder part, no "..".
