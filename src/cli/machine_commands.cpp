@@ -289,7 +289,10 @@ int runBackup(const frontend::Options& options, const std::vector<OfferedPort>& 
     }
     index.ports[i] = backUpPort(work, port);
   });
-  if (interrupted != 0) return kExitInterrupted;
+  if (interrupted != 0) {
+    printer.err("kinexa-cli: interrupted: no index was written; the files saved so far stay");
+    return kExitInterrupted;
+  }
 
   // The index last, each file whole or not at all: an index never names a file not written.
   const std::string json = backupIndexJson(index);
