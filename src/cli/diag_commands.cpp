@@ -59,12 +59,6 @@ std::string padded(const std::string& utf8, std::size_t columns) {
   return utf8 + std::string(characters < columns ? columns - characters : 0, ' ');
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Finds the drive, reads it out, shows the diagnosis page and runs the ticks until its
 // diagnostic values and its failure memory were read once.
 bool readDiagnosisPage(Kinexa& k, Runner& runner, double timeoutSeconds) {

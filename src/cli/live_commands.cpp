@@ -11,18 +11,13 @@
 #include "cli/values.h"
 #include "link/drive_link.h"
 #include "link/link_view.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/reply_shape.h"
 
 namespace kinexa::cli {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // One operator action of the window: a button that leaves a request, or a mode to choose.
 struct Action {

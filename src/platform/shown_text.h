@@ -12,6 +12,9 @@ namespace kinexa {
 // C2h 9Fh) as \xc2\xNN; every other byte, a backslash and UTF-8 letters included, as is.
 std::string escapeControls(std::string_view text);
 
+// `text` without the blanks at its ends, as a drive's fixed-width fields are shown alone.
+std::string trimmed(std::string_view text);
+
 // A failure to write or read `path` as a message names it: "PATH: reason", the path escaped
 // and named once whether or not `error` already starts with it.
 std::string pathFailure(const std::string& path, const std::string& error);

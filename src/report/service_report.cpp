@@ -12,6 +12,7 @@
 #include "params/parameter_list.h"
 #include "params/store.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
 #include "state/text_tables.h"
@@ -40,12 +41,6 @@ std::string inLanguage(std::string text, int language) {
   for (std::size_t i = 1; language == 0 && i + 1 < text.size(); ++i)
     if (text[i] == '.' && digit(i - 1) && digit(i + 1)) text[i] = ',';
   return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The label the page " Diagnose / Fehler " puts beside each value field.
