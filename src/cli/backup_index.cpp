@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "report/report_html.h"
 
 namespace kinexa::cli {
@@ -17,8 +18,8 @@ std::string html(const std::string& text) {
 
 // A file the index names must lie in the folder itself: no folder part, no "..".
 bool plainFileName(const std::string& name) {
-  return name.empty() || (name.find_first_of("/\\:") == std::string::npos && name != "." &&
-                          name != ".." && name[0] != '.');
+  return name.empty() || (name.find_first_of("/\\:") == std::string::npos && name[0] != '.' &&
+                          escapeControls(name) == name);
 }
 
 std::string link(const std::string& name) {
@@ -29,6 +30,12 @@ std::string link(const std::string& name) {
 std::string text(const Json& entry, const char* key) {
   const auto found = entry.find(key);
   return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// A text of the index that is only shown: an index is a file anybody may have edited, and a
+// control byte in it must not steer the terminal that shows it.
+std::string shownText(const Json& entry, const char* key) {
+  return escapeControls(text(entry, key));
 }
 
 }  // namespace
@@ -67,11 +74,10 @@ std::string backupIndexHtml(const BackupIndex& index) {
       "</title>\n<style>\n"
       "body { font-family: sans-serif; margin: 2em; color: #1a1a2e; }\n"
       "h1 { font-size: 1.4em; color: #000080; }\n"
-      "table { border-collapse: collapse; }\n"
+      "table { border-collapse: collapse; font-size: 0.92em; }\n"
       "th, td { border: 1px solid #b8b8c8; padding: 0.35em 0.7em; text-align: left; "
       "vertical-align: top; }\n"
       "th { background: #e8e8f4; }\n"
-      "table { font-size: 0.92em; }\n"
       "td.identity { font-family: monospace; font-size: 0.9em; color: #404058; min-width: 24em; }\n"
       "tr.failed td { background: #fde8e8; }\n"
       "tr.nodrive td { color: #707080; }\n"
@@ -114,20 +120,20 @@ Status readBackupIndex(const std::string& folder, BackupIndex& index) {
       !document["ports"].is_array())
     return failed(path + ": damaged (no list of ports)");
   index = BackupIndex{};
-  index.created = text(document, "created");
-  index.tool = text(document, "tool");
+  index.created = shownText(document, "created");
+  index.tool = shownText(document, "tool");
   for (const Json& entry : document["ports"]) {
     if (!entry.is_object()) return failed(path + ": damaged (a port that is no record)");
     BackedUpPort port;
-    port.port = text(entry, "port");
-    port.device = text(entry, "device");
-    port.status = text(entry, "status");
-    port.model = text(entry, "model");
-    port.identity = text(entry, "identity");
-    port.serial = text(entry, "serial");
+    port.port = shownText(entry, "port");
+    port.device = shownText(entry, "device");
+    port.status = shownText(entry, "status");
+    port.model = shownText(entry, "model");
+    port.identity = shownText(entry, "identity");
+    port.serial = shownText(entry, "serial");
     port.parameterFile = text(entry, "parameterFile");
     port.report = text(entry, "report");
-    port.reason = text(entry, "reason");
+    port.reason = shownText(entry, "reason");
     if (const auto baud = entry.find("baud"); baud != entry.end() && baud->is_number_integer())
       port.baudRate = baud->get<int>();
     if (port.port.empty()) return failed(path + ": damaged (a port without its name)");

@@ -247,6 +247,16 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
     EXPECT_EQ(refused.exitCode, 2) << c.folder;
     EXPECT_TRUE(has(refused.err, c.reason)) << refused.err;
   }
+  // An edited index's texts reach the terminal escaped, never as control bytes.
+  const std::string edited = freshFolder("edited");
+  fs::create_directory(edited);
+  std::ofstream(edited + "/index.json")
+      << R"({"ports": [{"port": "COM1", "status": "failed", "model": "QM11",)"
+      << R"( "reason": "\u001b[2Jgone"}]})";
+  const ProcessResult shown = runProcess({KINEXA_CLI_PATH, "compare", before, edited});
+  EXPECT_EQ(shown.exitCode, 1) << shown.err;
+  EXPECT_TRUE(has(shown.out, "COM1  QM11: not backed up in B (\\x1b[2Jgone)")) << shown.out;
+  EXPECT_FALSE(has(shown.out, "\x1b")) << shown.out;
 }
 
 }  // namespace
