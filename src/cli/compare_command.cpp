@@ -1,6 +1,7 @@
 // compare DIR1 DIR2: two backups of one machine, drive by drive. Drives are matched by model
 // and serial number first (a drive moved to another port is the same drive), then by port
-// (a model whose identity has no serial number).
+// (a model whose identity has no serial number), last by model alone where one drive without
+// a serial number is left of it on each side.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -31,6 +32,12 @@ bool samePlace(const BackedUpPort& a, const BackedUpPort& b) {
   return a.port == b.port && a.model == b.model &&
          (a.serial.empty() || b.serial.empty() || a.serial == b.serial);
 }
+
+struct Match {
+  const BackedUpPort* was;
+  const BackedUpPort* now;
+  bool byModel;  // matched as the only one of its model left, without a serial number
+};
 
 struct Totals {
   int added = 0;
@@ -83,8 +90,8 @@ int runCompare(const MachineOptions& machine) {
   for (const BackedUpPort& port : b.ports)
     if (port.status == kBackupSaved) later.push_back(&port);
 
-  // Pairs of (earlier, later); serial numbers first, then places.
-  std::vector<std::pair<const BackedUpPort*, const BackedUpPort*>> pairs;
+  // Serial numbers first, then places.
+  std::vector<Match> pairs;
   std::vector<bool> takenA(earlier.size());
   std::vector<bool> takenB(later.size());
   for (const auto& match : {sameDrive, samePlace}) {
@@ -92,12 +99,11 @@ int runCompare(const MachineOptions& machine) {
       for (std::size_t i = 0; i < earlier.size() && !takenB[j]; ++i) {
         if (takenA[i] || !match(*earlier[i], *later[j])) continue;
         takenA[i] = takenB[j] = true;
-        pairs.emplace_back(earlier[i], later[j]);
+        pairs.push_back({earlier[i], later[j], false});
       }
     }
   }
   // Last, a drive without a serial number that moved: the one left of its model on each side.
-  std::vector<bool> byModel(pairs.size(), false);
   const auto leftOf = [](const std::vector<const BackedUpPort*>& drives,
                          const std::vector<bool>& taken, const std::string& model) {
     std::vector<std::size_t> left;
@@ -110,24 +116,19 @@ int runCompare(const MachineOptions& machine) {
     const std::vector<std::size_t> fromA = leftOf(earlier, takenA, later[j]->model);
     if (fromA.size() != 1 || leftOf(later, takenB, later[j]->model).size() != 1) continue;
     takenA[fromA[0]] = takenB[j] = true;
-    pairs.emplace_back(earlier[fromA[0]], later[j]);
-    byModel.push_back(true);
+    pairs.push_back({earlier[fromA[0]], later[j], true});
   }
 
   // In the order of the later visit's ports.
-  std::vector<std::size_t> order(pairs.size());
-  for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return pairs[x].second->port < pairs[y].second->port;
-  });
+  std::sort(pairs.begin(), pairs.end(),
+            [](const Match& x, const Match& y) { return x.now->port < y.now->port; });
   Totals totals;
-  for (const std::size_t p : order) {
-    const auto& [was, now] = pairs[p];
+  for (const auto& [was, now, byModel] : pairs) {
     std::string heading = now->port + "  " + driveName(*now);
     if (was->port != now->port) {
       ++totals.moved;
       std::printf("%s: moved from %s%s\n", heading.c_str(), was->port.c_str(),
-                  byModel[p] ? " (no serial number: the only one of its model)" : "");
+                  byModel ? " (no serial number: the only one of its model)" : "");
       heading = "";
     }
     const std::optional<int> changed = printChangedParameters(

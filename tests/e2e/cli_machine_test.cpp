@@ -227,6 +227,18 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
   EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
   EXPECT_EQ(same.out, "");
 
+  // The QM12 has no serial number: moved to COM4, it is still the one QM12 of the machine.
+  const std::string moved = freshFolder("visit-3");
+  fs::copy(after, moved);
+  nlohmann::json index = readIndex(moved);
+  for (auto& port : index["ports"])
+    if (port["model"] == "QM12") port["port"] = "COM4";
+  std::ofstream(moved + "/index.json", std::ios::trunc) << index.dump();
+  const ProcessResult byModel = runProcess({KINEXA_CLI_PATH, "compare", after, moved});
+  EXPECT_EQ(byModel.exitCode, 1) << byModel.err;
+  EXPECT_EQ(byModel.out,
+            "COM4  QM12: moved from COM1 (no serial number: the only one of its model)\n");
+
   // A folder that holds no backup, a damaged index, an index naming a file outside its folder.
   const std::string damaged = freshFolder("damaged");
   fs::create_directory(damaged);
