@@ -1,5 +1,7 @@
 #include "app/operator_actions.h"
 
+#include <bit>
+
 #include "link/requests.h"
 #include "params/write_handlers.h"
 #include "state/kinexa.h"
@@ -29,6 +31,19 @@ ControlId groupControl(ModeGroup group) {
       return kPositioningGroup;
   }
   return C::None;
+}
+
+// Whether the operator can change the control: it is enabled, and it and every control
+// above it are visible, with no tab on the way hidden.
+bool reachable(const WindowModel& w, ControlId id) {
+  if (!w.state(id).enabled) return false;
+  for (;;) {
+    const ControlSpec& spec = w.spec(id);
+    const ControlState& state = w.state(id);
+    if (!state.visible || (spec.kind == ControlKind::TabSheet && !state.tabVisible)) return false;
+    if (spec.parent == id || spec.kind == ControlKind::Form) return true;
+    id = spec.parent;
+  }
 }
 
 bool validRow(int n) {
@@ -121,12 +136,45 @@ bool setParameter(Kinexa& k, Family family, int number, long value) {
       w.choose(control.control, static_cast<int>(value));
       return taken;
     case ParameterControl::Kind::BitField:
-      // Each list sends the whole field; the last one, with every bit in place, is sent.
-      for (std::size_t bit = 0; bit < control.lists.size(); ++bit)
-        w.choose(control.lists[bit], static_cast<int>((value >> bit) & 1));
-      return true;
+      return setBitField(k, number, value).outcome == BitFieldChange::Outcome::Left;
   }
   return false;
+}
+
+BitFieldChange setBitField(Kinexa& k, int number, long value) {
+  BitFieldChange change;
+  ParameterControl control{};
+  if (!findParameterControl(k, Family::G, number, control) ||
+      control.kind != ParameterControl::Kind::BitField)
+    return change;
+  WindowModel& w = k.window;
+  const std::vector<ControlId>& lists = control.lists;
+  const auto wantedItem = [&](std::size_t bit) { return static_cast<int>((value >> bit) & 1); };
+  // The value the window sends counts a list on item 1 as a set bit, any other as clear.
+  for (std::size_t bit = 0; bit < lists.size(); ++bit) {
+    if (w.state(lists[bit]).itemIndex == 1) change.held |= 1L << bit;
+    if (!reachable(w, lists[bit])) change.lockedBits |= 1L << bit;
+  }
+  const long changing = (change.held ^ value) & ((1L << lists.size()) - 1);
+  if (const long refused = changing & change.lockedBits; refused != 0) {
+    change.outcome = BitFieldChange::Outcome::BitLocked;
+    change.bit = std::countr_zero(static_cast<unsigned long>(refused));
+    return change;
+  }
+  // The list whose choice sends the field: the last one that changes, or, when none does,
+  // the first one the operator can change.
+  int chosen = -1;
+  for (std::size_t bit = 0; bit < lists.size(); ++bit) {
+    const bool operable = ((change.lockedBits >> bit) & 1) == 0;
+    if (operable && (((changing >> bit) & 1) != 0 || chosen < 0)) chosen = static_cast<int>(bit);
+  }
+  if (chosen < 0) return change;
+  // Putting a list on an item from the program fires nothing; only the choice below sends.
+  for (std::size_t bit = 0; bit < lists.size(); ++bit)
+    if (static_cast<int>(bit) != chosen) w.setItemIndex(lists[bit], wantedItem(bit));
+  w.choose(lists[static_cast<std::size_t>(chosen)], wantedItem(static_cast<std::size_t>(chosen)));
+  change.outcome = BitFieldChange::Outcome::Left;
+  return change;
 }
 
 bool setCyclePositionText(Kinexa& k, int n, const std::string& text) {

@@ -51,9 +51,32 @@ char typeTerminalKey(Kinexa& k, char key);
 
 // Changes parameter `number` of the family as its control on the identified model does:
 // the number typed into the entry field and "Set" pressed, the item of a choice list chosen,
-// or each list of a bit field set to its bit. The value must lie within what the control
-// takes; false when the model has no enabled control for the parameter.
+// or a bit field set to the whole value (setBitField). The value must lie within what the
+// control takes; false when the model has no enabled control for the parameter, or a bit
+// field's change is refused.
 bool setParameter(Kinexa& k, Family family, int number, long value);
+
+// What became of a bit field's change.
+struct BitFieldChange {
+  enum class Outcome {
+    Left,       // one write of the whole value waits for the link
+    NoControl,  // the model has no enabled bit field for the parameter; nothing left
+    BitLocked,  // a bit asked to change has a list the operator cannot change; nothing left
+  } outcome = Outcome::NoControl;
+  int bit = -1;         // BitLocked: the lowest such bit
+  long held = 0;        // the value the lists showed before the change
+  long lockedBits = 0;  // the bits whose lists the operator cannot change
+};
+
+// Sets g-parameter `number`, a bit field, to `value` in one change: every list of the group
+// is put on its bit, then one of them is chosen as the operator chooses it, so that its
+// handler leaves the whole field once (one write, then the family's re-read), where choosing
+// the lists one by one would leave a write for each and let the drive pass through every
+// value on the way. A bit whose list the model or its bus keeps disabled or hidden keeps
+// the value the window shows: asking to change it is refused before anything is left. A
+// value the field holds already is written once all the same, as a "Set" always is. The
+// value must lie within the group's bits.
+BitFieldChange setBitField(Kinexa& k, int number, long value);
 
 // Cycle row `n` (1 to 5): `text` typed into its entry field and "Set" pressed.
 bool setCyclePositionText(Kinexa& k, int n, const std::string& text);

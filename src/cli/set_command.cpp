@@ -67,6 +67,29 @@ std::string showRow(const Kinexa& k, Family family, int number) {
   return line;
 }
 
+// The model's name, and for a drive that reports a field bus, the bus as it reports it.
+std::string driveName(const Kinexa& k) {
+  const int model = k.link.modelCode;
+  std::string bus = identityRowText(k, driveProfile(model).busTypeRow);
+  const std::size_t last = bus.find_last_not_of(' ');
+  bus.erase(last == std::string::npos ? 0 : last + 1);
+  if (bus.empty()) return modelName(model);
+  return std::string(modelName(model)) + " (bus " + toTerminal(bus) + ")";
+}
+
+// A bit field's bit that the window does not let the operator change on this drive.
+int refuseLockedBit(const Kinexa& k, const std::string& name, long wanted,
+                    const BitFieldChange& change) {
+  const long bit = 1L << change.bit;
+  const long possible = (wanted & ~change.lockedBits) | (change.held & change.lockedBits);
+  std::fprintf(stderr,
+               "kinexa-cli: set %s %ld: bit %d of %s cannot be changed on this %s, the window "
+               "offers no list for it; bit %d stays %s (e.g. set %s %ld); nothing sent\n",
+               name.c_str(), wanted, change.bit, name.c_str(), driveName(k).c_str(), change.bit,
+               (change.held & bit) != 0 ? "set" : "clear", name.c_str(), possible);
+  return kExitUsage;
+}
+
 // What became of the write, watched through the link's phases: the write phase sends the
 // set command and takes the drive's 2-byte answer; the phase after it re-reads the family.
 enum class Outcome { Taken, Refused, LostBeforeSending, LostUnanswered, LostInReRead, TimedOut };
@@ -152,9 +175,17 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
     return usageError("set " + name + ": " + what + " from " + rangeText(range) + ", not " + value);
   }
 
-  setParameter(k, family, number, wanted);
+  if (control.kind == ParameterControl::Kind::BitField) {
+    // The whole field in one write: the drive never holds a value on the way to it.
+    const BitFieldChange change = setBitField(k, number, wanted);
+    if (change.outcome == BitFieldChange::Outcome::BitLocked) {
+      closeMainWindow(k);
+      return refuseLockedBit(k, name, wanted, change);
+    }
+  } else {
+    setParameter(k, family, number, wanted);
+  }
   if (k.link.pendingRequest == kNoRequest) {
-    // A list of a bit field that the model keeps disabled takes no choice.
     closeMainWindow(k);
     std::fprintf(stderr, "kinexa-cli: the window of %s takes no change of %s to %s\n",
                  modelName(model), name.c_str(), value.c_str());
@@ -167,7 +198,11 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
   switch (outcome) {
     case Outcome::Taken:
       std::printf("%s\n", showRow(k, family, number).c_str());
-      return kExitOk;
+      if (rowValue(k.params, family, number) == wanted) return kExitOk;
+      // An acknowledgement says little: the value read back is what the drive holds.
+      std::fprintf(stderr, "kinexa-cli: the drive acknowledged %s %s but holds %s\n", name.c_str(),
+                   value.c_str(), toTerminal(rowText(k.params, family, number)).c_str());
+      return kExitFailed;
     case Outcome::Refused:
       std::printf("refused by the drive: set %s %s (reply %s); it holds:\n%s\n", name.c_str(),
                   value.c_str(), toTerminal(reply).c_str(), showRow(k, family, number).c_str());
