@@ -70,14 +70,22 @@ bool parseListenEndpoint(const std::string& text, std::string& address, int& por
 }
 
 std::string driveSimUsage() {
-  return "usage: kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]] "
-         "[--log FILE]\n"
-         "                        [--listen [ADDR:]PORT]\n"
+  return "usage: kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]]\n"
+         "                        [--dialect NAME] [--log FILE] [--listen [ADDR:]PORT]\n"
          "  MODEL: QM11, QM12, QM13, QM14, QM15, QM16LV, QM17TS, QM18 (or 1 to 8)\n"
          "  BAUD:  9600 (default), 19200, 38400, 57600, 115200\n"
          "  BUS:   the field bus a QM18 reports: EIP or EPN (default: its own, PROFINET)\n"
          "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
          "          split=MS, garbage, garbage=0xff, disconnect-after=N\n"
+         "  dialects: how the drive words what the command set leaves to it (default: default)\n"
+         "    nul      NUL NUL after every read's field in place of CR LF\n"
+         "    blank    two blanks after it; decimal values in blanks (\"   -1500\", \"  238\")\n"
+         "    lfcr     LF CR after it; a sign in every decimal value (QM17TS g20 \"+0312\")\n"
+         "    letters  \"xy\" before long r and q replies, \"#=\" before a failure code,\n"
+         "             lower-case hex\n"
+         "    ack      \"ok\" acknowledges; refusals are \"?E0042\" whatever was asked\n"
+         "    far      all at once: NUL LF after a field, \"A\" ACK acknowledges, the bare\n"
+         "             \"?x\" refuses, lower-case hex, \"   +1500\" decimals, other letters\n"
          "  --listen: serve the drive on a TCP port (RFC 2217) instead of a pseudo-terminal,\n"
          "            on 127.0.0.1 unless ADDR is given; PORT 0: any free one\n";
 }
@@ -99,6 +107,11 @@ bool parseDriveSimArguments(const std::vector<std::string>& args, DriveSimOption
     if (option == "--fault" && hasValue) {
       if (!parseFault(args[++i], options)) {
         error = "unknown fault " + args[i];
+        return false;
+      }
+    } else if (option == "--dialect" && hasValue) {
+      if (!dialectNamed(args[++i], options.dialect)) {
+        error = "unknown dialect " + args[i] + ": one of " + dialectNameList();
         return false;
       }
     } else if (option == "--bus" && hasValue) {

@@ -1,10 +1,11 @@
 // The command line of kinexa-drive-sim:
 //
-//   kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]] [--log FILE]
-//                    [--listen [ADDR:]PORT]
+//   kinexa-drive-sim MODEL[@BAUD][/BUS] [--bus BUS] [--fault NAME[=N|=CMD]]
+//                    [--dialect NAME] [--log FILE] [--listen [ADDR:]PORT]
 //
 // MODEL[@BAUD][/BUS] as parseSimulateSpec reads it; --bus names the bus of a QM18 on its
-// own (EIP or EPN); a later --fault or --bus replaces an earlier one. --listen serves the
+// own (EIP or EPN); --dialect names how the drive words its replies (see sim/dialect.h); a
+// later --fault, --dialect or --bus replaces an earlier one. --listen serves the
 // drive on a TCP port (telnet with the COM-PORT-OPTION) instead of a pseudo-terminal: on
 // 127.0.0.1 unless ADDR is given ("[::1]:PORT" for an IPv6 address), port 0 for any free one.
 #pragma once
@@ -21,6 +22,7 @@ struct DriveSimOptions {
   Fault fault = Fault::None;
   int faultCount = 0;
   std::string faultCommand;
+  Dialect dialect;
   std::string logPath;  // empty: no log
   bool listen = false;  // on a TCP port instead of a pseudo-terminal
   std::string listenAddress;

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   }
   kinexa::sim::SimulatedDrive drive(options.drive);
   drive.setFault(options.fault, options.faultCount, options.faultCommand);
+  drive.setDialect(options.dialect);
 
 #ifdef _WIN32
   if (!options.listen) {

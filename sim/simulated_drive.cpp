@@ -13,8 +13,6 @@ namespace {
 constexpr std::int64_t kUnitsPerSecondPerRpm = 10;
 constexpr int kMaxFailures = 10;
 
-const char* const kAck = "OK";
-
 bool isLongReplyModel(int model) {
   return model != 2 && model != 6 && model != 7;
 }
@@ -45,12 +43,6 @@ std::string unsignedField(std::int64_t value, int width) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%0*lld", width,
                 static_cast<long long>(std::clamp<std::int64_t>(value, 0, limit - 1)));
-  return buffer;
-}
-
-std::string hexField(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", width, value & (width == 2 ? 0xFF : 0xFFFF));
   return buffer;
 }
 
@@ -212,7 +204,7 @@ int SimulatedDrive::lastIdentityRow() const {
 
 std::string SimulatedDrive::identityRow(int row) const {
   if (row < 0 || row > lastIdentityRow()) return {};
-  if (modelCode_ == 6 && row >= 4) return padded(identity_[row], 10) + "\r";
+  if (modelCode_ == 6 && row >= 4) return padded(identity_[row], 10) + dialect_.trailer[0];
   return padded(identity_[row], 10);
 }
 
@@ -413,10 +405,10 @@ ReplyPlan SimulatedDrive::applyFaults(const std::string& command, std::string re
       if (commandsSinceFault_ > faultCount_) reply.clear();
       break;
     case Fault::ErrorReplyFor:
-      if (faultApplies(command)) reply = errorReply(reply.size());
+      if (faultApplies(command)) reply = filledErrorReply(reply.size());
       break;
     case Fault::ShortErrorReplyFor:
-      if (faultApplies(command)) reply = errorReply(0);
+      if (faultApplies(command)) reply = dialect_.errorText;
       break;
     case Fault::SlowReplies:
       plan.delayMs = faultCount_ > 0 ? faultCount_ : 200;
@@ -528,10 +520,47 @@ ReplyPlan SimulatedDrive::receivePlanned(std::uint8_t byte, std::int64_t timeUs)
 
 // ---- command execution ----
 
+// The drive's own refusal, as its dialect words it.
 std::string SimulatedDrive::errorReply(std::size_t expectedLength) const {
-  std::string reply = "?ERR";
-  if (expectedLength >= 6) reply += std::string(expectedLength - 6, ' ') + "\r\n";
+  return dialect_.errorFillsReply ? filledErrorReply(expectedLength) : dialect_.errorText;
+}
+
+// The error text, then blanks and the trailer up to `expectedLength` when that is longer.
+std::string SimulatedDrive::filledErrorReply(std::size_t expectedLength) const {
+  std::string reply = dialect_.errorText;
+  const std::size_t filled = reply.size() + dialect_.trailer.size();
+  if (expectedLength >= filled)
+    reply += std::string(expectedLength - filled, ' ') + dialect_.trailer;
   return reply;
+}
+
+std::string SimulatedDrive::hexField(int value, int width) const {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, dialect_.lowerCaseHex ? "%0*x" : "%0*X", width,
+                value & (width == 2 ? 0xFF : 0xFFFF));
+  return buffer;
+}
+
+// A decimal value in `width` characters as the dialect pads it; `liveG` for the live values
+// model code 7 reads with "g", which carry no sign unless the dialect gives one.
+std::string SimulatedDrive::decimalValue(std::int64_t value, int width, bool liveG) const {
+  std::int64_t limit = 1;
+  for (int i = 1; i < width; ++i) limit *= 10;
+  const long long clamped = static_cast<long long>(std::clamp(value, -(limit - 1), limit - 1));
+  char buffer[32];
+  switch (dialect_.decimals) {
+    case DecimalStyle::Zeros:
+      return liveG ? unsignedField(value, width) : signedField(value, width);
+    case DecimalStyle::SignedZeros:
+      return signedField(value, width);
+    case DecimalStyle::Blanks:
+      std::snprintf(buffer, sizeof buffer, "%*lld", width, clamped);
+      return buffer;
+    case DecimalStyle::BlankSign:
+      std::snprintf(buffer, sizeof buffer, "%+*lld", width, clamped);
+      return buffer;
+  }
+  return signedField(value, width);
 }
 
 std::string SimulatedDrive::execute(const std::string& command) {
@@ -583,7 +612,7 @@ std::string SimulatedDrive::answerRead(const std::string& command) {
       return errorReply(11);
     case 'e':
       if (number < 0 || !e_.count(number)) return errorReply(10);
-      return eParameter(number) + "\r\n";
+      return eParameter(number) + dialect_.trailer;
     case 'g':
       if (modelCode_ == 7 && number >= 19 && number <= 23) {
         // Model 7 reports its live values as g19 to g23.
@@ -592,36 +621,41 @@ std::string SimulatedDrive::answerRead(const std::string& command) {
                             : number == 21 ? 241
                             : number == 22 ? currentMa()
                                            : 0;
-        return unsignedField(live, 5) + "\r\n";
+        // g19, g20 and g22 are decimal values; g21 and g23 are 5 digits like any parameter.
+        const bool decimal = number != 21 && number != 23;
+        return (decimal ? decimalValue(live, 5, true) : unsignedField(live, 5)) + dialect_.trailer;
       }
       if (number < 0 || !g_.count(number)) return errorReply(7);
-      return gParameter(number) + "\r\n";
+      return gParameter(number) + dialect_.trailer;
     case 'b': {
       std::string value = number < 0 ? std::string() : diagnosticValue(number);
       if (value.empty()) return errorReply(10);
-      return value + "\r\n";
+      return value + dialect_.trailer;
     }
     case 'z':
-      return signedField(position(), 8) + "\r\n";
+      return decimalValue(position(), 8, false) + dialect_.trailer;
     case 'r':
-      return (longReply ? "ST" : "") + hexField(statusWord(), 4) + "\r\n";
+      return (longReply ? dialect_.statusLetters : "") + hexField(statusWord(), 4) +
+             dialect_.trailer;
     case 'q':
-      return (longReply ? "MF" : "") + hexField(modeFlags_, 2) + "\r\n";
+      return (longReply ? dialect_.modeLetters : "") + hexField(modeFlags_, 2) + dialect_.trailer;
     case 'v':
-      return signedField(speedRpm(), longReply ? 5 : 4) + "\r\n";
+      return decimalValue(speedRpm(), longReply ? 5 : 4, false) + dialect_.trailer;
     case 'j':
       if (letterFailureForm()) {
         if (command != "j1") return errorReply(12);
         std::string letters;
         for (int i = 0; i < kMaxFailures; ++i)
           letters += i < static_cast<int>(failures_.size()) ? static_cast<char>(failures_[i]) : '-';
-        return letters + "\r\n";
+        return letters + dialect_.trailer;
       }
       if (number < 0 || number > kMaxFailures) return errorReply(6);
-      if (number == 0) return "E:" + hexField(static_cast<int>(failures_.size()), 2) + "\r\n";
-      return "E:" +
+      if (number == 0)
+        return dialect_.failureLetters + hexField(static_cast<int>(failures_.size()), 2) +
+               dialect_.trailer;
+      return dialect_.failureLetters +
              hexField(number <= static_cast<int>(failures_.size()) ? failures_[number - 1] : 0, 2) +
-             "\r\n";
+             dialect_.trailer;
     default:
       return errorReply(0);
   }
@@ -701,7 +735,7 @@ std::string SimulatedDrive::diagnosticValue(int number) const {
       value = moving_ ? 35 : 0;
       break;  // percent
   }
-  return signedField(value, 8);
+  return decimalValue(value, 8, false);
 }
 
 std::string SimulatedDrive::answerWrite(const std::string& command, bool eFamily, int digits) {
@@ -719,25 +753,25 @@ std::string SimulatedDrive::answerWrite(const std::string& command, bool eFamily
       std::int32_t high = std::max(e_.at(1).value, e_.at(2).value);
       if (value < low || value > high) return errorReply(2);
     }
-    return setEParameter(number, value) ? kAck : errorReply(2);
+    return setEParameter(number, value) ? dialect_.acknowledgement : errorReply(2);
   }
   if (!allDigits(valueText)) return errorReply(2);
   auto it = g_.find(number);
   if (it == g_.end() || it->second.readOnly) return errorReply(2);
-  return setGParameter(number, toNumber(valueText)) ? kAck : errorReply(2);
+  return setGParameter(number, toNumber(valueText)) ? dialect_.acknowledgement : errorReply(2);
 }
 
 std::string SimulatedDrive::answerDrive(const std::string& command) {
   if (command == "m") {
     if (failureActive_) return errorReply(2);
     startMove();
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "o" || command == "n") {
     stopMove();
-    return kAck;
+    return dialect_.acknowledgement;
   }
-  if (command == "P") return kAck;
+  if (command == "P") return dialect_.acknowledgement;
   if (command == "K") {
     stopMove();  // restarts and sends nothing
     return {};
@@ -746,50 +780,50 @@ std::string SimulatedDrive::answerDrive(const std::string& command) {
   const char arg = command.size() > 1 ? command[1] : 0;
   if ((c == 't' || c == 'T') && (arg == '0' || arg == '1')) {
     modeFlags_ = (modeFlags_ & ~0x01) | (arg - '0');
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if ((c == 'x' || c == 'X') && (arg == '0' || arg == '1')) {
     if (((modeFlags_ >> 4) & 1) != arg - '0') stopMove();
     modeFlags_ = (modeFlags_ & ~0x10) | ((arg - '0') << 4);
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (c == 'L' && arg >= '0' && arg <= '2') {
     modeFlags_ = (modeFlags_ & ~0x06) | ((arg - '0') << 1);
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11100") {
     resetParameters();
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11101") {  // standard parameters: all but controller and display
     for (auto& [n, p] : e_) p.value = p.factory;
     for (auto& [n, p] : g_)
       if (!isControllerParameter(n) && !isDisplayParameter(modelCode_, n)) p.value = p.factory;
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11102") {
     for (auto& [n, p] : g_)
       if (isControllerParameter(n)) p.value = p.factory;
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11003") {
     for (auto& [n, p] : g_)
       if (isDisplayParameter(modelCode_, n)) p.value = p.factory;
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11103") {
     failureActive_ = false;
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11104") {  // calibrate: the current place becomes the calibration value
     stopMove();
     setPosition(e_.count(3) ? e_.at(3).value : 0);
     targetMilli_ = positionMilli_;
-    return kAck;
+    return dialect_.acknowledgement;
   }
   if (command == "S11105") {
     failures_.clear();
-    return kAck;
+    return dialect_.acknowledgement;
   }
   return errorReply(2);
 }

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "sim/dialect.h"
 
 namespace kinexa::sim {
 
@@ -16,8 +19,9 @@ enum class Fault {
   Silent,               // hears and logs commands, answers none
   SilentAfterCommands,  // answers the next `count` commands, then falls silent
   ErrorReplyFor,        // answers commands beginning with `command` with an error reply
-                        // padded to the reply length the command has
-  ShortErrorReplyFor,   // answers commands beginning with `command` with the bare "?ERR"
+                        // padded to the reply length the command has (in any dialect)
+  ShortErrorReplyFor,   // answers commands beginning with `command` with the dialect's bare
+                        // error text ("?ERR" by default)
   SlowReplies,          // every reply starts `count` ms late
   SplitReplies,         // every reply pauses `count` ms after its first half
   GarbageBytes,         // `count` junk bytes (3 when 0) after every reply; before it when
@@ -69,6 +73,9 @@ class SimulatedDrive {
   void advanceTo(std::int64_t timeUs);
 
   void setFault(Fault fault, int count = 0, std::string command = {});
+  // How the drive words its replies where the command set leaves it the choice.
+  void setDialect(Dialect dialect) { dialect_ = std::move(dialect); }
+  const Dialect& dialect() const { return dialect_; }
   // Answers `command` with exactly `reply` instead of its own answer (malformed replies);
   // an empty reply removes the override.
   void setReplyOverride(const std::string& command, std::string reply);
@@ -136,6 +143,9 @@ class SimulatedDrive {
   std::string answerDrive(const std::string& command);
   std::string diagnosticValue(int number) const;
   std::string errorReply(std::size_t expectedLength) const;
+  std::string filledErrorReply(std::size_t expectedLength) const;
+  std::string hexField(int value, int width) const;
+  std::string decimalValue(std::int64_t value, int width, bool liveG) const;
   bool faultApplies(const std::string& command) const;
   bool refusedByFault(const std::string& command) const;
   ReplyPlan applyFaults(const std::string& command, std::string reply);
@@ -147,6 +157,7 @@ class SimulatedDrive {
   std::int64_t nowUs_ = 0;
   std::string pending_;
 
+  Dialect dialect_;
   Fault fault_ = Fault::None;
   int faultCount_ = 0;
   std::string faultCommand_;
