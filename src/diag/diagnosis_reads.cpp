@@ -141,7 +141,7 @@ bool readLiveDiagnostics(Kinexa& k) {
     // diagnosis rows show it.
     const std::string_view reply(k.exchange.replyBuffer.data(),
                                  static_cast<std::size_t>(read.length));
-    if (isErrorReply(reply) || replyFits(read.command, reply))
+    if (isErrorReply(reply) || replyUsable(k, read.command, reply))
       showLiveDiagnosticValue(k, live.diagLiveStep, replyNumber(k, read.digits));
   }
   live.diagLiveStep = live.diagLiveStep >= 2 ? 0 : live.diagLiveStep + 1;

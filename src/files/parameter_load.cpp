@@ -50,11 +50,6 @@ void dropRestOfAnswer(SerialPort& port) {
   }
 }
 
-bool inRanges(std::span<const NumberRange> ranges, int number) {
-  return std::any_of(ranges.begin(), ranges.end(), [number](const NumberRange& r) {
-    return number >= r.first && number <= r.last;
-  });
-}
 
 }  // namespace
 
@@ -120,7 +115,7 @@ bool readBackValue(Kinexa& k, const FileCommand& written,
                                 {}};
   // A read-back that is not the drive's reply is stored nowhere: the row counts as differing,
   // its drive value unknown.
-  if (replyFits(read, std::string_view(k.exchange.replyBuffer.data(), length))) {
+  if (replyUsable(k, read, std::string_view(k.exchange.replyBuffer.data(), length))) {
     storeReply(k, written.family, written.number);
     const std::string answer(k.exchange.replyBuffer.data(), valueSize);
     if (answer == written.data) return true;

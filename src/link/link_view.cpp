@@ -182,6 +182,8 @@ constexpr BilingualText<70> kQueueFullNote = {"  %1 abgelehnt: es warten schon %
                                               "  %1 refused: %3 requests wait already"};
 constexpr BilingualText<70> kRefusedNote = {"  %1 %3 vom Antrieb abgelehnt: %4",
                                             "  %1 %3 refused by the drive: %4"};
+constexpr BilingualText<70> kNotHeldNote = {"  %1 %3: der Antrieb h\xE4lt %4",
+                                            "  %1 %3: the drive holds %4"};
 constexpr BilingualText<30> kAlsoDropped = {"; %1 verworfen", "; %1 dropped"};
 
 std::string noteText(const Kinexa& k, const BilingualText<70>& note, LinkPhase request,
@@ -234,6 +236,9 @@ std::string requestNoteText(const Kinexa& k, const RequestNote& note) {
     case RequestNoteKind::QueueFull:
       return noteText(k, kQueueFullNote, note.request, kNoRequest,
                       std::to_string(kWaitingRequestLimit));
+    case RequestNoteKind::NotHeld:
+      return noteText(k, kNotHeldNote, note.request, kNoRequest, note.command,
+                      replyText(note.reply));
     case RequestNoteKind::Refused: {
       std::string text =
           noteText(k, kRefusedNote, note.request, kNoRequest, note.command, replyText(note.reply));

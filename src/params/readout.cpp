@@ -1,6 +1,7 @@
 #include "params/readout.h"
 
 #include <span>
+#include <utility>
 
 #include "params/display.h"
 #include "params/store.h"
@@ -44,6 +45,28 @@ ReadResult readNextRow(Kinexa& k, Family family, Pass pass) {
   return index > lastNumber(numbers) ? ReadResult::FamilyDone : ReadResult::Stored;
 }
 
+// After the re-read that follows an answered write: a drive that does not hold the value
+// written is named in the status bar. Its answer alone cannot tell: any two bytes may be one.
+void checkWriteHeld(Kinexa& k, Family family, LinkPhase request) {
+  const std::string written = std::exchange(k.link.answeredWrite, {});
+  const DriveProfile& profile = driveProfile(k.link.modelCode);
+  const bool e = family == Family::E;
+  const int digits = e ? profile.eDigits : profile.gDigits;
+  const std::size_t valueSize = e ? kEValueSize : kGValueSize;
+  if (written.size() != 1 + static_cast<std::size_t>(digits) + valueSize ||
+      written[0] != (e ? 'f' : 'h'))
+    return;
+  int number = 0;
+  for (char c : written.substr(1, static_cast<std::size_t>(digits))) {
+    if (c < '0' || c > '9') return;
+    number = number * 10 + (c - '0');
+  }
+  if ((e && number == 0) || !inRanges(numbersRead(profile, family, Pass::ReRead), number)) return;
+  const std::string held = rowText(k.params, family, number);
+  if (held == written.substr(1 + static_cast<std::size_t>(digits))) return;
+  k.link.unshownNote = {RequestNoteKind::NotHeld, request, kNoRequest, written, held};
+}
+
 // The end of every g read-out: show it and go back to the poll at the normal rate.
 void endGReadOut(Kinexa& k) {
   k.link.linkPhase = LinkPhase::Poll;
@@ -65,6 +88,7 @@ void readE(Kinexa& k) {
 void readG(Kinexa& k, Pass pass, bool clearStatus) {
   if (readNextRow(k, Family::G, pass) != ReadResult::FamilyDone) return;
   endGReadOut(k);
+  if (pass == Pass::ReRead) checkWriteHeld(k, Family::G, LinkPhase::SendGWrite);
   if (clearStatus) showStatusText(k, "");
 }
 
@@ -74,6 +98,7 @@ void reReadE(Kinexa& k) {
   k.params.eIndex = 0;  // the next full read-out starts at e0 again
   k.link.linkPhase = LinkPhase::Poll;
   showStatusText(k, " ");
+  checkWriteHeld(k, Family::E, LinkPhase::SendEWrite);
 }
 
 // Sends the set command a write handler left in commandBuffer; the drive acknowledges
@@ -87,7 +112,10 @@ bool sendWrite(Kinexa& k) {
   if (exchangeStep(k, takenCommand(k), kSetReplyLength, kReadTickLimit) != kPollComplete)
     return false;
   const std::string_view reply(k.exchange.replyBuffer.data(), kSetReplyLength);
-  if (!isAcknowledgement(reply)) noteRefusal(k, k.link.linkPhase, takenCommand(k), reply);
+  if (isAcknowledgement(reply))
+    k.link.answeredWrite = takenCommand(k);
+  else
+    noteRefusal(k, k.link.linkPhase, takenCommand(k), reply);
   return true;
 }
 

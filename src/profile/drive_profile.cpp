@@ -60,6 +60,8 @@ constexpr NumberRange kGQM14ReRead[] = {{0, 5},   {7, 11},  {13, 13}, {15, 18}, 
                                         {34, 34}, {39, 39}, {46, 46}, {48, 52}, {54, 54}};
 constexpr NumberRange kGQM16[] = {{0, 5}, {7, 11}, {13, 17}, {24, 24}, {26, 26}};
 constexpr NumberRange kGQM17[] = {{0, 5}, {7, 11}, {13, 24}};
+// Control voltage, temperature and motor current.
+constexpr NumberRange kLiveGQM17[] = {{19, 20}, {22, 22}};
 constexpr NumberRange kGQM18[] = {
     {0, 5},   {7, 11},  {13, 13},   {15, 18},   {25, 25},   {27, 35},
     {39, 39}, {41, 44}, {46, 46},   {48, 52},   {54, 54},   {60, 61},
@@ -130,6 +132,7 @@ constexpr DriveProfile standardProfile() {
       .eReads = kE0to5,
       .gReads = kGStandard,
       .gReReads = kGStandard,
+      .decimalValueGReads = {},
       .gReadPhase = P::ReadG,
       .gReReadPhase = P::ReReadG,
       .extendedListItems = false,
@@ -288,6 +291,7 @@ constexpr DriveProfile qm17() {
   p.busTypeRow = 2;
   p.gReads = kGQM17;
   p.gReReads = kGQM17;
+  p.decimalValueGReads = kLiveGQM17;
   p.rotatingPoll = true;
   p.shortLiveReplies = true;
   p.wholePositionUnits = true;
@@ -385,6 +389,12 @@ int nextNumber(std::span<const NumberRange> reads, int n) {
 
 int lastNumber(std::span<const NumberRange> reads) {
   return reads.empty() ? -1 : reads.back().last;
+}
+
+bool inRanges(std::span<const NumberRange> ranges, int number) {
+  return std::any_of(ranges.begin(), ranges.end(), [number](const NumberRange& r) {
+    return number >= r.first && number <= r.last;
+  });
 }
 
 }  // namespace kinexa

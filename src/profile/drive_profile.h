@@ -81,6 +81,9 @@ struct DriveProfile {
   std::span<const NumberRange> eReads;    // e-numbers read, in order
   std::span<const NumberRange> gReads;    // g-numbers read after identification
   std::span<const NumberRange> gReReads;  // g-numbers read again after a g-write
+  // g-numbers that hold a live value (a temperature, a voltage, a current): the drive gives
+  // them as a decimal value, where a sign or blanks may stand, not as five digits.
+  std::span<const NumberRange> decimalValueGReads;
   LinkPhase gReadPhase;
   LinkPhase gReReadPhase;
   bool extendedListItems;   // the parameter lists have items of the model's own
@@ -138,5 +141,7 @@ int lastIdentityRow(const DriveProfile& profile);
 // the last number read.
 int nextNumber(std::span<const NumberRange> reads, int n);
 int lastNumber(std::span<const NumberRange> reads);
+// Whether `number` lies in one of the ranges.
+bool inRanges(std::span<const NumberRange> ranges, int number);
 
 }  // namespace kinexa

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "profile/drive_profile.h"
 #include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
@@ -72,7 +73,7 @@ int exchangeStep(Kinexa& k, const std::string& text, int replyLength, int tickLi
     const std::string_view reply(
         k.exchange.replyBuffer.data(),
         static_cast<std::size_t>(std::clamp(replyLength, 0, kReplyBufferSize)));
-    if (!isErrorReply(reply) && !replyFits(text, reply)) result = kPollTimedOut;
+    if (!isErrorReply(reply) && !replyUsable(k, text, reply)) result = kPollTimedOut;
   }
   if (result == kPollTimedOut) dropLink(k);
   return result;
@@ -120,6 +121,17 @@ void buildSetCommand(Kinexa& k, const std::string& prefix, bool isSigned, int co
 
 std::string commandText(const Kinexa& k) {
   return std::string(k.exchange.commandBuffer.data());
+}
+
+bool replyUsable(const Kinexa& k, std::string_view command, std::string_view reply) {
+  GReadField gField = GReadField::Digits;
+  if (command.size() > 1 && command[0] == 'g') {
+    int number = 0;
+    for (char c : command.substr(1)) number = number * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+    if (inRanges(driveProfile(k.link.modelCode).decimalValueGReads, number))
+      gField = GReadField::DecimalValue;
+  }
+  return replyFits(command, reply, gField);
 }
 
 std::int32_t parseDecimal(std::string_view text) {

@@ -38,6 +38,10 @@ void buildSetCommand(Kinexa& k, const std::string& prefix, bool isSigned, int co
                      std::int32_t value);
 std::string commandText(const Kinexa& k);
 
+// Whether `reply`, the bytes taken for `command`, may be used (replyFits), with the linked
+// model's live values read by "g" taken as the decimal values they are.
+bool replyUsable(const Kinexa& k, std::string_view command, std::string_view reply);
+
 std::int32_t parseDecimal(std::string_view text);
 int parseHex4(std::string_view text);
 int parseHex2(std::string_view text);

@@ -22,7 +22,7 @@ bool allOf(std::string_view text, int count, bool (*test)(char)) {
 }  // namespace
 
 bool isAcknowledgement(std::string_view reply) {
-  return reply == kAcknowledgement;
+  return reply.size() == 2 && reply[0] != '?';
 }
 
 bool isErrorReply(std::string_view reply) {
@@ -42,7 +42,7 @@ bool isHexField(std::string_view text, int digits) {
   return allOf(text, digits, isHexDigit);
 }
 
-bool isSignedValueField(std::string_view text, int width) {
+bool isDecimalValueField(std::string_view text, int width) {
   if (width <= 0 || static_cast<int>(text.size()) < width) return false;
   int i = 0;
   while (i < width && text[i] == ' ') ++i;
@@ -51,70 +51,20 @@ bool isSignedValueField(std::string_view text, int width) {
   return allOf(text.substr(i), width - i, isDigit);
 }
 
-bool hasTrailer(std::string_view reply, int at) {
-  return at >= 0 && static_cast<int>(reply.size()) >= at + 2 && reply[at] == '\r' &&
-         reply[at + 1] == '\n';
-}
-
 namespace {
-
-bool samePrefix(std::string_view reply, std::string_view prefix) {
-  if (reply.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c = reply[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    const char wanted = static_cast<char>(prefix[i] - 'A' + 'a');
-    if (lower != wanted) return false;
-  }
-  return true;
-}
-
-bool isPrintable(char c) {
-  return c >= 0x20 && c <= 0x7E;
-}
-
-// A field of `width` characters at the start, then CR LF: the whole reply.
-bool fieldThenTrailer(std::string_view reply, int width, bool (*field)(std::string_view, int)) {
-  return static_cast<int>(reply.size()) == width + 2 && field(reply, width) &&
-         hasTrailer(reply, width);
-}
-
-bool signedValue(std::string_view text, int width) {
-  return isSignedValueField(text, width);
-}
-
-bool signedParameter(std::string_view text, int width) {
-  return isSignedField(text, width - 1);
-}
-
-bool unsignedParameter(std::string_view text, int width) {
-  return isUnsignedField(text, width);
-}
-
-bool hexWord(std::string_view text, int width) {
-  return isHexField(text, width);
-}
-
-bool printableText(std::string_view text, int width) {
-  return allOf(text, width, isPrintable);
-}
-
-bool isNoLineEnd(char c) {
-  return c != '\r' && c != '\n';
-}
-
-// Failure letters: the drive's letters are shown as they come, so any byte but a line end.
-bool letterText(std::string_view text, int width) {
-  return allOf(text, width, isNoLineEnd);
-}
 
 bool isDriveCommand(char letter) {
   return std::string_view("fhFHmonPtxLTXS").find(letter) != std::string_view::npos;
 }
 
+// Hex digits at `from`, in a reply of exactly `length` bytes.
+bool hexAt(std::string_view reply, int length, int from, int digits) {
+  return static_cast<int>(reply.size()) == length && isHexField(reply.substr(from), digits);
+}
+
 }  // namespace
 
-bool replyFits(std::string_view command, std::string_view reply) {
+bool replyFits(std::string_view command, std::string_view reply, GReadField gField) {
   if (command.empty() || reply.empty()) return true;  // nothing awaited
   if (isErrorReply(reply)) return false;
   const int length = static_cast<int>(reply.size());
@@ -123,27 +73,23 @@ bool replyFits(std::string_view command, std::string_view reply) {
     case 's':
       return true;  // identification rows: free text
     case 'e':
-      return fieldThenTrailer(reply, 8, signedParameter);
+      return length == 10 && isSignedField(reply, 7);
     case 'g':
-      return fieldThenTrailer(reply, 5, unsignedParameter);
+      if (length != 7) return false;
+      return gField == GReadField::DecimalValue ? isDecimalValueField(reply, 5)
+                                                : isUnsignedField(reply, 5);
     case 'z':
     case 'b':
-      return fieldThenTrailer(reply, 8, signedValue);
+      return length == 10 && isDecimalValueField(reply, 8);
     case 'v':
-      return fieldThenTrailer(reply, length - 2, signedValue);
+      return (length == 7 || length == 6) && isDecimalValueField(reply, length - 2);
     case 'r':
-      if (length == 8)
-        return (samePrefix(reply, "ST") || samePrefix(reply, "SW")) &&
-               fieldThenTrailer(reply.substr(2), 4, hexWord);
-      return fieldThenTrailer(reply, 4, hexWord);
+      return length == 8 ? hexAt(reply, 8, 2, 4) : hexAt(reply, 6, 0, 4);
     case 'q':
-      if (length == 6)
-        return samePrefix(reply, "MF") && fieldThenTrailer(reply.substr(2), 2, hexWord);
-      return fieldThenTrailer(reply, 2, hexWord);
+      return length == 6 ? hexAt(reply, 6, 2, 2) : hexAt(reply, 4, 0, 2);
     case 'j':
-      if (command == "j1") return fieldThenTrailer(reply, 10, letterText);
-      return length == 6 && printableText(reply, 2) &&
-             fieldThenTrailer(reply.substr(2), 2, hexWord);
+      if (command == "j1") return length == 12;  // the letters are shown as they come
+      return hexAt(reply, 6, 2, 2);
     default:
       break;
   }

@@ -93,6 +93,7 @@ enum class RequestNoteKind {
   DroppedAfterRefusal,  // `request` dropped: `other` was refused by the drive
   QueueFull,            // `request` refused: too many wait
   Refused,              // the drive refused `request` (`command`) with `reply`
+  NotHeld,              // the drive answered `command`, but its re-read holds `reply`
 };
 
 struct RequestNote {
@@ -105,6 +106,9 @@ struct RequestNote {
 
 struct LinkState {
   LinkPhase linkPhase = LinkPhase::StartSearch;
+  // The parameter write the drive answered (its set command): the re-read after it tells
+  // whether the drive holds the value, since the answer's two bytes say nothing.
+  std::string answeredWrite;
   LinkPhase pendingRequest = kNoRequest;  // the phase that serves the operator's request
   // The set command of pendingRequest; it goes into commandBuffer when the link takes it.
   std::array<char, kCommandBufferSize> pendingCommand{};
@@ -118,6 +122,10 @@ struct LinkState {
   // Set while the poll shows the drive's mode: the requests the radio groups leave then send
   // the drive's state back to it and replace each other, the last one counting.
   bool showingDriveMode = false;
+  // Set by a caller that only reads the drive (the command line's read-only commands): the
+  // radio groups show the drive's mode without leaving a request, so the drive hears nothing
+  // but reads.
+  bool readOnly = false;
   RequestNote unshownNote;  // the newest note not shown yet
   // What status panel 1 shows in place of the identity line: the request a waiting note
   // names, or a message kept until noteUntilUs (clock time); then the identity line is back.
@@ -185,7 +193,11 @@ struct LiveValues {
   std::int32_t liveSpeed = 0;      // rpm
   std::int32_t liveCurrent = 0;    // mA
   std::int32_t liveVoltage = 0;    // power stage, 0.1 V
-  std::array<char, 3> modeText{};  // the two hex digits of the last mode-flags reply
+  std::array<char, 3> modeText{};  // the two hex digits of the mode shown last
+  // The two hex digits of the last mode-flags read, waiting for the next read to give them
+  // again before the mode is shown; empty when that read did not count (a malformed reply, a
+  // line error before it in its tick) or the drive heard more than reads since.
+  std::array<char, 3> previousModeRead{};
   int controlsLocked = 0;  // parameter controls locked while the drive moves or a cycle runs
   int diagLiveStep = 0;    // extra diagnostic value read next while moving: 0, 1, 2
   int jogMinusHeld = 0;    // "Tipp e" held down

@@ -123,7 +123,8 @@ TEST(CliDo, AFailedAcknowledgementIsReportedAsSuch) {
 
 // Only the drive's own "OK" acknowledges a command: an error reply is a refusal, anything
 // else a failure, each with exit 1.
-TEST(CliDo, OnlyTheDrivesOkCountsAsAnAcknowledgement) {
+// Any two bytes but a refusal are the drive's answer, in its own words; fewer are none.
+TEST(CliDo, AnyTwoBytesButARefusalAcknowledge) {
   const struct {
     const char* reply;  // the drive's answer to "o"; empty: its own
     int exitCode;
@@ -132,8 +133,9 @@ TEST(CliDo, OnlyTheDrivesOkCountsAsAnAcknowledgement) {
   } cases[] = {
       {"", 0, "acknowledged: stop\n", ""},
       {"?E", 1, "refused by the drive: stop (reply ?E)\n", ""},
-      {"DD", 1, "", "the drive did not acknowledge stop"},
-      {"ok", 1, "", "the drive did not acknowledge stop"},
+      {"DD", 0, "acknowledged: stop\n", ""},
+      {"ok", 0, "acknowledged: stop\n", ""},
+      {"K", 1, "", "the drive did not acknowledge stop"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -175,6 +177,57 @@ TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
     const ProcessResult r = drive.cli(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// A bit field goes to the drive in one write of the value asked: the drive never holds a
+// value on the way (an input polarity through 0, a service switched off and on again). A bit
+// whose list the window does not offer on the drive is refused before anything is sent.
+TEST(CliSet, ABitFieldIsOneWriteOfTheValueAsked) {
+  const struct {
+    const char* name;
+    const char* drive;
+    std::vector<std::string> before;  // a `set` that brings the drive to the value it holds
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> writes;  // the writes the drive heard from the last command
+    const char* err;                  // a piece of the refusal
+  } cases[] = {
+      {"QM14 1 to 2", "QM14", {"set", "g54", "1"}, {"set", "g54", "2"}, 0, {"h5400002"}, ""},
+      {"QM18 EPN 63 to 5", "QM18/EPN", {}, {"set", "g061", "5"}, 0, {"h06100005"}, ""},
+      {"QM18 EPN held", "QM18/EPN", {}, {"set", "g061", "63"}, 0, {"h06100063"}, ""},
+      {"QM18 EIP keeping bit 5", "QM18/EIP", {}, {"set", "g061", "37"}, 0, {"h06100037"}, ""},
+      {"QM18 EIP clearing bit 5",
+       "QM18/EIP",
+       {},
+       {"set", "g061", "5"},
+       2,
+       {},
+       "set g061 5: bit 5 of g061 cannot be changed on this QM18 (bus EIP), the window offers "
+       "no list for it; bit 5 stays set (e.g. set g061 37); nothing sent\n"},
+      {"QM18 without a service bus", "QM18", {}, {"set", "g061", "5"}, 2, {}, "no control"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedDrive drive({c.drive});
+    ASSERT_FALSE(drive.path.empty());
+    if (!c.before.empty()) {
+      const ProcessResult before = runProcess(drive.cliArgs(c.before), 90);
+      ASSERT_EQ(before.exitCode, 0) << before.err;
+    }
+    const std::size_t heardBefore = drive.commands().size();
+    const ProcessResult r = runProcess(drive.cliArgs(c.args), 90);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    const std::vector<std::string> heard = drive.commands();
+    std::vector<std::string> writes;
+    for (std::size_t i = heardBefore; i < heard.size(); ++i)
+      if (heard[i][0] == 'h') writes.push_back(heard[i]);
+    EXPECT_EQ(writes, c.writes);
+    if (c.exitCode == 0) {
+      // What the drive read back, as it now holds it.
+      EXPECT_EQ(r.out.substr(6, 5), c.writes.front().substr(c.writes.front().size() - 5)) << r.out;
+    }
   }
 }
 

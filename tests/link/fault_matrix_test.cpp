@@ -97,6 +97,9 @@ enum class Expect {
   Keeps,       // the link keeps the drive and the family's work completes
   Drops,       // the link closes the port and searches again within the tick limit
   NeverFinds,  // (search only) the drive is never identified while the fault is on
+  // Drops, but for model 2, whose only diagnosis read is its failure letters: they are shown
+  // as they come, so junk ahead of them cannot be told from them, and the link keeps.
+  DropsUnlessLettersOnly,
 };
 
 struct Row {
@@ -187,8 +190,9 @@ constexpr Row kRows[] = {
     {Family::Start, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Start, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::Start, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    // Junk ahead of "OK" is no acknowledgement.
-    {Family::Start, Fault::GarbageBytes, 3, "before", Expect::Drops},
+    // Junk ahead of the answer: any two bytes but a refusal are the drive's answer, and the
+    // poll after the start reads the drive's state again.
+    {Family::Start, Fault::GarbageBytes, 3, "before", Expect::Keeps},
     {Family::Start, Fault::Disconnect, 1, "", Expect::Drops},
 
     // A new set-point (phase 120, then the read-back in 145).
@@ -244,7 +248,7 @@ constexpr Row kRows[] = {
     {Family::Diagnosis, Fault::SlowReplies, kSlowBeyondMs, "", Expect::Drops},
     {Family::Diagnosis, Fault::SplitReplies, kSplitPauseMs, "", Expect::Keeps},
     {Family::Diagnosis, Fault::GarbageBytes, 3, "", Expect::Keeps},
-    {Family::Diagnosis, Fault::GarbageBytes, 3, "before", Expect::Drops},
+    {Family::Diagnosis, Fault::GarbageBytes, 3, "before", Expect::DropsUnlessLettersOnly},
     {Family::Diagnosis, Fault::Disconnect, 2, "", Expect::Drops},
 };
 
@@ -441,7 +445,11 @@ TEST_P(FaultMatrix, Cell) {
   f.drive.setFault(c.row.fault, c.row.count, c.row.command);
   Watch w(f);
 
-  switch (c.row.expect) {
+  Expect expect = c.row.expect;
+  if (expect == Expect::DropsUnlessLettersOnly)
+    expect = c.model == 2 ? Expect::Keeps : Expect::Drops;
+  switch (expect) {
+    case Expect::DropsUnlessLettersOnly:
     case Expect::Keeps:
       ASSERT_TRUE(w.runUntil([&] { return familyDone(w, c.row.family); }, kFamilyTickBudget))
           << "phase " << phaseOf(f.k);

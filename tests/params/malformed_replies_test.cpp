@@ -34,7 +34,7 @@ std::vector<Form> malformedForms(const std::string& good) {
       {"shifted by one", ("#" + good).substr(0, n)},
       {"shifted by two", ("#~" + good).substr(0, n)},
       {"a letter in the field", letter},
-      {"flood", std::string(n, 'D')},
+      {"flood", std::string(n, 'Z')},  // not a hex digit: "DD" would be a failure code
   };
 }
 
@@ -91,56 +91,82 @@ TEST(MalformedReplies, AreNeverStoredByTheReadOut) {
   }
 }
 
-// A parameter write whose acknowledgement is not the drive's "OK", or whose re-read is not a
-// value: the link is dropped as on a time-out, the write goes out once and never again, and
-// the store never holds the junk. A refusal ("?" first) is still the drive's answer: the
-// re-read follows and shows what the drive holds.
-TEST(MalformedReplies, NeverAcknowledgeAWriteNorFillItsReRead) {
-  struct Case {
-    const char* name;
-    const char* overridden;  // the command whose reply is malformed
-    std::string good;
-  };
-  const Case cases[] = {
-      {"acknowledgement", "f3+0001234", "OK"},
-      {"re-read", "e1", "+0000000\r\n"},
-  };
-  for (const Case& c : cases) {
-    std::vector<Form> forms = malformedForms(c.good);
-    forms.push_back({"error reply", c.good.size() == 2 ? "?E" : "?ERR    \r\n"});
-    for (const Form& form : forms) {
-      SCOPED_TRACE(testing::Message() << c.name << " " << form.name << ": " << form.reply);
-      const bool refusal = form.reply[0] == '?';
-      LinkFixture f(1);
-      ASSERT_TRUE(readOut(f));
-      ASSERT_TRUE(f.settle());
-      f.drive.setReplyOverride(c.overridden, form.reply);
-      f.drive.clearLog();
-      f.window.typeText(C::Memo56, "1234");  // calibration value, e3
-      f.window.click(C::Button10);
-      if (refusal) {
-        // Refused: the drive's answer, the link stays and the rows are read again.
-        ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadE; }, 20) ||
-                    std::string(c.name) == "re-read");
-        ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 60));
-        EXPECT_EQ(f.k.port.portOpen, 1);
-        continue;
-      }
-      ASSERT_TRUE(dropsTheLink(f));
-      for (const auto& row : f.k.params.eRows)
-        EXPECT_EQ(std::string(row.data(), 3).find_first_of("#xD"), std::string::npos)
-            << rowBytes(row);
-      f.drive.setReplyOverride(c.overridden, "");
-      ASSERT_TRUE(readOut(f));
-      f.tickUntil([] { return false; }, 10);
-      EXPECT_EQ(changesHeard(f.drive), "f3+0001234 ");  // once, never again
-      EXPECT_EQ(rowText(f.k.params, Family::E, 3), "+0001234");
+// A parameter write's answer is two bytes whose text is the drive's own: any two but a
+// refusal are its answer, so the write goes out once and the re-read that follows shows what
+// the drive holds. A re-read that is not a value drops the link as on a time-out, the write
+// is never sent again and the store never holds the junk. A refusal ("?" first) is the
+// drive's answer too: the re-read follows and shows what the drive holds.
+TEST(MalformedReplies, NeverFillAWritesReRead) {
+  std::vector<Form> forms = malformedForms("+0000000\r\n");
+  forms.push_back({"error reply", "?ERR    \r\n"});
+  for (const Form& form : forms) {
+    SCOPED_TRACE(testing::Message() << form.name << ": " << form.reply);
+    const bool refusal = form.reply[0] == '?';
+    LinkFixture f(1);
+    ASSERT_TRUE(readOut(f));
+    ASSERT_TRUE(f.settle());
+    f.drive.setReplyOverride("e1", form.reply);
+    f.drive.clearLog();
+    f.window.typeText(C::Memo56, "1234");  // calibration value, e3
+    f.window.click(C::Button10);
+    if (refusal) {
+      // Refused: the drive's answer, the link stays and the rows are read again.
+      ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 60));
+      EXPECT_EQ(f.k.port.portOpen, 1);
+      continue;
     }
+    ASSERT_TRUE(dropsTheLink(f));
+    for (const auto& row : f.k.params.eRows)
+      EXPECT_EQ(std::string(row.data(), 3).find_first_of("#xZ"), std::string::npos)
+          << rowBytes(row);
+    f.drive.setReplyOverride("e1", "");
+    ASSERT_TRUE(readOut(f));
+    f.tickUntil([] { return false; }, 10);
+    EXPECT_EQ(changesHeard(f.drive), "f3+0001234 ");  // once, never again
+    EXPECT_EQ(rowText(f.k.params, Family::E, 3), "+0001234");
   }
 }
 
-// A failure-memory entry that is not "E:" and two hex digits is never listed: the failure
-// memory keeps what it showed, and the link is dropped as on a time-out.
+// Two bytes that would once have been told from the drive's "OK" (junk ahead of it, a flood,
+// another text) are its answer now; the re-read decides. A drive that holds what was written
+// says nothing more; one that holds another value is named in the status bar.
+TEST(MalformedReplies, AWritesReReadTellsWhetherTheDriveHoldsIt) {
+  struct Case {
+    const char* answer;
+    const char* reReadE3;  // empty: the drive's own
+    int language;
+    const char* note;  // empty: the identity line stays
+  };
+  const Case cases[] = {
+      {"#O", "", 1, ""},
+      {"DD", "", 1, ""},
+      {"ok", "", 0, ""},
+      {"#O", "+0000000\r\n", 1, "  Parameter write f3+0001234: the drive holds +0000000"},
+      {"ok", "+0000999\0\0", 0, "  Parameter schreiben f3+0001234: der Antrieb h\xE4lt +0000999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.answer << " " << c.reReadE3);
+    LinkFixture f(1);
+    f.k.settings.languageIndex = c.language;
+    ASSERT_TRUE(readOut(f));
+    ASSERT_TRUE(f.settle());
+    const std::string identity = f.identityLine();
+    f.drive.setReplyOverride("f3+0001234", c.answer);
+    if (*c.reReadE3 != '\0') f.drive.setReplyOverride("e3", std::string(c.reReadE3, 10));
+    f.drive.clearLog();
+    f.window.typeText(C::Memo56, "1234");
+    f.window.click(C::Button10);
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::ReReadE; }, 20));
+    ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }, 60));
+    f.tickUntil([] { return false; }, 2);
+    EXPECT_EQ(f.k.port.portOpen, 1);
+    EXPECT_EQ(changesHeard(f.drive), "f3+0001234 ");
+    EXPECT_EQ(f.identityLine(), *c.note != '\0' ? std::string(c.note) : identity);
+  }
+}
+
+// A failure-memory entry without two hex digits at the code's place is never listed: the
+// failure memory keeps what it showed, and the link is dropped as on a time-out.
 TEST(MalformedReplies, NeverFillTheFailureMemory) {
   for (const Form& form : malformedForms("E:0B\r\n")) {
     SCOPED_TRACE(testing::Message() << form.name << ": " << form.reply);
@@ -157,10 +183,9 @@ TEST(MalformedReplies, NeverFillTheFailureMemory) {
   }
 }
 
-// The file load counts only the drive's "OK" as an acknowledgement: junk ahead of it (one,
-// two or fifty bytes) is no answer, junk behind it is line noise after a real one, and an
-// error reply is a refusal. A read-back that is not a value is reported as no answer and
-// never stored.
+// The file load counts any two bytes but a refusal as the drive's answer, junk ahead of it
+// too (one, two or fifty bytes): the read-back decides what the drive holds, and a read-back
+// that is not a value is reported as no answer and never stored. An error reply is a refusal.
 TEST(MalformedReplies, NeverCountAsAcknowledgementsOfALoad) {
   struct Case {
     sim::Fault fault;
@@ -169,9 +194,9 @@ TEST(MalformedReplies, NeverCountAsAcknowledgementsOfALoad) {
     const char* summary;
   };
   const Case cases[] = {
-      {sim::Fault::GarbageBytes, 1, "before", "0 of 45 acknowledged, 45 not answered"},
-      {sim::Fault::GarbageBytes, 2, "before", "0 of 45 acknowledged, 45 not answered"},
-      {sim::Fault::GarbageBytes, 50, "before", "0 of 45 acknowledged, 45 not answered"},
+      {sim::Fault::GarbageBytes, 1, "before", "45 of 45 acknowledged"},
+      {sim::Fault::GarbageBytes, 2, "before", "45 of 45 acknowledged"},
+      {sim::Fault::GarbageBytes, 50, "before", "45 of 45 acknowledged"},
       {sim::Fault::ErrorReplyFor, 0, "H", "9 of 45 acknowledged, 36 refused (H00 H01"},
   };
   for (const Case& c : cases) {
@@ -181,9 +206,23 @@ TEST(MalformedReplies, NeverCountAsAcknowledgementsOfALoad) {
     ASSERT_TRUE(f.settle());
     const std::string path = f.save("drive.Q11");
     f.drive.setFault(c.fault, c.count, c.command);
-    f.load(path, {true, false});
-    EXPECT_NE(f.message().find(std::string("Parameters written: ") + c.summary), std::string::npos)
-        << f.message();
+    const bool junk = c.fault == sim::Fault::GarbageBytes;
+    f.load(path, {true, junk, true});
+    if (!junk) {
+      EXPECT_NE(f.message().find(std::string("Parameters written: ") + c.summary),
+                std::string::npos)
+          << f.message();
+    } else {
+      // Junk ahead of every reply: the answers cannot be told from it, and the read-back,
+      // shifted by it too, holds no value: every row read back is named as unanswered.
+      ASSERT_FALSE(f.dialogs.questions.empty());
+      const std::string& differences = f.dialogs.questions.back();
+      EXPECT_NE(differences.find("e3"), std::string::npos) << differences;
+      EXPECT_NE(differences.find("e3 Calibr. value: file +0000000, drive no answer"),
+                std::string::npos)
+          << differences;
+      EXPECT_EQ(differences.find('#'), std::string::npos) << differences;
+    }
   }
 
   // The read-back of e3 comes shifted: not stored, and named as unanswered.

@@ -77,8 +77,9 @@ TEST_F(ExchangeFixture, ReplyLengthZeroCompletesAtTheFirstTickAfterTheSend) {
   EXPECT_EQ(tick("K", 0), kPollComplete);
 }
 
-// A link phase's step takes the drive's reply or its refusal; any other bytes end the
-// exchange as a time-out would: the port closes and the search starts again.
+// A link phase's step takes the drive's reply or its refusal; bytes whose used characters are
+// not of their kind end the exchange as a time-out would: the port closes and the search
+// starts again.
 TEST_F(ExchangeFixture, AStepTakesOnlyTheDrivesReplyOrItsRefusal) {
   const struct {
     const char* command;
@@ -92,9 +93,11 @@ TEST_F(ExchangeFixture, AStepTakesOnlyTheDrivesReplyOrItsRefusal) {
       {"e3", 10, "DDDDDDDDDD", kPollTimedOut},
       {"m", 2, "OK", kPollComplete},
       {"m", 2, "?E", kPollComplete},
-      {"m", 2, "#O", kPollTimedOut},
+      {"e3", 10, "+0001234\n\r", kPollComplete},  // the trailer is the drive's own
+      {"m", 2, "ok", kPollComplete},              // so is the acknowledgement's text
       {"j03", 6, "E:dd\r\n", kPollComplete},
-      {"j03", 6, "DDDDDD", kPollTimedOut},
+      {"j03", 6, "ZZZZZZ", kPollTimedOut},
+      {"j03", 6, "#E:dd\r", kPollTimedOut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " " << c.reply);
