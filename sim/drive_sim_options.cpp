@@ -78,6 +78,7 @@ std::string driveSimUsage() {
          "  faults: silent, silent-after=N, error-for=CMD, short-error-for=CMD, slow=MS,\n"
          "          split=MS, garbage, garbage=0xff, disconnect-after=N\n"
          "  dialects: how the drive words what the command set leaves to it (default: default)\n"
+         "    default  CR LF after a field, \"OK\", \"?ERR\", \"ST\"/\"MF\"/\"E:\", \"+0001500\"\n"
          "    nul      NUL NUL after every read's field in place of CR LF\n"
          "    blank    two blanks after it; decimal values in blanks (\"   -1500\", \"  238\")\n"
          "    lfcr     LF CR after it; a sign in every decimal value (QM17TS g20 \"+0312\")\n"
