@@ -141,6 +141,65 @@ TEST(OperatorActions, TheInterfaceAndTheWindowDoTheSame) {
   }
 }
 
+// A bit field set through the interface: the drive hears one write of the whole value (or
+// nothing), never the values on the way; a bit the window does not offer on the drive is
+// refused and named.
+TEST(OperatorActions, ABitFieldIsSetInOneWriteOfTheWholeValue) {
+  using O = BitFieldChange::Outcome;
+  const struct {
+    const char* name;
+    int model;
+    const char* bus;  // the QM18's field bus; "" for the drive's own
+    int number;
+    int held;  // what the drive holds before
+    long value;
+    O outcome;
+    int bit;
+    const char* sent;  // the one write the drive hears ("" for none)
+  } cases[] = {
+      {"QM14 polarity 1 to 2", 4, "", 54, 1, 2, O::Left, -1, "h5400002"},
+      {"QM14 polarity 0 to 15", 4, "", 54, 0, 15, O::Left, -1, "h5400015"},
+      {"QM18 EPN 63 to 5", 8, "EPN", 61, 63, 5, O::Left, -1, "h06100005"},
+      {"QM18 EPN held", 8, "EPN", 61, 63, 63, O::Left, -1, "h06100063"},
+      {"QM18 EIP clears bit 5", 8, "EIP", 61, 63, 5, O::BitLocked, 5, ""},
+      {"QM18 EIP sets bit 5", 8, "EIP", 61, 5, 37, O::BitLocked, 5, ""},
+      {"QM18 EIP keeps bit 5", 8, "EIP", 61, 63, 37, O::Left, -1, "h06100037"},
+      {"QM18 other bus", 8, "", 61, 63, 5, O::NoControl, -1, ""},
+      {"QM11 has no polarity", 1, "", 54, 0, 5, O::NoControl, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(c.model);
+    if (c.bus[0] != '\0') f.drive.setBusType(c.bus);
+    f.drive.setGParameter(c.number, c.held);
+    ASSERT_TRUE(f.settle());
+    dismissStartPanel(f.k);
+    f.drive.clearLog();
+    const BitFieldChange change = setBitField(f.k, c.number, c.value);
+    EXPECT_EQ(change.outcome, c.outcome);
+    EXPECT_EQ(change.bit, c.bit);
+    if (c.outcome != O::NoControl) {
+      EXPECT_EQ(change.held, c.held);
+    }
+    ASSERT_TRUE(f.tickUntil(
+        [&] {
+          return f.k.link.linkPhase == LinkPhase::Poll && f.k.link.pendingRequest == kNoRequest;
+        },
+        200));
+    runNextTick(f.k, f.schedule);
+    std::vector<std::string> writes;
+    for (const std::string& command : f.drive.commandTexts())
+      if (command[0] == 'h') writes.push_back(command);
+    if (c.sent[0] == '\0') {
+      EXPECT_TRUE(writes.empty()) << joined(writes);
+      EXPECT_EQ(rowValue(f.k.params, Family::G, c.number), c.held);
+    } else {
+      EXPECT_EQ(writes, std::vector<std::string>{c.sent});
+      EXPECT_EQ(rowValue(f.k.params, Family::G, c.number), c.value);
+    }
+  }
+}
+
 TEST(OperatorActions, PagesAndPanelAreShownAsTheOperatorShowsThem) {
   LinkFixture f(1);
   ASSERT_TRUE(f.settle());

@@ -166,7 +166,10 @@ TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
   } cases[] = {
       {"QM11@19200", {"set", "e3", "1234"}, 0, "e3    +0001234  Kalibrierwert\n"},
       {"QM18@9600", {"set", "g25", "2"}, 0, "g025  00002     Baudrate\n"},
-      {"QM14@9600", {"set", "g54", "5"}, 0, "g54   00005     Polarit\xC3\xA4t dig. Eing\xC3\xA4nge\n"},
+      {"QM14@9600",
+       {"set", "g54", "5"},
+       0,
+       "g54   00005     Polarit\xC3\xA4t dig. Eing\xC3\xA4nge\n"},
       {"QM11@9600", {"set", "g54", "5"}, 2, ""},   // the model has no such control
       {"QM11@9600", {"set", "g25", "9"}, 2, ""},   // not an item of the list
       {"QM11@9600", {"set", "e3", "abc"}, 2, ""},  // not a number
@@ -182,7 +185,8 @@ TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
 
 // A bit field goes to the drive in one write of the value asked: the drive never holds a
 // value on the way (an input polarity through 0, a service switched off and on again). A bit
-// whose list the window does not offer on the drive is refused before anything is sent.
+// whose list the window does not offer on the drive is refused before anything is sent. (The
+// operator interface's own test holds the other buses and values.)
 TEST(CliSet, ABitFieldIsOneWriteOfTheValueAsked) {
   const struct {
     const char* name;
@@ -194,9 +198,8 @@ TEST(CliSet, ABitFieldIsOneWriteOfTheValueAsked) {
     const char* err;                  // a piece of the refusal
   } cases[] = {
       {"QM14 1 to 2", "QM14", {"set", "g54", "1"}, {"set", "g54", "2"}, 0, {"h5400002"}, ""},
+      {"QM14 held", "QM14", {}, {"set", "g54", "0"}, 0, {"h5400000"}, ""},
       {"QM18 EPN 63 to 5", "QM18/EPN", {}, {"set", "g061", "5"}, 0, {"h06100005"}, ""},
-      {"QM18 EPN held", "QM18/EPN", {}, {"set", "g061", "63"}, 0, {"h06100063"}, ""},
-      {"QM18 EIP keeping bit 5", "QM18/EIP", {}, {"set", "g061", "37"}, 0, {"h06100037"}, ""},
       {"QM18 EIP clearing bit 5",
        "QM18/EIP",
        {},
@@ -205,7 +208,6 @@ TEST(CliSet, ABitFieldIsOneWriteOfTheValueAsked) {
        {},
        "set g061 5: bit 5 of g061 cannot be changed on this QM18 (bus EIP), the window offers "
        "no list for it; bit 5 stays set (e.g. set g061 37); nothing sent\n"},
-      {"QM18 without a service bus", "QM18", {}, {"set", "g061", "5"}, 2, {}, "no control"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
