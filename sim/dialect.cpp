@@ -25,7 +25,7 @@ std::vector<Dialect> namedDialects() {
 
   dialects[5].name = "ack";
   dialects[5].acknowledgement = "ok";
-  dialects[5].errorText = "?E0042";
+  dialects[5].errorText = "?unknown cmd";
   dialects[5].errorFillsReply = false;
 
   Dialect& far = dialects[6];
@@ -33,7 +33,6 @@ std::vector<Dialect> namedDialects() {
   far.trailer = std::string("\0\n", 2);
   far.acknowledgement = "A\x06";
   far.errorText = "?x";
-  far.errorFillsReply = false;
   far.statusLetters = "xy";
   far.modeLetters = "zw";
   far.failureLetters = "F-";

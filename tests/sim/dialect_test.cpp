@@ -150,8 +150,8 @@ TEST(Dialects, WordTheDrivesOwnBytesAsNamed) {
       {"letters", 1, "j01", "#=0b\r\n"},
       {"letters", 7, "r", "a000\r\n"},
       {"ack", 1, "h0000120", "ok"},
-      {"ack", 1, "g99", "?E0042"},
-      {"ack", 1, "x9", "?E0042"},
+      {"ack", 1, "g99", "?unknown cmd"},
+      {"ack", 1, "x9", "?unknown cmd"},
       {"far", 1, "z", std::string("   -1500\0\n", 10)},
       {"far", 1, "r", std::string("xya000\0\n", 8)},
       {"far", 1, "q", std::string("zw0b\0\n", 6)},
@@ -159,7 +159,8 @@ TEST(Dialects, WordTheDrivesOwnBytesAsNamed) {
       {"far", 7, "g22", std::string(" +120\0\n", 7)},
       {"far", 7, "v", std::string("  +0\0\n", 6)},
       {"far", 1, "m", "A\x06"},
-      {"far", 1, "g99", "?x"},
+      {"far", 1, "g99", std::string("?x   \0\n", 7)},
+      {"far", 1, "x9", "?x"},
       {"far", 6, "s11107", std::string("ENC  4096 \0", 11)},
   };
   for (const auto& c : cases) {
