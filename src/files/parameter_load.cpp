@@ -67,8 +67,9 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
                  kErrorReplyWaitMs);
     outcome.reply += takeQueued(port);
   }
-  // Only the drive's "OK" (bytes after it are line junk) acknowledges; any other bytes are
-  // no answer, counted as unanswered.
+  // Any two bytes but a refusal acknowledge, in the drive's own words (bytes after them are
+  // line junk); fewer are no answer, counted as unanswered. The read-back tells whether the
+  // drive holds what was written.
   if (isErrorReply(outcome.reply))
     outcome.answer = WriteAnswer::Refused;
   else if (isAcknowledgement(std::string_view(outcome.reply).substr(0, kAnswerLength)))
