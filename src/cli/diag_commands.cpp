@@ -84,7 +84,7 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
   createMainWindow(k);
   k.settings.languageIndex = options.languageIndex;
   applyLanguage(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
   closeMainWindow(k);
 
@@ -129,7 +129,7 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
   createMainWindow(k);
   k.settings.languageIndex = options.languageIndex;
   applyLanguage(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
   closeMainWindow(k);
 

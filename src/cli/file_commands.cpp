@@ -159,7 +159,7 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   if (const std::string refusal = saveTargetRefusal(options.files.front()); !refusal.empty())
     return usageError(refusal);
   createMainWindow(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   // The diagnostic values are read while the diagnosis page is shown and the drive rests,
   // in one round that ends with the failure memory: the file keeps them as the window's does.
   bool diagnosed = false;
@@ -423,7 +423,7 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     }
   } else {
     createMainWindow(k);
-    Runner runner(k);
+    Runner runner(k, DriveAccess::ReadOnly);
     const bool done = runner.readOut(timeoutSeconds);
     closeMainWindow(k);
     if (!done) return runner.failureStatus(timeoutSeconds);

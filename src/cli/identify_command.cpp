@@ -11,7 +11,7 @@ namespace kinexa::cli {
 
 int runIdentify(Kinexa& k, double timeoutSeconds) {
   createMainWindow(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   const bool found = runner.identify(timeoutSeconds);
   closeMainWindow(k);
   if (!found) return runner.failureStatus(timeoutSeconds);

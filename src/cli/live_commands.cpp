@@ -84,7 +84,7 @@ std::string doActionList() {
 
 int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) {
   createMainWindow(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   runner.searchAfterLoss(options.reconnect);
   if (!runner.readOut(timeoutSeconds)) {
     closeMainWindow(k);
@@ -136,9 +136,11 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
     const std::string current = field(kRefusedCurrent, "%d", live.liveCurrent);
     const std::string voltage = field(kRefusedVoltage, "%.1f", live.liveVoltage * 0.1);
     const std::string status = field(kRefusedStatus, "%04X", live.statusWord & 0xFFFF);
-    const std::string mode = (live.refusedReads & kRefusedMode) != 0 ? field(kRefusedMode, "%s", "")
-                             : live.speedMode != 0                   ? "speed"
-                                                                     : "position";
+    // The mode is unknown until two reads in a row have said the same.
+    const bool modeUnknown = (live.refusedReads & kRefusedMode) != 0 || live.modeText[0] == '\0';
+    const std::string mode = modeUnknown           ? std::string(options.csv ? "" : "?")
+                             : live.speedMode != 0 ? "speed"
+                                                   : "position";
     std::printf(options.csv ? "%.3f,%s,%s,%s,%s,%s,%s\n"
                             : "%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s\n",
                 seconds, position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(),

@@ -47,7 +47,7 @@ struct PortLink {
     k.settings.languageIndex = languageIndex;
     applyLanguage(k);
     choosePort(k, index);
-    runner = std::make_unique<Runner>(k);
+    runner = std::make_unique<Runner>(k, DriveAccess::ReadOnly);  // scan and backup only read
     runner->quiet();
   }
   ~PortLink() {

@@ -30,7 +30,7 @@ nlohmann::ordered_json paramsJson(const Kinexa& k, const std::vector<ParameterLi
 
 int runParams(Kinexa& k, double timeoutSeconds, const ParamsOptions& options) {
   createMainWindow(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   const bool done = runner.readOut(timeoutSeconds);
   closeMainWindow(k);
   if (!done) return runner.failureStatus(timeoutSeconds);

@@ -46,7 +46,7 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   createMainWindow(k);
   k.settings.languageIndex = options.language == "en" ? 1 : 0;
   applyLanguage(k);
-  Runner runner(k);
+  Runner runner(k, DriveAccess::ReadOnly);
   if (!runner.readOut(timeoutSeconds)) {
     closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);

@@ -35,9 +35,16 @@ int usageError(const std::string& reason);
 // Writes stdout's pending lines; false once the output is closed (a reader that went away).
 bool flushOutput();
 
+// What a command may do to the drive. A read-only command (identify, params, save, diag,
+// failures, monitor, report, scan, backup, diff) lets the drive hear nothing but reads: the
+// mode groups show the drive's mode without sending it back (LinkState::readOnly).
+enum class DriveAccess { Operate, ReadOnly };
+
 class Runner {
  public:
-  explicit Runner(Kinexa& k) : k_(k) {}
+  explicit Runner(Kinexa& k, DriveAccess access = DriveAccess::Operate) : k_(k) {
+    k_.link.readOnly = access == DriveAccess::ReadOnly;
+  }
   // Runs one timer tick; false after Ctrl-C, when the timer is off, or once the link to an
   // identified drive was lost (unless searchAfterLoss is set).
   bool tick();

@@ -215,6 +215,7 @@ void phaseStep(Kinexa& k) {
 
 void driveLinkTick(Kinexa& k) {
   LinkState& link = k.link;
+  beforeLinkStep(k);
   if (link.terminalMode == 1) {
     terminalStep(k);
     showLiveness(k);  // grey: nothing is read while the terminal has the line

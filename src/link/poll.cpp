@@ -32,7 +32,7 @@ std::string_view replyField(const Kinexa& k, int from, int count) {
 // unknown until it is read again; nothing is derived from the bytes.
 bool takeReply(Kinexa& k, const std::string& command, int length, unsigned value) {
   const std::string_view reply(k.exchange.replyBuffer.data(), static_cast<std::size_t>(length));
-  if (!replyFits(command, reply)) {
+  if (!replyUsable(k, command, reply)) {
     k.live.refusedReads |= value;
     return false;
   }
@@ -59,12 +59,13 @@ void sendJogBytes(Kinexa& k, bool pause) {
   if (k.live.jogPlusHeld == 1) send(',');
 }
 
-bool readStatus(Kinexa& k) {
+bool readStatus(Kinexa& k, bool& taken) {
   const DriveProfile& profile = driveProfile(k.link.modelCode);
   const bool shortReply = profile.shortLiveReplies;
   const int length = shortReply ? 6 : 8;
   if (!exchangeNow(k, "r", length)) return false;
-  if (!takeReply(k, "r", length, kRefusedStatus)) {
+  taken = takeReply(k, "r", length, kRefusedStatus);
+  if (!taken) {
     // Everything stays as it was, but "in position" is never claimed from an old reading:
     // the cycle program waits for the drive's own word before it goes on.
     k.live.inPosition = 0;
@@ -101,16 +102,23 @@ void setJogButtons(Kinexa& k, bool enabled) {
 }
 
 // Shows the drive's mode in the three radio groups. A changed selection runs the group's
-// handler, which sends the state back to the drive once: so only the drive's own reply may
-// set them. Anything else leaves the groups, modeText and speedMode as they are.
-bool readModeFlags(Kinexa& k) {
+// handler, which sends the state back to the drive once: so no line error may set them. A
+// mode is taken only when two reads of "q" in a row give the same digits, each in a tick
+// whose reads before it all gave the drive's replies (a reply out of frame or corrupted on
+// the line spoils the reads after it in its tick). A single read that differs, or one that
+// does not count, leaves the groups, modeText and speedMode as they are.
+bool readModeFlags(Kinexa& k, bool tickClean) {
   const bool shortReply = driveProfile(k.link.modelCode).shortLiveReplies;
   const int length = shortReply ? 4 : 6;
   if (!exchangeNow(k, "q", length)) return false;
-  if (!takeReply(k, "q", length, kRefusedMode)) return true;
   LiveValues& live = k.live;
+  const std::array<char, 3> before = live.previousModeRead;
+  live.previousModeRead = {};
+  if (!takeReply(k, "q", length, kRefusedMode) || !tickClean) return true;
   const std::string_view digits = replyField(k, shortReply ? 0 : 2, 2);
-  live.modeText = {digits[0], digits[1], '\0'};
+  live.previousModeRead = {digits[0], digits[1], '\0'};
+  if (live.previousModeRead != before) return true;  // the next read must say it again
+  live.modeText = live.previousModeRead;
   const int flags = parseHex2(digits);
   WindowModel& w = k.window;
   w.setItemIndex(C::RadioGroup3, flags & 0x01);
@@ -225,6 +233,13 @@ void chooseNextPhase(Kinexa& k) {
 
 }  // namespace
 
+void beforeLinkStep(Kinexa& k) {
+  const LinkPhase phase = k.link.linkPhase;
+  const bool onlyReads = phase == LinkPhase::Poll || (phase >= LinkPhase::ReadDiagnostics &&
+                                                      phase <= LinkPhase::ReadDiagnosticsModel8);
+  if (!onlyReads || k.link.terminalMode != 0) k.live.previousModeRead = {};
+}
+
 void pollTick(Kinexa& k) {
   LiveValues& live = k.live;
   const DriveProfile& profile = driveProfile(k.link.modelCode);
@@ -242,11 +257,12 @@ void pollTick(Kinexa& k) {
   showStatusText(k, "");
 
   if (rotating) sendJogBytes(k, true);
-  if (due(4) && !readStatus(k)) return dropLink(k);
+  bool statusTaken = true;
+  if (due(4) && !readStatus(k, statusTaken)) return dropLink(k);
   if (k.link.pendingRequest == kNoRequest && due(0)) {
     // The groups' handlers send the drive's mode back as it is shown.
     k.link.showingDriveMode = true;
-    const bool read = readModeFlags(k);
+    const bool read = readModeFlags(k, positionTaken && statusTaken);
     k.link.showingDriveMode = false;
     if (!read) return dropLink(k);
   }

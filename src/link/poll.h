@@ -11,4 +11,9 @@ constexpr int kJogByteWaitMs = 20;  // pause after a jog byte on the rotating mo
 
 void pollTick(Kinexa& k);
 
+// Runs before every step of the link. A step that is neither a poll tick nor a diagnosis read
+// (a request, a parameter write, a load, the terminal, the search) may change the drive's
+// mode: the mode read before it confirms no read after it.
+void beforeLinkStep(Kinexa& k);
+
 }  // namespace kinexa

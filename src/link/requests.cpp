@@ -147,6 +147,12 @@ void request(Kinexa& k, LinkPhase phase) {
   showRequestNote(k);
 }
 
+// A mode group's request. A caller that only reads the drive lets the groups show its mode
+// and leaves nothing: the drive hears no mode command.
+void modeRequest(Kinexa& k, LinkPhase phase) {
+  if (!k.link.readOnly) request(k, phase);
+}
+
 // "Set" of the new set-point: the number typed into the target field (0 when there is
 // none), signed.
 void newSetPoint(Kinexa& k) {
@@ -221,12 +227,13 @@ void bindOperatorHandlers(Kinexa& k) {
   // A group's click, the operator's or the poll's showing the drive's state, is its choice.
   w.bind(kDirectionGroup, ControlEvent::Click, [&k] {
     const int item = k.input.direction = k.window.state(kDirectionGroup).itemIndex;
-    if (item == 0 || item == 1) request(k, item == 0 ? P::DirectionPositive : P::DirectionNegative);
+    if (item == 0 || item == 1)
+      modeRequest(k, item == 0 ? P::DirectionPositive : P::DirectionNegative);
   });
   w.bind(kDriveModeGroup, ControlEvent::Click, [&k] {
     const int item = k.input.driveMode = k.window.state(kDriveModeGroup).itemIndex;
     if (item != 0 && item != 1) return;
-    request(k, item == 0 ? P::PositioningMode : P::SpeedMode);
+    modeRequest(k, item == 0 ? P::PositioningMode : P::SpeedMode);
     // A mode change ends the cycle program.
     k.cycle.cycleRunning = 0;
     switchCycle(k, false);
@@ -235,7 +242,7 @@ void bindOperatorHandlers(Kinexa& k) {
     const int item = k.input.positioningType = k.window.state(kPositioningGroup).itemIndex;
     static constexpr LinkPhase kTypes[] = {P::PositionDirect, P::PositionLoopPositive,
                                            P::PositionLoopNegative};
-    if (item >= 0 && item <= 2) request(k, kTypes[item]);
+    if (item >= 0 && item <= 2) modeRequest(k, kTypes[item]);
   });
 
   for (const CommandButton& entry : kCommandButtons) {

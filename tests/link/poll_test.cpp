@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "diag/diagnosis_reads.h"
 #include "link/link_fixture.h"
 #include "link/link_view.h"
+#include "protocol/reply_shape.h"
 
 namespace kinexa::test {
 namespace {
@@ -290,7 +292,9 @@ TEST(PollTick, ModeFlagsSetTheRadioGroupsAndSendTheirStateBack) {
     LinkFixture f(1);
     ASSERT_TRUE(f.settle());
     f.drive.setModeFlags(c.flags);
-    f.tickCommands();
+    f.tickCommands();  // the first read of the new flags changes nothing
+    EXPECT_STREQ(f.k.live.modeText.data(), "00");
+    f.tickCommands();  // the second says the same: shown and sent back
     char digits[3];
     std::snprintf(digits, sizeof digits, "%02X", c.flags);
     EXPECT_STREQ(f.k.live.modeText.data(), digits);
@@ -422,6 +426,115 @@ std::string changesSent(const LinkFixture& f) {
   return changes;
 }
 
+// The reply a healthy drive of `model` with mode flags `flags` gives to `command`.
+std::string replyOf(int model, int flags, const std::string& command) {
+  sim::SimulatedDrive probe(model);
+  probe.setModeFlags(flags);
+  std::string reply;
+  for (char ch : command) reply = probe.receive(static_cast<std::uint8_t>(ch), 0);
+  return reply;
+}
+
+// Runs one tick with the drive's reply to `command` replaced by `reply`; the commands sent.
+std::string tickWithReply(LinkFixture& f, const std::string& command, const std::string& reply) {
+  f.drive.setReplyOverride(command, reply);
+  const std::string sent = f.tickCommands();
+  f.drive.setReplyOverride(command, "");
+  return sent;
+}
+
+// The commands of `sent` that are not reads.
+std::string changesIn(const std::string& sent) {
+  std::istringstream words(sent);
+  std::string changes;
+  for (std::string command; words >> command;)
+    if (std::string("asegbjzrqv").find(command[0]) == std::string::npos) changes += command + " ";
+  return changes;
+}
+
+// A line error never changes the drive's mode. The mode groups' handlers send what they show
+// back to the drive, so a mode read that differs from what is shown is taken only when the
+// next read says the same, and a read in a tick whose earlier replies were not the drive's
+// (a reply out of frame spoils the reads after it) counts for nothing. The drive hears no
+// mode command, and the groups, modeText and speedMode keep what they showed.
+TEST(PollTick, ALineErrorNeverChangesTheMode) {
+  struct Case {
+    const char* name;
+    int model;
+    int flags;  // the drive's mode
+    // Runs the disturbed ticks; returns the commands they sent.
+    std::function<std::string(LinkFixture&)> disturb;
+  };
+  const auto corruptedDigit = [](const std::string& reply, char digit) {
+    std::string bad = reply;
+    bad[3] = digit;  // the low digit of a long reply: "MF00" heard as "MF0d"
+    return bad;
+  };
+  const Case cases[] = {
+      {"one hex digit corrupted", 5, 0x00,
+       [&](LinkFixture& f) {
+         return tickWithReply(f, "q", corruptedDigit(replyOf(5, 0x00, "q"), 'd'));
+       }},
+      {"two corrupted reads in a row that differ", 5, 0x00,
+       [&](LinkFixture& f) {
+         const std::string good = replyOf(5, 0x00, "q");
+         std::string sent = tickWithReply(f, "q", corruptedDigit(good, 'd'));
+         sent.append(" ").append(tickWithReply(f, "q", corruptedDigit(good, 'c')));
+         return sent;
+       }},
+      {"a position reply heard twice shifts the mode read", 2, 0x10,
+       [](LinkFixture& f) {
+         std::string twice = replyOf(2, 0x10, "z");
+         twice.append(twice);
+         return tickWithReply(f, "z", twice);
+       }},
+      {"junk after every reply shifts the reads of every tick", 1, 0x10,
+       [](LinkFixture& f) {
+         f.drive.setFault(sim::Fault::GarbageBytes, 6);
+         std::string sent;
+         for (int tick = 0; tick < 8; ++tick) sent.append(f.tickCommands()).append(" ");
+         f.drive.setFault(sim::Fault::None);
+         return sent;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f(c.model);
+    f.drive.setModeFlags(c.flags);
+    ASSERT_TRUE(f.settle());
+    for (int tick = 0; tick < 5; ++tick) f.tickCommands();
+    ASSERT_EQ(f.k.live.speedMode, (c.flags & 0x10) != 0 ? 1 : 0);
+    const PollSnapshot before(f);
+    std::string sent = c.disturb(f);
+    for (int tick = 0; tick < 6; ++tick) sent.append(" ").append(f.tickCommands());
+    EXPECT_EQ(changesIn(sent), "") << sent;
+    EXPECT_EQ(f.drive.modeFlags(), c.flags);
+    const PollSnapshot after(f);
+    EXPECT_EQ(after.modeText, before.modeText);
+    EXPECT_EQ(after.speedMode, before.speedMode);
+    EXPECT_EQ(after.groups, before.groups);
+  }
+}
+
+// A mode read before a command to the drive confirms no read after it: the operator's change
+// to speed mode, then its first read corrupted back to the old mode, sends nothing back; the
+// groups show speed mode once two reads have said so.
+TEST(PollTick, AModeReadBeforeARequestConfirmsNoReadAfterIt) {
+  LinkFixture f(1);
+  ASSERT_TRUE(f.settle());
+  const std::string positioning = replyOf(1, 0x00, "q");
+  f.window.choose(C::RadioGroup1, 1);
+  ASSERT_TRUE(f.tickUntil([&] { return f.drive.modeFlags() == 0x10; }));
+  ASSERT_TRUE(f.tickUntil([&] { return f.k.link.linkPhase == LinkPhase::Poll; }));
+  std::string sent = tickWithReply(f, "q", positioning);
+  EXPECT_EQ(f.k.live.speedMode, 0);
+  for (int tick = 0; tick < 6; ++tick) sent.append(" ").append(f.tickCommands());
+  EXPECT_EQ(changesIn(sent), "") << sent;
+  EXPECT_EQ(f.drive.modeFlags(), 0x10);
+  EXPECT_EQ(f.k.live.speedMode, 1);
+  EXPECT_EQ(f.window.state(C::RadioGroup1).itemIndex, 1);
+}
+
 // A reply that is not the drive's reply to its read (an error reply, the reply shifted by
 // junk, letters in a number, a flood of one byte) is never taken as a value: the value keeps
 // its last reading, shown grey, the mode groups keep their items (so nothing is sent back),
@@ -452,7 +565,7 @@ TEST(PollTick, MalformedRepliesLeaveTheirValuesUnknown) {
         {"shifted by one", ("#" + good).substr(0, n)},
         {"shifted by two", ("#~" + good).substr(0, n)},
         {"a letter in the field", letters},
-        {"flood", std::string(n, 'D')},
+        {"flood", std::string(n, 'G')},
     };
   };
   for (const Case& c : reads) {
@@ -475,6 +588,10 @@ TEST(PollTick, MalformedRepliesLeaveTheirValuesUnknown) {
       SCOPED_TRACE(testing::Message()
                    << "model " << c.model << " \"" << c.command << "\" " << form << ": " << reply);
       ASSERT_EQ(reply.size(), good.size());
+      // A shifted reply whose used characters happen to be of their kind ("#MF13" holds the
+      // hex digits "F1" where the flags stand) is a reply as far as the tool can tell: once,
+      // it changes no mode (ALineErrorNeverChangesTheMode).
+      if (!isErrorReply(reply) && replyFits(c.command, reply)) continue;
       while (f.k.live.pollStep != 4 && driveProfile(c.model).rotatingPoll) f.tickCommands();
       const PollSnapshot before(f);
       f.drive.clearLog();
@@ -525,6 +642,7 @@ TEST(PollTick, EveryFormOfAGoodReplyIsTaken) {
     ASSERT_TRUE(f.settle());
     f.drive.setReplyOverride(c.command, c.reply);
     f.tickCommands();
+    f.tickCommands();  // a mode is taken at its second read
     EXPECT_EQ(f.k.live.refusedReads, 0u);
     c.check(f);
   }

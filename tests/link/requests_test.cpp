@@ -381,7 +381,9 @@ TEST(Requests, SpeedModeIsSentAndTheSetPointReadBack) {
   ASSERT_TRUE(f.settle());
   ASSERT_TRUE(f.drive.setEParameter(0, 1200));
   f.window.choose(C::RadioGroup1, 1);
-  const std::vector<std::string> ticks = {"z r v b04 b02", "x1", "", "e0", "", "z r q v b04 b02"};
+  // The poll shows speed mode once two reads of the mode flags have said so.
+  const std::vector<std::string> ticks = {"z r v b04 b02",  "x1", "", "e0", "", "z r q v b04 b02",
+                                          "z r q v b04 b02"};
   for (const std::string& expected : ticks) EXPECT_EQ(f.tickCommands(), expected);
   EXPECT_EQ(f.window.state(C::Memo2).caption, "+0001200");
   EXPECT_EQ(f.k.live.speedMode, 1);
