@@ -25,8 +25,8 @@ std::vector<Dialect> namedDialects() {
 
   dialects[5].name = "ack";
   dialects[5].acknowledgement = "ok";
-  dialects[5].errorText = "?unknown cmd";
-  dialects[5].errorFillsReply = false;
+  dialects[5].errorText = "?E0042";
+  dialects[5].errorFillsReply = true;
 
   Dialect& far = dialects[6];
   far.name = "far";

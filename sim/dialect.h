@@ -47,8 +47,8 @@ struct Dialect {
 //            negative ("   -1500", "  238")
 //   lfcr     trailer LF CR; decimal values with a sign wherever one is allowed (g20 "+0312")
 //   letters  "xy" before long "r" and "q" replies, "#=" before a failure code; lower-case hex
-//   ack      acknowledgement "ok"; error reply "?unknown cmd", 12 bytes whatever was asked
-//            (longer than any reply: the tool takes what it expects and discards the rest)
+//   ack      acknowledgement "ok"; error reply "?E0042", 6 bytes for a write or drive command
+//            (4 more than the tool takes), filled to the length of a longer read
 //   far      all at once: trailer NUL LF, acknowledgement "A" ACK, error "?x" (the bare 2
 //            bytes for a write or drive command, filled for a read), "xy"/"zw"/"F-" letters,
 //            lower-case hex, blanks and a sign in decimal values

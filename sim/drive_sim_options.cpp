@@ -84,7 +84,7 @@ std::string driveSimUsage() {
          "    lfcr     LF CR after it; a sign in every decimal value (QM17TS g20 \"+0312\")\n"
          "    letters  \"xy\" before long r and q replies, \"#=\" before a failure code,\n"
          "             lower-case hex\n"
-         "    ack      \"ok\" acknowledges; refusals are the 12 bytes \"?unknown cmd\"\n"
+         "    ack      \"ok\" acknowledges; refusals begin \"?E0042\" (6 bytes to a write)\n"
          "    far      all at once: NUL LF after a field, \"A\" ACK acknowledges, \"?x\"\n"
          "             refuses, lower-case hex, \"   +1500\" decimals, other letters\n"
          "  --listen: serve the drive on a TCP port (RFC 2217) instead of a pseudo-terminal,\n"
