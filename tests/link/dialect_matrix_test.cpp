@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,10 @@ TEST_P(DialectRound, TheTechniciansRound) {
     }
   for (std::size_t i = identified; i < f.statusTexts.size(); ++i)
     EXPECT_FALSE(has(f.statusTexts[i], "Baud")) << "the link searched again: " << f.statusTexts[i];
+}
+
+void PrintTo(const Round& r, std::ostream* out) {
+  *out << r.dialect.name << " model " << r.model;
 }
 
 INSTANTIATE_TEST_SUITE_P(DialectRound, DialectRound, testing::ValuesIn(allRounds()), roundName);

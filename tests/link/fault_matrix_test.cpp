@@ -255,12 +255,13 @@ constexpr Row kRows[] = {
 struct Cell {
   Row row;
   int model;
+  const char* dialect = "default";  // how the drive words its replies (sim/dialect.h)
 };
 
-std::vector<Cell> allCells() {
+std::vector<Cell> allCells(const char* dialect = "default") {
   std::vector<Cell> cells;
   for (const Row& row : kRows)
-    for (int model = 1; model <= 8; ++model) cells.push_back({row, model});
+    for (int model = 1; model <= 8; ++model) cells.push_back({row, model, dialect});
   return cells;
 }
 
@@ -439,6 +440,9 @@ class FaultMatrix : public testing::TestWithParam<Cell> {};
 TEST_P(FaultMatrix, Cell) {
   const Cell& c = GetParam();
   LinkFixture f(c.model);
+  sim::Dialect dialect;
+  ASSERT_TRUE(sim::dialectNamed(c.dialect, dialect)) << c.dialect;
+  f.drive.setDialect(dialect);
   std::string operatorCommand;
   ASSERT_NO_FATAL_FAILURE(enterFamily(f, c.row.family, operatorCommand));
   f.drive.clearLog();
@@ -516,10 +520,13 @@ TEST_P(FaultMatrix, Cell) {
 
 void PrintTo(const Cell& c, std::ostream* out) {
   *out << familyName(c.row.family) << " " << faultName(c.row.fault) << " " << c.row.count << " \""
-       << c.row.command << "\" model " << c.model;
+       << c.row.command << "\" model " << c.model << " dialect " << c.dialect;
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultMatrix, FaultMatrix, testing::ValuesIn(allCells()), cellName);
+// Once more on a drive far from the default in every byte the command set leaves to it: the
+// link must keep or lose it exactly as it does the default one.
+INSTANTIATE_TEST_SUITE_P(FarDialect, FaultMatrix, testing::ValuesIn(allCells("far")), cellName);
 
 // Junk on the line during the cyclic poll shifts the bytes its reads take: a read takes the
 // first bytes waiting and does not purge after itself, so the junk around one reply runs
