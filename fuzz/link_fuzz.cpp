@@ -11,8 +11,10 @@
 // know, or the drive hears a command that changes it (a write, a mode, a move, a jog byte, a
 // reset) while no operator action asks for one: from an action on the window until the link
 // is back in the poll with nothing waiting, no cycle running, no jog button held and no
-// terminal. The one change the poll makes on its own, sending back a mode it has just read
-// from the drive, passes only when it leaves the drive's mode flags as they were.
+// terminal. The one change the poll makes on its own, sending back a mode it has read from the
+// drive, passes when it leaves the drive's mode flags as they were, or when the line disturbed
+// both of the last two mode reads before it (the same error twice in a row, which no reply
+// check can tell from the drive's own answer): one line error never changes the mode.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -28,10 +30,10 @@
 #include "fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "ui/window_model.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
+#include "ui/window_model.h"
 
 namespace {
 
@@ -57,15 +59,29 @@ bool isModeCommand(const std::string& command) {
 struct Oracle {
   bool asked = false;
   int tick = 0;
+  // Whether the line disturbed a reply since the poll tick's first read ("z"), and, for each
+  // of the last two mode reads, whether it was disturbed so (its own reply included).
+  bool tickDisturbed = false;
+  bool modeReadDisturbed[2] = {false, false};
 
   void heard(const std::string& command, int flagsBefore, int flagsAfter) const {
     if (!changesTheDrive(command) || asked) return;
-    if (isModeCommand(command) && flagsBefore == flagsAfter) return;  // the drive's own mode
+    if (isModeCommand(command) &&
+        (flagsBefore == flagsAfter || (modeReadDisturbed[0] && modeReadDisturbed[1])))
+      return;  // the drive's own mode, or two line errors in a row
     std::fprintf(stderr,
                  "tick %d: the drive heard \"%s\" (mode flags %02X -> %02X) with no operator "
                  "action asking for it\n",
                  tick, command.c_str(), flagsBefore, flagsAfter);
     std::abort();
+  }
+  // The drive framed `command`; `altered`: the line changed its reply.
+  void replied(const std::string& command, bool altered) {
+    if (command == "z") tickDisturbed = false;
+    tickDisturbed = tickDisturbed || altered;
+    if (command != "q") return;
+    modeReadDisturbed[0] = modeReadDisturbed[1];
+    modeReadDisturbed[1] = tickDisturbed;
   }
 };
 constexpr int kCleanTicksAfterInput = 200;  // lets the link settle after the last action
@@ -76,7 +92,7 @@ constexpr std::int64_t kLongestTickUs = 2'000'000;
 // matching line settings only), with every reply first handed to the input.
 class FuzzedLine final : public SerialDevice {
  public:
-  FuzzedLine(VirtualClock& clock, sim::SimulatedDrive& drive, Input& input, const Oracle& oracle)
+  FuzzedLine(VirtualClock& clock, sim::SimulatedDrive& drive, Input& input, Oracle& oracle)
       : clock_(clock), drive_(drive), input_(input), oracle_(oracle) {}
 
   bool clean = false;  // replies pass untouched and take no input
@@ -131,10 +147,10 @@ class FuzzedLine final : public SerialDevice {
       const std::size_t heard = drive_.commandLog().size();
       const int flags = drive_.modeFlags();
       sim::ReplyPlan plan = drive_.receivePlanned(data[i], txFreeUs_);
-      if (drive_.commandLog().size() > heard)
-        oracle_.heard(drive_.commandLog().back().text, flags, drive_.modeFlags());
-      if (plan.bytes.empty()) continue;
-      if (!clean) alter(plan);
+      const bool framed = drive_.commandLog().size() > heard;
+      if (framed) oracle_.heard(drive_.commandLog().back().text, flags, drive_.modeFlags());
+      const bool altered = !plan.bytes.empty() && !clean && alter(plan);
+      if (framed) oracle_.replied(drive_.commandLog().back().text, altered);
       if (!plan.bytes.empty()) deliver(plan, txFreeUs_);
     }
     return size;
@@ -167,10 +183,11 @@ class FuzzedLine final : public SerialDevice {
     return bytes;
   }
 
-  void alter(sim::ReplyPlan& plan) {
+  // True when the line did anything to the reply.
+  bool alter(sim::ReplyPlan& plan) {
     std::string& bytes = plan.bytes;
     const std::uint8_t choice = input_.backByte();
-    if (choice < 160) return;
+    if (choice < 160) return false;
     if (choice < 176) {  // corrupted: up to four bytes replaced
       const int n = 1 + input_.backByte() % 4;
       for (int i = 0; i < n && !bytes.empty(); ++i)
@@ -189,7 +206,10 @@ class FuzzedLine final : public SerialDevice {
       bytes = choice & 1 ? extra + bytes : bytes + extra;
     } else if (choice < 248) {  // echoed twice
       bytes += bytes;
+    } else {
+      return false;
     }
+    return true;
   }
 
   void deliver(const sim::ReplyPlan& plan, std::int64_t commandEndUs) {
@@ -207,7 +227,7 @@ class FuzzedLine final : public SerialDevice {
   VirtualClock& clock_;
   sim::SimulatedDrive& drive_;
   Input& input_;
-  const Oracle& oracle_;
+  Oracle& oracle_;
   bool open_ = false;
   LineSettings settings_;
   std::int64_t txFreeUs_ = 0;
