@@ -127,7 +127,9 @@ bool replyUsable(const Kinexa& k, std::string_view command, std::string_view rep
   GReadField gField = GReadField::Digits;
   if (command.size() > 1 && command[0] == 'g') {
     int number = 0;
-    for (char c : command.substr(1)) number = number * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+    // Capped: a command text of any length never overflows the number.
+    for (char c : command.substr(1))
+      number = std::min(number * 10 + (c >= '0' && c <= '9' ? c - '0' : 0), 1'000'000);
     if (inRanges(driveProfile(k.link.modelCode).decimalValueGReads, number))
       gField = GReadField::DecimalValue;
   }
