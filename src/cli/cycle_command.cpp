@@ -4,6 +4,7 @@
 // change of its progress.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "protocol/reply_shape.h"
 #include "record/cycle_program.h"
 #include "state/kinexa.h"
@@ -70,16 +72,60 @@ std::string parseDelay(const std::string& typed, int n, std::int32_t& index) {
       .append("\"");
 }
 
-// Takes the cycle values of the settings file; no file or one that cannot be read leaves
-// the defaults.
-void readCycleSettings(Kinexa& k, const std::string& path) {
-  if (path.empty()) return;
+// Where a value of the program came from, as the printed program names it.
+enum class Source { None, Option, SettingsFile, Default };
+
+const char* sourceName(Source source, bool position) {
+  switch (source) {
+    case Source::Option:
+      return position ? "--positions" : "--delays";
+    case Source::SettingsFile:
+      return "settings file";
+    case Source::Default:
+      return "default";
+    case Source::None:
+      break;
+  }
+  return "";
+}
+
+// The seconds a position waits when --positions gives it and --delays does not.
+constexpr int kDefaultDelaySeconds = 10;
+// The window's list index of a delay of `seconds` for position n; -1 for none.
+std::int32_t delayIndexOf(int n, int seconds) {
+  static constexpr int kSeconds[] = {1, 5, 10, 20, 30, 60};
+  for (int i = 0; i < 6; ++i)
+    if (kSeconds[i] == seconds) return n <= 2 ? i : i + 1;
+  return -1;
+}
+
+// The program the command runs: each value and where it came from.
+struct CycleProgram {
+  int count = 0;  // positions that run, 2 to 5
+  std::array<std::int32_t, kPositions> positions{};
+  std::array<std::int32_t, kPositions> delayIndices{};  // numbered as the cycle page's lists
+  std::array<Source, kPositions> positionFrom{};
+  std::array<Source, kPositions> delayFrom{};
+  std::string settingsFile;  // when the program came from it
+};
+
+// The settings file's positions and delays as the window would start with them; a reason
+// when there is no file, it cannot be read, or it ends before its cycle program.
+std::string readCycleSettings(const std::string& path, AppSettings& read) {
+  if (path.empty()) return "no settings file is named";
   std::vector<std::uint8_t> bytes;
-  if (!readFileStart(path, kSettingsSize, bytes).ok()) return;
-  AppSettings read = k.settings;
+  const Status status = readFileStart(path, kSettingsSize, bytes);
+  const std::string shown = escapeControls(path);
+  if (status.code == kFileAbsent) return "there is no settings file " + shown;
+  if (!status.ok()) return "the settings file " + shown + " cannot be read: " + status.text;
+  // Positions at bytes 60 to 79, delays at 80 to 99: a shorter file would leave zeros that
+  // nobody chose.
+  constexpr std::size_t kCycleEnd = 100;
+  if (bytes.size() < kCycleEnd)
+    return "the settings file " + shown + " holds no cycle program (" +
+           std::to_string(bytes.size()) + " bytes; it lies at bytes 60 to 99)";
   decodeSettings(bytes.data(), bytes.size(), read);
-  k.settings.cyclePositions = read.cyclePositions;
-  k.settings.cycleDelayIndices = read.cycleDelayIndices;
+  return {};
 }
 
 // A status bar text without the blanks that set it off in the window.
@@ -159,46 +205,159 @@ void describeCycleCommand(CLI::App& app, CycleOptions& options) {
       "cycle", "run the cycle program: move between the stored positions with their delays");
   cycle
       ->add_option("--positions", options.positions,
-                   "positions 1 to N (up to 5), whole numbers from -9999999 to 9999999; "
-                   "default: the window's settings")
+                   "the program's positions, 2 to 5 whole numbers from -9999999 to 9999999; "
+                   "without it the program of the settings file (--settings FILE)")
       ->type_name("P1,...");
   cycle
       ->add_option("--delays", options.delays,
-                   "delays 1 to N in seconds (1, 5, 10, 20, 30, 60; delays 3 to 5 also off, "
-                   "which ends the cycle before that position); default: the window's settings")
+                   "the delay after each position in seconds (1, 5, 10, 20, 30, 60); a "
+                   "position of --positions without one waits 10 s; over a settings file's "
+                   "program delays 3 to 5 may be off, which ends it before that position")
       ->type_name("D1,...");
   cycle->add_option("--cycles", options.cycles, "stop the drive after N cycles (default: Ctrl-C)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
   cycle->footer(
-      "A target the drive does not take (or does not read back as sent) is never started, and "
-      "a position not reached within --timeout seconds (default 60) ends the program; both "
-      "exit 1 with the reason.");
+      "Before the drive is looked for, prints the program it runs: each position and delay "
+      "and where it came from (--positions, --delays, settings file or default). Without "
+      "--positions and without a settings file that holds a cycle program, nothing is sent "
+      "(exit 2); a position given is never left out. A target the drive does not take (or "
+      "does not read back as sent) is never started, and a position not reached within "
+      "--timeout seconds (default 60) ends the program; both exit 1 with the reason.");
 }
 
-int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
-  createMainWindow(k);
-  readCycleSettings(k, options.settingsFile);
-  AppSettings& s = k.settings;
-  // Everything typed is checked before the drive is looked for.
-  std::vector<std::string> positions = splitCommas(options.positions);
-  if (positions.size() > kPositions) return usageError("--positions: at most 5 positions");
+namespace {
+
+// The program asked for: --positions with their --delays (a position without one waits the
+// default), or, without --positions, the settings file's with any --delays over its own.
+// A reason (nothing sent) when there is no program or a position given would not run.
+std::string planProgram(const CycleOptions& options, CycleProgram& program) {
+  const std::vector<std::string> positions = splitCommas(options.positions);
+  if (positions.size() > kPositions) return "--positions: at most 5 positions";
   for (std::size_t i = 0; i < positions.size(); ++i) {
-    const std::string reason = parsePosition(positions[i], s.cyclePositions[i]);
-    if (!reason.empty()) return usageError(std::string("--positions: ").append(reason));
+    const std::string reason = parsePosition(positions[i], program.positions[i]);
+    if (!reason.empty()) return "--positions: " + reason;
+    program.positionFrom[i] = Source::Option;
   }
   const std::vector<std::string> delays = splitCommas(options.delays);
-  if (delays.size() > kPositions) return usageError("--delays: at most 5 delays");
+  if (delays.size() > kPositions) return "--delays: at most 5 delays";
   for (std::size_t i = 0; i < delays.size(); ++i) {
     const std::string reason =
-        parseDelay(delays[i], static_cast<int>(i) + 1, s.cycleDelayIndices[i]);
-    if (!reason.empty()) return usageError(std::string("--delays: ").append(reason));
+        parseDelay(delays[i], static_cast<int>(i) + 1, program.delayIndices[i]);
+    if (!reason.empty()) return "--delays: " + reason;
+    program.delayFrom[i] = Source::Option;
   }
-  // Positions beyond those given run only when their delays are named too.
-  if (!positions.empty())
-    for (std::size_t i = std::max<std::size_t>(positions.size(), 2); i < kPositions; ++i)
-      if (i >= delays.size()) s.cycleDelayIndices[i] = 0;
-  refreshCyclePage(k);
+
+  if (!positions.empty()) {
+    // The program is exactly the positions given.
+    const int count = static_cast<int>(positions.size());
+    if (count < 2)
+      return "--positions: the cycle program runs at least positions 1 and 2, not 1 position";
+    if (delays.size() > positions.size())
+      return "--delays: " + std::to_string(delays.size()) + " delays for " + std::to_string(count) +
+             " positions; give one delay a position";
+    for (int n = 1; n <= kPositions; ++n) {
+      const auto i = static_cast<std::size_t>(n - 1);
+      if (n > count) {
+        program.delayIndices[i] = 0;  // "OFF": the program ends before it
+      } else if (i >= delays.size()) {
+        program.delayIndices[i] = delayIndexOf(n, kDefaultDelaySeconds);
+        program.delayFrom[i] = Source::Default;
+      } else if (program.delayIndices[i] == 0 && n > 2) {
+        return "--delays: delay " + std::to_string(n) + " is off, which would drop position " +
+               std::to_string(n) + (n < count ? " and those after it" : "") +
+               " of --positions; give it a delay in seconds, or leave the position out";
+      }
+    }
+    program.count = count;
+    return {};
+  }
+
+  AppSettings stored{};
+  if (std::string reason = readCycleSettings(options.settingsFile, stored); !reason.empty())
+    return "no cycle program to run: " + reason +
+           "; give --positions P1,P2[,...] (and --delays D1,...) or --settings FILE";
+  program.settingsFile = options.settingsFile;
+  for (std::size_t i = 0; i < kPositions; ++i) {
+    program.positions[i] = stored.cyclePositions[i];
+    program.positionFrom[i] = Source::SettingsFile;
+    if (i >= delays.size()) {
+      program.delayIndices[i] = stored.cycleDelayIndices[i];
+      program.delayFrom[i] = Source::SettingsFile;
+    }
+  }
+  return {};
+}
+
+// Puts the program on the cycle page: a settings file's values as the window starts with
+// them, then what the command line gives as the operator types and chooses it there. The
+// count of positions that run is then the page's.
+void putOnCyclePage(Kinexa& k, CycleProgram& program) {
+  AppSettings& s = k.settings;
+  if (!program.settingsFile.empty()) {
+    s.cyclePositions = program.positions;
+    s.cycleDelayIndices = program.delayIndices;
+  }
+  refreshCyclePage(k);  // repairs delay indices out of range, as at the window's start
+  for (int n = 1; n <= kPositions; ++n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    // In order, the delay first: a delay that is not "OFF" enables its row and the next
+    // delay's list.
+    if (program.settingsFile.empty() || program.delayFrom[i] == Source::Option)
+      chooseCycleDelayItem(k, n, program.delayIndices[i]);
+    if (program.positionFrom[i] == Source::Option)
+      setCyclePositionText(k, n, std::to_string(program.positions[i]));
+  }
+  program.count = 2;
+  while (program.count < kPositions && cycleDelaySeconds(k, program.count + 1) > 0)
+    program.count += 1;
+}
+
+// The program as the cycle page holds it, each value with where it came from.
+void printProgram(const Kinexa& k, const CycleProgram& program) {
+  const AppSettings& s = k.settings;
+  std::printf("cycle program%s%s: %d positions, then back to position 1\n",
+              program.settingsFile.empty() ? "" : " from the settings file ",
+              escapeControls(program.settingsFile).c_str(), program.count);
+  for (int n = 1; n <= program.count; ++n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    std::printf("  position %d: %d (%s), delay %d s (%s)\n", n, s.cyclePositions[i],
+                sourceName(program.positionFrom[i], true), cycleDelaySeconds(k, n),
+                sourceName(program.delayFrom[i], false));
+  }
+  // Positions switched off, and which delay did it (a program of --positions has none).
+  if (program.count < kPositions && !program.settingsFile.empty()) {
+    const int off = program.count + 1;
+    std::printf("  position%s %d%s: off (delay %d is off, %s)\n", off < kPositions ? "s" : "", off,
+                off < kPositions ? " to 5" : "", off,
+                sourceName(program.delayFrom[static_cast<std::size_t>(off - 1)], false));
+  }
+}
+
+}  // namespace
+
+int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
+  // Everything typed, and the settings file, are checked before the drive is looked for.
+  CycleProgram program;
+  if (std::string reason = planProgram(options, program); !reason.empty())
+    return usageError(reason);
+  createMainWindow(k);
+  dismissStartPanel(k);  // as an operator would be, before typing on the cycle page
+  const CycleProgram asked = program;
+  putOnCyclePage(k, program);
+  // Every position given runs, at the place and with the delay given.
+  for (std::size_t i = 0; i < kPositions; ++i) {
+    const int n = static_cast<int>(i) + 1;
+    const bool given = asked.positionFrom[i] == Source::Option;
+    if (given && (n > program.count || k.settings.cyclePositions[i] != asked.positions[i] ||
+                  k.settings.cycleDelayIndices[i] != asked.delayIndices[i])) {
+      closeMainWindow(k);
+      std::fprintf(stderr, "kinexa-cli: the cycle page did not take position %d as given\n", n);
+      return kExitFailed;
+    }
+  }
+  printProgram(k, program);
+  flushOutput();
 
   Runner runner(k);
   // The first poll shows the drive's mode in the mode group, which sends it back once; a
@@ -223,16 +382,6 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   k.cycle.settleLimitMs = static_cast<std::int64_t>(timeoutSeconds * 1000);
   switchCycleProgram(k, true);
   pressButton(k, LinkPhase::Start);
-  // Position n runs when its delay is on (delays 1 and 2 always are).
-  std::printf("cycle program:");
-  for (int n = 1; n <= kPositions; ++n) {
-    const int seconds = cycleDelaySeconds(k, n);
-    if (n > 2 && seconds == 0) break;
-    std::printf(" %d (%d s)", s.cyclePositions[n - 1], seconds);
-  }
-  std::printf("\n");
-  flushOutput();
-
   ProgressPrinter printer(k);
   int status = kExitOk;
   bool started = false;

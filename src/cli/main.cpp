@@ -75,8 +75,9 @@ void describe(CLI::App& app, CommandLine& c) {
                  "a QM18 with bus EIP or EPN")
       ->type_name("MODEL[@BAUD][/BUS]")
       ->check(CLI::Validator(checkNotEmpty, ""));
-  app.add_option("--settings", c.options.settingsFile,
-                 "taken for the window's sake; kinexa-cli neither reads nor writes it")
+  app.add_option(
+         "--settings", c.options.settingsFile,
+         "the window's settings file; kinexa-cli never writes it (cycle reads its program there)")
       ->type_name("FILE");
   app.add_option("--log", c.options.logFile, "append a communication log of the serial line")
       ->type_name("FILE")
