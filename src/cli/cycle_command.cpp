@@ -206,7 +206,7 @@ void describeCycleCommand(CLI::App& app, CycleOptions& options) {
   cycle
       ->add_option("--positions", options.positions,
                    "the program's positions, 2 to 5 whole numbers from -9999999 to 9999999; "
-                   "without it the program of the settings file (--settings FILE)")
+                   "without it the program of the window's settings file")
       ->type_name("P1,...");
   cycle
       ->add_option("--delays", options.delays,

@@ -23,9 +23,10 @@ constexpr CommandExits kCommandExits[] = {
      "0 read out, 1 link lost or read-out not finished, 2 bad usage, 3 no drive "
      "answered, 130 interrupted."},
     {"set",
-     "0 the drive reports the value, 1 refused by the drive, the drive moves (nothing "
-     "sent) or link lost, 2 a name or "
-     "value the field cannot take (nothing sent), 3 no drive answered, 130 interrupted."},
+     "0 the drive reports the value, 1 refused by the drive, acknowledged but another value "
+     "read back, the drive moves (nothing sent) or link lost, 2 a name or value the field "
+     "cannot take, or a bit the window does not offer on this drive (nothing sent), 3 no "
+     "drive answered, 130 interrupted."},
     {"monitor",
      "0 after N lines, Ctrl-C or a closed output, 1 link lost (without "
      "--reconnect), 2 bad usage, 3 no drive answered."},
@@ -50,9 +51,9 @@ constexpr CommandExits kCommandExits[] = {
     {"cycle",
      "0 after N cycles, 1 speed mode, a fault, a target not taken or not reached in time, "
      "a stop the drive did not acknowledge "
-     "or link lost, 2 a position or delay "
-     "that does not fit (nothing sent), 3 no drive answered, 130 Ctrl-C (the drive "
-     "is stopped first)."},
+     "or link lost, 2 no program (neither --positions nor a settings file that holds "
+     "one) or a position or delay that does not fit (nothing sent), 3 no drive answered, "
+     "130 Ctrl-C (the drive is stopped first)."},
     {"diag", "0 read, 1 link lost, 2 bad usage, 3 no drive answered, 130 interrupted."},
     {"failures",
      "0 read (and exported), 1 link lost or the export could not be written, 2 an "
