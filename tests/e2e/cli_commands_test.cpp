@@ -99,7 +99,9 @@ TEST(CliMonitor, PrintsOneLinePerPollTick) {
   const auto rows = lines(r.out);
   ASSERT_EQ(rows.size(), 5u) << r.out;
   EXPECT_EQ(rows[0], "time_s,position,speed_rpm,current_ma,voltage_v,status,mode");
-  EXPECT_NE(rows[1].find(",position"), std::string::npos) << rows[1];
+  // The mode is shown once two reads of it have said the same: empty on the first line.
+  EXPECT_EQ(rows[1].back(), ',') << rows[1];
+  EXPECT_NE(rows.back().find(",position"), std::string::npos) << rows.back();
 }
 
 TEST(CliDo, SendsDriveCommandsAndReportsTheAcknowledgement) {
