@@ -138,6 +138,11 @@ void createMainWindow(Kinexa& k) {
            32 + 24 * static_cast<int>(i));
 }
 
+void coverWithStartPanel(WindowModel& w) {
+  w.setVisible(kStartPanel, true);
+  w.setCover(kStartPanel, kStartPanelButton);
+}
+
 void timerTick(Kinexa& k) {
   driveLinkTick(k);
 }

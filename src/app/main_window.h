@@ -8,8 +8,15 @@
 namespace kinexa {
 
 struct Kinexa;
+class WindowModel;
 
 void createMainWindow(Kinexa& k);
+// The start panel as the operator meets it in a window on a screen: a wall over the whole
+// window until its "OK" (the window model's cover: no key or click reaches a control behind
+// it; the keyboard starts on "OK", and Enter or Space there dismisses it). Every desktop
+// window calls it right after createMainWindow; kinexa-cli, whose operator never sees the
+// panel, does not.
+void coverWithStartPanel(WindowModel& w);
 // Timer1's tick: one step of the link.
 void timerTick(Kinexa& k);
 // Closes the port and saves the settings; a failure says why the settings could not be saved

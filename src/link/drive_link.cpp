@@ -58,6 +58,10 @@ void startSearch(Kinexa& k) {
   showModelPicture(k);
   k.live.driveMoving = 0;
   k.cycle.cycleRunning = 0;
+  // A lost link ends a jog for good: once the drive is back, the operator presses again.
+  k.window.holdLost();
+  k.live.jogMinusHeld = 0;
+  k.live.jogPlusHeld = 0;
 }
 
 int identifyModel(const Kinexa& k) {

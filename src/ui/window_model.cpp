@@ -93,11 +93,95 @@ void WindowModel::setCaption(ControlId id, const std::string& text) {
 }
 
 void WindowModel::setEnabled(ControlId id, bool enabled) {
-  if (state(id).enabled != enabled) mutableState(id).enabled = enabled;
+  if (state(id).enabled == enabled) return;
+  mutableState(id).enabled = enabled;
+  // A disabled button reports no release: its hold ends here.
+  if (!enabled && holds(id)) endHold(id);
 }
 
 void WindowModel::setVisible(ControlId id, bool visible) {
-  if (state(id).visible != visible) mutableState(id).visible = visible;
+  if (state(id).visible == visible) return;
+  mutableState(id).visible = visible;
+  if (!visible) endHoldOffShow();
+  if (hasCover_ && id == cover_ && visible) coverShown();
+}
+
+void WindowModel::setCover(ControlId cover, ControlId defaultControl) {
+  cover_ = cover;
+  coverDefault_ = defaultControl;
+  hasCover_ = true;
+  if (covered()) coverShown();
+}
+
+void WindowModel::coverShown() {
+  // Whatever was held lies behind the cover now; the keyboard goes to its default control.
+  for (const ControlId id : std::vector<ControlId>(held_))
+    if (!inside(id, cover_)) endHold(id);
+  setFocus(coverDefault_);
+}
+
+bool WindowModel::covered() const {
+  return hasCover_ && state(cover_).visible;
+}
+
+bool WindowModel::inside(ControlId id, ControlId ancestor) const {
+  // The design's parents form a tree; the bound keeps a damaged one from looping.
+  ControlId at = id;
+  for (std::size_t steps = 0; steps <= specs_.size(); ++steps) {
+    if (at == ancestor) return true;
+    const ControlId parent = spec(at).parent;
+    if (parent == at) return false;
+    at = parent;
+  }
+  return false;
+}
+
+bool WindowModel::onShow(ControlId id) const {
+  ControlId at = id;
+  for (std::size_t steps = 0; steps <= specs_.size(); ++steps) {
+    if (!state(at).visible) return false;
+    const ControlId parent = spec(at).parent;
+    if (parent == at) return true;
+    if (spec(at).kind == ControlKind::TabSheet && spec(parent).kind == ControlKind::PageControl) {
+      ControlId sheet{};
+      if (!sheetOnShow(parent, sheet) || sheet != at) return false;
+    }
+    at = parent;
+  }
+  return true;
+}
+
+void WindowModel::endHoldOffShow() {
+  // A button that no longer shows (hidden, in a hidden box, on a page gone off show) reports no
+  // release: its hold ends here.
+  for (const ControlId id : std::vector<ControlId>(held_))
+    if (!onShow(id)) endHold(id);
+}
+
+bool WindowModel::holds(ControlId id) const {
+  return std::find(held_.begin(), held_.end(), id) != held_.end();
+}
+
+void WindowModel::endHold(ControlId id) {
+  const auto at = std::find(held_.begin(), held_.end(), id);
+  if (at == held_.end()) return;
+  held_.erase(at);
+  fire(bindings_[indexOf(id)].mouseUp);
+}
+
+bool WindowModel::behindCover(ControlId id) const {
+  return covered() && !inside(id, cover_);
+}
+
+bool WindowModel::shownEnabled(ControlId id) const {
+  if (!state(id).enabled) return false;
+  if (!covered() || inside(id, cover_) || spec(id).kind == ControlKind::Timer) return true;
+  const ControlId parent = spec(id).parent;
+  return parent == id || spec(parent).kind != ControlKind::Form;
+}
+
+bool WindowModel::reachable(ControlId id) const {
+  return state(id).enabled && state(id).visible && !behindCover(id);
 }
 
 // A page control's index counts the tabs shown, as the window library of the design numbers
@@ -109,9 +193,11 @@ void WindowModel::setTabVisible(ControlId id, bool visible) {
       spec(id).kind == ControlKind::TabSheet && spec(pages).kind == ControlKind::PageControl;
   const int active = onPageControl ? sheetOfShownIndex(pages, state(pages).itemIndex) : -1;
   mutableState(id).tabVisible = visible;
-  if (active < 0 || !tabShown(specs_[active].id)) return;
-  const int index = shownIndexOfSheet(pages, active);
-  if (state(pages).itemIndex != index) mutableState(pages).itemIndex = index;
+  if (active >= 0 && tabShown(specs_[active].id)) {
+    const int index = shownIndexOfSheet(pages, active);
+    if (state(pages).itemIndex != index) mutableState(pages).itemIndex = index;
+  }
+  endHoldOffShow();
 }
 
 bool WindowModel::sheetOnShow(ControlId pages, ControlId& sheet) const {
@@ -164,6 +250,8 @@ void WindowModel::setItemIndex(ControlId id, int index) {
     state.caption = index >= 0 ? state.items[index] : std::string();
   } else if (kind == ControlKind::RadioGroup) {
     fire(bindings_[indexOf(id)].click);
+  } else if (kind == ControlKind::PageControl) {
+    endHoldOffShow();
   }
 }
 
@@ -243,7 +331,7 @@ Picture& WindowModel::drawPicture(ControlId id) {
 }
 
 void WindowModel::click(ControlId id) {
-  if (!state(id).enabled || !state(id).visible) return;
+  if (!reachable(id)) return;
   if (spec(id).kind == ControlKind::CheckBox) {
     setChecked(id, !state(id).checked);  // fires the click handler itself
     return;
@@ -252,7 +340,7 @@ void WindowModel::click(ControlId id) {
 }
 
 void WindowModel::choose(ControlId id, int index) {
-  if (!state(id).enabled || !state(id).visible) return;
+  if (!reachable(id)) return;
   if (spec(id).kind == ControlKind::RadioGroup) {
     setItemIndex(id, index);
     return;
@@ -262,11 +350,12 @@ void WindowModel::choose(ControlId id, int index) {
   state.itemIndex = index;
   if (spec(id).kind == ControlKind::ComboBox)
     state.caption = index >= 0 ? state.items[index] : std::string();
+  if (spec(id).kind == ControlKind::PageControl) endHoldOffShow();
   fire(bindings_[indexOf(id)].change);
 }
 
 void WindowModel::typeText(ControlId id, const std::string& text) {
-  if (!state(id).enabled || !state(id).visible) return;
+  if (!reachable(id)) return;
   ControlState& state = mutableState(id);
   // An entry field takes no more characters than it allows, as typing or pasting into it
   // does: the rest of the text is dropped.
@@ -282,18 +371,30 @@ void WindowModel::typeText(ControlId id, const std::string& text) {
 }
 
 void WindowModel::scroll(ControlId id, int position) {
-  if (state(id).enabled && state(id).visible) setPosition(id, position);
+  if (reachable(id)) setPosition(id, position);
 }
 
 void WindowModel::mouseDown(ControlId id) {
-  if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseDown);
+  if (!reachable(id)) return;
+  if (!holds(id)) held_.push_back(id);
+  fire(bindings_[indexOf(id)].mouseDown);
 }
 
 void WindowModel::mouseUp(ControlId id) {
-  if (state(id).enabled && state(id).visible) fire(bindings_[indexOf(id)].mouseUp);
+  if (holds(id)) {
+    endHold(id);
+  } else if (reachable(id)) {
+    fire(bindings_[indexOf(id)].mouseUp);
+  }
+}
+
+void WindowModel::holdLost() {
+  while (!held_.empty()) endHold(held_.back());
 }
 
 char WindowModel::keyPress(ControlId id, char key) {
+  // No key reaches a control behind the cover.
+  if (behindCover(id)) return 0;
   const KeyHandler& handler = bindings_[indexOf(id)].key;
   if (handler && state(id).enabled) handler(key);
   return key;

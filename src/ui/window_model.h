@@ -46,8 +46,23 @@
 //     the new position with setGeometry(Form).
 //
 // Reporting operator actions. One model call per action, then copy the revisions:
-//   - a button pressed: mouseDown(id); released: mouseUp(id); clicked: click(id). A check box
-//     clicked: click(id), which toggles its checked state.
+//   - a button clicked: click(id), by the mouse, by Space on the focused button or by its
+//     toolkit's other ways; a check box clicked: click(id), which toggles its checked state.
+//   - the left mouse button pressed on a button: mouseDown(id); let go: mouseUp(id). Only the
+//     mouse presses a button: Space on a focused button clicks it on release and never reports
+//     mouseDown, so nothing that runs while a button is held (jogging) runs from the keyboard,
+//     whose release a window sees less surely than a mouse's (a key let go while another
+//     window has the focus is never reported to this one).
+//   - the hold lost: a held button's hold ends without a release seen by it: holdLost() at
+//     once, whatever the toolkit reports it as: the button losing the input focus, the mouse
+//     captured by another window or control (a list dropped open, a menu), the pointer moved
+//     off the button while held (the button then shows itself let go; coming back onto it
+//     with the mouse button still down does not press it again), the window deactivated,
+//     minimised or hidden, and any modal dialog of the front end opening. holdLost() calls the
+//     held button's mouseUp handler as a release would; it does nothing when nothing is held.
+//     The model ends a hold itself when the held button is disabled or hidden and when the
+//     cover shows; the core ends it when the link to the drive is lost.
+//   - Enter: a button does not take it, except the cover's default control (below).
 //   - an item chosen in a list, even the one already chosen: choose(id, index); a radio button
 //     clicked: choose(group, button index); a tab chosen: choose(pages, pageIndexOf(sheet)).
 //   - a scroll bar moved by the operator: scroll(id, position).
@@ -59,6 +74,23 @@
 //     further.
 //   Everything the handlers change is model state; a front end never changes a control of its
 //   own accord beyond what the toolkit does while the operator acts.
+//
+// The cover. A panel that lies over the whole window while it shows (the start panel, with
+//   its "OK" as the default control: setCover()). While covered(), the operator reaches the
+//   cover's own controls only:
+//   - the model refuses every operator action on a control outside the cover (click, choose,
+//     typed text, scroll, mouseDown, keyPress swallows the key): behindCover(id);
+//   - the input focus is on the cover's default control: the model asks for it (setFocus) as
+//     the cover shows, and a front end puts the focus back there whenever it would land on
+//     anything outside the cover (the window activated again included);
+//   - Tab and Shift+Tab go round the controls inside the cover that take the focus, which for
+//     the start panel is its "OK" alone; no key reaches a control outside the cover, and no
+//     mouse click either (the cover lies above them; a front end keeps the toolkit's own key
+//     handling, its mnemonics and shortcuts, from reaching them too, by disabling the
+//     window's controls outside the cover while it shows, without changing their model
+//     state);
+//   - Space on the default control clicks it, and so does Enter wherever the focus is;
+//   - once the cover is hidden, everything is reachable again as the model has it.
 //
 // The timer. Timer1 is model state (setTimer); when a tick is due is the core's schedule
 //   (state/tick_schedule.h): arm a one-shot timer for msUntilDue(), call the tick, then
@@ -226,13 +258,40 @@ class WindowModel {
   const Picture& picture(ControlId id) const;
   Picture& drawPicture(ControlId id);
 
+  // The cover: while `cover` is visible it lies over the whole window, and operator actions
+  // reach only the controls inside it (see the cover rules above); `defaultControl`, inside
+  // it, gets the focus as it shows and takes Enter. Showing the cover ends a hold.
+  void setCover(ControlId cover, ControlId defaultControl);
+  bool covered() const;
+  ControlId cover() const { return cover_; }
+  ControlId coverDefault() const { return coverDefault_; }
+  // Whether `id` lies outside a cover that shows, out of the operator's reach.
+  bool behindCover(ControlId id) const;
+  // Whether `id` is `ancestor` or lies inside it.
+  bool inside(ControlId id, ControlId ancestor) const;
+  // The enabled state a front end shows: the control's own, and off for the window's own
+  // controls (those right on the Form) outside a cover that shows, so that the toolkit keeps
+  // keys, focus, mnemonics and clicks from them and all they hold. The model's state stays.
+  bool shownEnabled(ControlId id) const;
+  // Whether the operator's actions on the control reach its handlers: it is enabled and
+  // visible and no cover lies over it.
+  bool reachable(ControlId id) const;
+
   // Operator actions: they change the state as the widget would and call the handler.
   void click(ControlId id);
   void choose(ControlId id, int index);
   void typeText(ControlId id, const std::string& text);
   void scroll(ControlId id, int position);
+  // A button held by the mouse: mouseDown starts its hold, mouseUp of the held button ends
+  // it, even once the button is disabled or hidden, so that a release is always heard.
+  // (Two buttons may be held at once, as on a touch screen.)
   void mouseDown(ControlId id);
   void mouseUp(ControlId id);
+  // The holds ended without a release (focus, capture, deactivation, a dialog, the link):
+  // each held button's mouseUp handler runs as a release would. Nothing when nothing is held.
+  void holdLost();
+  // Whether the mouse holds `id` down, as far as the model knows.
+  bool holds(ControlId id) const;
   // Returns the key as the handler left it: 0 when the handler swallowed it.
   char keyPress(ControlId id, char key);
 
@@ -250,6 +309,12 @@ class WindowModel {
   bool tabShown(ControlId sheet) const;
   int sheetOfShownIndex(ControlId pages, int shown) const;
   int shownIndexOfSheet(ControlId pages, int sheet) const;
+  // Whether the control shows: it and every box it lies in visible, on the pages on show.
+  bool onShow(ControlId id) const;
+  void endHoldOffShow();
+  void endHold(ControlId id);
+  // The cover has just shown: holds behind it end, the focus goes to its default control.
+  void coverShown();
   void fire(const Handler& handler) {
     if (handler) handler();
   }
@@ -261,6 +326,10 @@ class WindowModel {
   std::string noText_;
   ControlId focused_{};
   bool focusRequested_ = false;
+  std::vector<ControlId> held_;  // the buttons held down, in the order pressed
+  ControlId cover_{};
+  ControlId coverDefault_{};
+  bool hasCover_ = false;
 };
 
 }  // namespace kinexa

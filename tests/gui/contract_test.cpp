@@ -9,15 +9,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "frontend/qt/main_window.h"
+#include "frontend/qt/qt_dialogs.h"
 #include "frontend/qt/text_codec.h"
 #include "frontend/qt/widgets.h"
 #include "frontend/session.h"
@@ -132,12 +136,24 @@ class QtProbe final : public contract::FrontEndProbe {
   }
   int lineHeight(ControlId id) override { return window_.widget(id)->fontMetrics().height(); }
 
-  void click(ControlId id) override { qobject_cast<QAbstractButton*>(window_.widget(id))->click(); }
-  void press(ControlId id) override {
-    emit qobject_cast<QAbstractButton*>(window_.widget(id))->pressed();
+  // A button clicked with the mouse (pressed and let go over it); a check box by its toggle.
+  void click(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    if (qobject_cast<QPushButton*>(w) == nullptr) {
+      qobject_cast<QAbstractButton*>(w)->click();
+      return;
+    }
+    press(id);
+    mouse(w, QEvent::MouseButtonRelease, QRectF(w->rect()).center());
   }
+  void press(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    mouse(w, QEvent::MouseButtonPress, QRectF(w->rect()).center());
+  }
+  // Let go beside the button, as the Win32 probe does.
   void release(ControlId id) override {
-    emit qobject_cast<QAbstractButton*>(window_.widget(id))->released();
+    QWidget* w = window_.widget(id);
+    mouse(w, QEvent::MouseButtonRelease, QPointF(w->width() + 4, w->height() + 4));
   }
 
   void choose(ControlId id, int index) override {
@@ -173,6 +189,73 @@ class QtProbe final : public contract::FrontEndProbe {
     qobject_cast<QScrollBar*>(window_.widget(id))->setValue(position);
   }
 
+  void keyDown(Key key) override { sendKey(QEvent::KeyPress, key); }
+  void keyUp(Key key) override { sendKey(QEvent::KeyRelease, key); }
+
+  void clickAt(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    const QPoint at = w->mapTo(&window_, w->rect().center());
+    QWidget* target = window_.childAt(at);
+    if (target == nullptr) target = &window_;
+    const QPointF local = target->mapFrom(&window_, at);
+    mouse(target, QEvent::MouseButtonPress, local);
+    mouse(target, QEvent::MouseButtonRelease, local);
+  }
+
+  void slideOff(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    const QPointF off(w->width() + 10, w->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, off, w->mapToGlobal(off), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+
+  // A popup list opens (it takes the mouse and the keyboard), and closes again.
+  void captureElsewhere() override {
+    QMenu menu(&window_);
+    menu.addAction("x");
+    menu.popup(window_.mapToGlobal(QPoint(20, 20)));
+    settle();
+    menu.close();
+    settle();
+  }
+
+  void deactivate() override {
+    other_ = std::make_unique<QWidget>();
+    other_->resize(100, 100);
+    other_->show();
+    other_->activateWindow();
+    settle();
+  }
+
+  void minimise() override {
+    window_.showMinimized();
+    settle();
+  }
+
+  // The warning box of the front end's dialogs, answered with Cancel once it shows.
+  void openDialog() override {
+    QtDialogs dialogs(&window_);
+    QTimer::singleShot(100, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    dialogs.confirmWarning("?");
+    settle();
+  }
+
+  void restore() override {
+    other_.reset();
+    if (window_.isMinimized()) window_.showNormal();
+    window_.activateWindow();
+    settle();
+  }
+
+  void runFor(int ms) override {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
  private:
   QTabWidget* tabsOf(ControlId id) {
     QWidget* w = window_.widget(id);
@@ -187,7 +270,33 @@ class QtProbe final : public contract::FrontEndProbe {
     return w;
   }
 
+  static void mouse(QWidget* w, QEvent::Type type, QPointF at) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+  }
+
+  // Where the keyboard's keys go: the focused control, else the window.
+  void sendKey(QEvent::Type type, Key key) {
+    static const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      const char* text;
+    } keys[] = {{Qt::Key_Tab, Qt::NoModifier, "\t"},
+                {Qt::Key_Backtab, Qt::ShiftModifier, ""},
+                {Qt::Key_Space, Qt::NoModifier, " "},
+                {Qt::Key_Return, Qt::NoModifier, "\r"}};
+    const auto& k = keys[static_cast<int>(key)];
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr) target = &window_;
+    QKeyEvent event(type, k.key, k.modifiers, QString::fromLatin1(k.text));
+    QApplication::sendEvent(target, &event);
+    settle();
+  }
+
   MainWindow& window_;
+  std::unique_ptr<QWidget> other_;  // the window made active instead of ours
 };
 
 class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
@@ -216,6 +325,39 @@ TEST_P(QtContract, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QtContract, ::testing::ValuesIn(contract::contractCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole window as the program makes it, against the simulated drive.
+class QtSessionContract : public ::testing::TestWithParam<contract::SessionCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    frontend::Options options;
+    options.simulate = "QM11";
+    options.settingsFile = (dir_.path() + "/vtkx.ini").toStdString();
+    const Status opened = frontend::openSession(options, session_);
+    ASSERT_TRUE(opened.ok()) << opened.text;
+    window_ = std::make_unique<MainWindow>(*session_.k);
+    window_->create();
+    window_->show();
+    window_->activateWindow();
+    settle();
+  }
+  void TearDown() override {
+    if (window_) window_->close();
+  }
+
+  QTemporaryDir dir_;
+  frontend::Session session_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_P(QtSessionContract, Holds) {
+  QtProbe probe(*window_);
+  GetParam().run(*session_.k, *session_.drive, probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QtSessionContract, ::testing::ValuesIn(contract::sessionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -64,6 +65,15 @@ void runEventsFor(int milliseconds) {
   QElapsedTimer elapsed;
   elapsed.start();
   while (elapsed.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The left mouse button pressed or let go at the middle of `widget`.
+void sendMouse(QWidget* widget, QEvent::Type type) {
+  const QPointF at = QRectF(widget->rect()).center();
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
 }
 
 class GuiTest : public ::testing::Test {
@@ -199,14 +209,14 @@ TEST_F(GuiTest, PagesFillAndLiveValuesFollowTheSimulatedDrive) {
   EXPECT_NE(qobject_cast<QLabel*>(window->widget(ControlId::Label53))->text(), "-----");
   EXPECT_TRUE(model().panelText(ControlId::StatusBar1, 1).find("QM11") != std::string::npos);
 
-  // Hold "Tipp i" for a while: the drive moves, and stops when it is released.
-  model().click(ControlId::Button53);
+  // Hold "Tipp i" with the mouse for a while: the drive moves, and stops when it is let go.
+  qobject_cast<QPushButton*>(window->widget(ControlId::Button53))->click();
   const std::int32_t before = session.drive->position();
   auto* jog = qobject_cast<QPushButton*>(window->widget(ControlId::Button7));
   ASSERT_TRUE(jog->isEnabled());
-  jog->pressed();
+  sendMouse(jog, QEvent::MouseButtonPress);
   runEventsFor(800);
-  jog->released();
+  sendMouse(jog, QEvent::MouseButtonRelease);
   runEventsFor(300);
   const std::int32_t after = session.drive->position();
   EXPECT_NE(after, before);
@@ -338,6 +348,7 @@ void GuiTest::showsStoredPort(int port) {
   window->create();
   window->show();
   runEventsFor(100);
+  widget<QPushButton>(ControlId::Button53)->click();  // past the start panel
   emit widget<QComboBox>(ControlId::ComboBox2)->activated(port == 0 ? 1 : 0);
   emit widget<QComboBox>(ControlId::ComboBox2)->activated(port);
   window->close();

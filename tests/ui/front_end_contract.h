@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/window_design.h"
+#include "sim/simulated_drive.h"
 #include "state/control_ids.h"
+#include "state/kinexa.h"
+#include "ui/dialogs.h"
 #include "ui/window_layout.h"
 #include "ui/window_model.h"
 
@@ -62,6 +67,28 @@ class FrontEndProbe {
   virtual void typeKeys(ControlId id, const std::string& keys) = 0;  // one key at a time
   virtual void commitText(ControlId id) = 0;                         // Enter
   virtual void scrollTo(ControlId id, int position) = 0;
+
+  // The keyboard: a key pressed or let go goes where the toolkit sends keys, to the control
+  // with the input focus, through the window's own handling of dialog keys.
+  enum class Key { Tab, BackTab, Space, Enter };
+  virtual void keyDown(Key key) = 0;
+  virtual void keyUp(Key key) = 0;
+  void tap(Key key) {
+    keyDown(key);
+    keyUp(key);
+  }
+  // The mouse clicked at the middle of a control's place: whatever lies topmost there takes it.
+  virtual void clickAt(ControlId id) = 0;
+
+  // What takes a held button's hold away without its release (see press(): the mouse holds).
+  virtual void slideOff(ControlId id) = 0;  // the pointer moves off it, the mouse button down
+  virtual void captureElsewhere() = 0;      // something else takes the mouse (a popup opens)
+  virtual void deactivate() = 0;            // another window of the desktop becomes active
+  virtual void minimise() = 0;
+  virtual void openDialog() = 0;  // a modal dialog of the front end opens (and is answered)
+  virtual void restore() = 0;     // the window shown and active again after any of these
+  // Lets the window run (its timer, its events) for `ms` milliseconds.
+  virtual void runFor(int ms) = 0;
 };
 
 // Every handler of a control counts its calls.
@@ -359,6 +386,223 @@ inline std::vector<ContractCase> contractCases() {
       {"LabelsGrowToTheirText", detail::labelsGrowToTheirText},
       {"KeysReachTheKeyHandlerFirst", detail::keysReachTheKeyHandlerFirst},
       {"FocusRequestsAreCarriedOut", detail::focusRequestsAreCarriedOut},
+  };
+}
+
+// The cases on a whole window as the front end makes it (the core's window creation, the
+// start panel over it) against a simulated drive on "COM 1", which hears what the window
+// sends.
+struct SessionCase {
+  const char* name;
+  std::function<void(Kinexa&, sim::SimulatedDrive&, FrontEndProbe&)> run;
+};
+
+inline void PrintTo(const SessionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+namespace detail {
+
+// Counts the printouts asked for; answers every dialog with Cancel.
+struct CountingDialogs final : Dialogs {
+  int printerSetups = 0;
+  bool printerSetup() override {
+    ++printerSetups;
+    return false;
+  }
+  void printWindow() override { ++printerSetups; }
+  std::string saveFileName(const FileDialogSpec&) override { return {}; }
+  std::string openFileName(const FileDialogSpec&) override { return {}; }
+  bool confirmWarning(const std::string&) override { return false; }
+};
+
+// Runs the window until the drive is polled, and a little longer, so that the poll's first
+// showing of the drive's modes is over.
+inline void untilPolled(Kinexa& k, FrontEndProbe& p) {
+  for (int waited = 0; waited < 20000 && k.link.linkPhase != LinkPhase::Poll; waited += 50)
+    p.runFor(50);
+  ASSERT_EQ(k.link.linkPhase, LinkPhase::Poll);
+  p.runFor(600);
+}
+
+// The commands the drive heard besides the poll's reads of a QM11 at rest.
+inline std::vector<std::string> heardBesidesThePoll(const sim::SimulatedDrive& drive) {
+  static const std::vector<std::string> reads = {"z", "r", "q", "v", "b04", "b02"};
+  std::vector<std::string> others;
+  for (const sim::CommandRecord& record : drive.commandLog())
+    if (std::find(reads.begin(), reads.end(), record.text) == reads.end())
+      others.push_back(record.text);
+  return others;
+}
+
+inline int jogBytesHeard(const sim::SimulatedDrive& drive) {
+  int count = 0;
+  for (const sim::CommandRecord& record : drive.commandLog())
+    count += record.text == "," || record.text == "." ? 1 : 0;
+  return count;
+}
+
+// Every control on the first page and every print button, which the start panel covers.
+inline std::vector<ControlId> controlsBehindTheStartPanel(const WindowModel& m) {
+  std::vector<ControlId> behind;
+  for (const ControlSpec& spec : windowDesign()) {
+    const bool operable = spec.kind == ControlKind::Button || spec.kind == ControlKind::BitBtn ||
+                          spec.kind == ControlKind::CheckBox ||
+                          spec.kind == ControlKind::RadioGroup;
+    if (operable && (m.inside(spec.id, C::TabSheet1) || spec.kind == ControlKind::BitBtn))
+      behind.push_back(spec.id);
+  }
+  return behind;
+}
+
+// While the start panel shows, the keyboard stays on its "OK": Tab and Shift+Tab reach nothing
+// else, clicks on the controls behind it (where they stand, and on the controls themselves)
+// and typing into them do nothing, so the drive hears nothing but the poll's reads and nothing
+// is printed. Space on "OK" dismisses the panel, and shown again, so does Enter.
+inline void theStartPanelIsAWall(Kinexa& k, sim::SimulatedDrive& drive, FrontEndProbe& p) {
+  CountingDialogs dialogs;
+  Dialogs* const before = k.dialogs;
+  k.dialogs = &dialogs;
+  WindowModel& m = k.window;
+  untilPolled(k, p);
+  ASSERT_TRUE(m.covered());
+  EXPECT_TRUE(p.shownVisible(C::Panel1));
+  EXPECT_TRUE(p.hasFocus(C::Button53));
+  drive.clearLog();
+  for (int i = 0; i < 80; ++i) {
+    p.tap(i % 5 == 4 ? FrontEndProbe::Key::BackTab : FrontEndProbe::Key::Tab);
+    EXPECT_TRUE(p.hasFocus(C::Button53)) << "after key " << i;
+  }
+  for (ControlId id : controlsBehindTheStartPanel(m)) {
+    SCOPED_TRACE(m.spec(id).name);
+    p.clickAt(id);
+    if (m.spec(id).kind == ControlKind::RadioGroup) {
+      if (m.state(id).items.size() > 1) p.choose(id, 1);
+    } else {
+      p.click(id);
+      p.press(id);
+      p.release(id);
+    }
+  }
+  p.typeKeys(C::Memo52, "5");
+  p.choose(C::PageControl1, 3);
+  p.runFor(300);
+  EXPECT_TRUE(m.covered());
+  EXPECT_EQ(heardBesidesThePoll(drive), std::vector<std::string>{});
+  EXPECT_EQ(dialogs.printerSetups, 0);
+  EXPECT_EQ(m.state(C::PageControl1).itemIndex, 0);
+  EXPECT_EQ(k.live.jogPlusHeld + k.live.jogMinusHeld, 0);
+
+  // Space on "OK" lets the operator in; the drive still hears nothing.
+  EXPECT_TRUE(p.hasFocus(C::Button53));
+  p.tap(FrontEndProbe::Key::Space);
+  EXPECT_FALSE(m.state(C::Panel1).visible);
+  EXPECT_FALSE(p.shownVisible(C::Panel1));
+  EXPECT_TRUE(p.shownEnabled(C::PageControl1));
+  // Shown again, the panel takes the keyboard again, and Enter dismisses it.
+  coverWithStartPanel(m);
+  p.copyRevisions();
+  EXPECT_TRUE(p.shownVisible(C::Panel1));
+  EXPECT_TRUE(p.hasFocus(C::Button53));
+  p.tap(FrontEndProbe::Key::Tab);
+  p.tap(FrontEndProbe::Key::Enter);
+  EXPECT_FALSE(m.state(C::Panel1).visible);
+  EXPECT_FALSE(p.shownVisible(C::Panel1));
+  p.runFor(300);
+  EXPECT_EQ(heardBesidesThePoll(drive), std::vector<std::string>{});
+  EXPECT_EQ(dialogs.printerSetups, 0);
+  k.dialogs = before;
+}
+
+// The dismissed panel, the drive polled, "Tipp i" jogging the drive: held by the mouse.
+inline void holdTheJogButton(Kinexa& k, sim::SimulatedDrive& drive, FrontEndProbe& p) {
+  p.press(C::Button7);
+  ASSERT_EQ(k.live.jogPlusHeld, 1);
+  drive.clearLog();
+  p.runFor(250);
+  ASSERT_GT(jogBytesHeard(drive), 0);
+}
+
+// A jog runs while the mouse holds its button, and only then: Space on the focused button
+// does not jog (its release could go unseen), and whatever takes the hold away ends the jog
+// at once, as letting go does: the drive hears no jog byte after it.
+inline void aJogEndsWheneverTheHoldIsLost(Kinexa& k, sim::SimulatedDrive& drive, FrontEndProbe& p) {
+  WindowModel& m = k.window;
+  untilPolled(k, p);
+  p.click(C::Button53);
+  ASSERT_FALSE(m.covered());
+  ASSERT_TRUE(p.shownEnabled(C::Button7));
+
+  {
+    SCOPED_TRACE("Space held on the focused jog button");
+    m.setFocus(C::Button7);
+    p.copyRevisions();
+    ASSERT_TRUE(p.hasFocus(C::Button7));
+    drive.clearLog();
+    p.keyDown(FrontEndProbe::Key::Space);
+    p.runFor(300);
+    EXPECT_EQ(k.live.jogPlusHeld, 0);
+    EXPECT_EQ(jogBytesHeard(drive), 0);
+    p.keyUp(FrontEndProbe::Key::Space);
+  }
+
+  struct Loss {
+    const char* what;
+    std::function<void(FrontEndProbe&)> lose;
+  };
+  const Loss losses[] = {
+      {"let go", [](FrontEndProbe& f) { f.release(C::Button7); }},
+      {"the focus leaves the button", [](FrontEndProbe& f) { f.tap(FrontEndProbe::Key::Tab); }},
+      {"the pointer slides off the button", [](FrontEndProbe& f) { f.slideOff(C::Button7); }},
+      {"the mouse captured elsewhere", [](FrontEndProbe& f) { f.captureElsewhere(); }},
+      {"the window deactivated", [](FrontEndProbe& f) { f.deactivate(); }},
+      {"the window minimised", [](FrontEndProbe& f) { f.minimise(); }},
+      {"a dialog opens", [](FrontEndProbe& f) { f.openDialog(); }},
+  };
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.what);
+    holdTheJogButton(k, drive, p);
+    if (::testing::Test::HasFatalFailure()) return;
+    loss.lose(p);
+    EXPECT_EQ(k.live.jogPlusHeld, 0);
+    EXPECT_FALSE(m.holds(C::Button7));
+    p.restore();
+    p.runFor(100);
+    drive.clearLog();
+    p.runFor(300);
+    EXPECT_EQ(jogBytesHeard(drive), 0);
+    // Letting go afterwards changes nothing.
+    p.release(C::Button7);
+  }
+
+  {
+    SCOPED_TRACE("the link lost");
+    holdTheJogButton(k, drive, p);
+    if (::testing::Test::HasFatalFailure()) return;
+    drive.setFault(sim::Fault::Silent);
+    // The poll's read goes unanswered, the link drops and the search starts again.
+    const auto polling = [&k] {
+      return k.link.linkPhase == LinkPhase::Poll || k.link.linkPhase == LinkPhase::StartSearch;
+    };
+    for (int waited = 0; waited < 3000 && polling(); waited += 20) p.runFor(20);
+    EXPECT_FALSE(polling());
+    EXPECT_EQ(k.live.jogPlusHeld, 0);
+    // The drive back, the button still down: it does not jog until pressed again.
+    drive.setFault(sim::Fault::None);
+    untilPolled(k, p);
+    drive.clearLog();
+    p.runFor(300);
+    EXPECT_EQ(jogBytesHeard(drive), 0);
+    p.release(C::Button7);
+  }
+}
+
+}  // namespace detail
+
+inline std::vector<SessionCase> sessionCases() {
+  return {
+      {"TheStartPanelIsAWallForKeysAndClicks", detail::theStartPanelIsAWall},
+      {"AJogEndsWheneverTheHoldIsLost", detail::aJogEndsWheneverTheHoldIsLost},
   };
 }
 

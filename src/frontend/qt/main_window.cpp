@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <utility>
 
 #include "app/main_window.h"
 #include "frontend/qt/text_codec.h"
@@ -43,6 +46,24 @@ QPoint placeOnScreens(QPoint position, QSize size) {
       pulledOnScreen({position.x(), position.y(), size.width(), size.height()}, screens);
   return QPoint(point.x, point.y);
 }
+
+// Calls `opened` whenever a popup window of the application shows.
+class PopupWatcher : public QObject {
+ public:
+  PopupWatcher(std::function<void()> opened, QObject* parent)
+      : QObject(parent), opened_(std::move(opened)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+      opened_();
+    return false;
+  }
+
+ private:
+  std::function<void()> opened_;
+};
 
 }  // namespace
 
@@ -76,6 +97,9 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
     if (widgets_[i] != nullptr && widgets_[i] != this) bindWidget(id, widgets_[i]);
   }
 
+  // A popup of the program (a list dropped open, a menu) takes the mouse and the keyboard
+  // from a held button without telling it: the application's events show when one opens.
+  qApp->installEventFilter(new PopupWatcher([this] { loseHold(); }, this));
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { runTick(); });
@@ -89,7 +113,20 @@ MainWindow::~MainWindow() {
 
 void MainWindow::create() {
   createMainWindow(k_);
+  coverWithStartPanel(k_.window);
   sync();
+}
+
+void MainWindow::reshow(ControlId id) {
+  // A choice the model refused (a control out of reach) shows the model's state again.
+  QWidget* w = widget(id);
+  if (w == nullptr) return;
+  const QSignalBlocker blocker(w);
+  showState(k_.window, id, w);
+}
+
+void MainWindow::loseHold() {
+  if (!closed_) operatorAction([](WindowModel& w) { w.holdLost(); });
 }
 
 QWidget* MainWindow::widget(ControlId id) const {
@@ -102,23 +139,25 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
   switch (k_.window.spec(id).kind) {
     case ControlKind::Button:
     case ControlKind::BitBtn: {
+      // The mouse on the button comes through the event filter (only the mouse holds a
+      // button); a click, by the mouse or by Space, through the button's signal.
       auto* button = static_cast<QPushButton*>(widget);
-      connect(button, &QPushButton::pressed, this,
-              [this, id] { operatorAction([id](WindowModel& w) { w.mouseDown(id); }); });
-      connect(button, &QPushButton::released, this,
-              [this, id] { operatorAction([id](WindowModel& w) { w.mouseUp(id); }); });
       connect(button, &QPushButton::clicked, this,
               [this, id] { operatorAction([id](WindowModel& w) { w.click(id); }); });
+      button->installEventFilter(this);
       break;
     }
     case ControlKind::CheckBox:
-      connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
-              [this, id] { operatorAction([id](WindowModel& w) { w.click(id); }); });
+      connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this, [this, id] {
+        operatorAction([id](WindowModel& w) { w.click(id); });
+        reshow(id);
+      });
       break;
     case ControlKind::ComboBox: {
       auto* combo = static_cast<QComboBox*>(widget);
       connect(combo, &QComboBox::activated, this, [this, id](int index) {
         operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+        reshow(id);
       });
       if (textCommitOf(k_.window.spec(id)) != TextCommit::OnCommit || combo->lineEdit() == nullptr)
         break;
@@ -135,6 +174,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       connect(static_cast<RadioGroupWidget*>(widget)->group(), &QButtonGroup::idClicked, this,
               [this, id](int index) {
                 operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+                reshow(id);
               });
       break;
     case ControlKind::PageControl: {
@@ -142,6 +182,7 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
       connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int tab) {
         const int index = pageIndexOfTab(k_.window, tabs, tab);
         operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+        reshow(id);
       });
       break;
     }
@@ -173,8 +214,41 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
   }
 }
 
+// The left mouse button on a button: pressed, it holds the button; let go, moved off it while
+// held, or the button losing the focus ends the hold.
+void MainWindow::buttonEvent(QWidget* button, ControlId id, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && button->isEnabled() &&
+          !closed_)
+        operatorAction([id](WindowModel& w) { w.mouseDown(id); });
+      break;
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !closed_)
+        operatorAction([id](WindowModel& w) { w.mouseUp(id); });
+      break;
+    case QEvent::MouseMove: {
+      const auto* move = static_cast<QMouseEvent*>(event);
+      if (k_.window.holds(id) && !button->rect().contains(move->position().toPoint())) loseHold();
+      break;
+    }
+    case QEvent::FocusOut:
+      if (k_.window.holds(id)) loseHold();
+      break;
+    default:
+      break;
+  }
+}
+
 // Key presses in entry fields go to the control's key handler first (the terminal).
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* button = qobject_cast<QPushButton*>(watched)) {
+    bool known = false;
+    const int index = button->property(kControlIdProperty).toInt(&known);
+    if (known) buttonEvent(button, static_cast<ControlId>(index), event);
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::KeyPress) {
     bool known = false;
     const int index = watched->property(kControlIdProperty).toInt(&known);
@@ -190,6 +264,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::sync() {
+  // The cover shown or gone: the window's own controls behind it follow (shownEnabled).
+  if (const bool covered = k_.window.covered(); covered != coverShown_) {
+    coverShown_ = covered;
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+      const auto id = static_cast<ControlId>(i);
+      if (widgets_[i] != nullptr && widgets_[i] != this)
+        widgets_[i]->setEnabled(k_.window.shownEnabled(id));
+    }
+  }
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const auto id = static_cast<ControlId>(i);
     const std::uint64_t revision = k_.window.state(id).revision;
@@ -247,6 +330,35 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   g.left = pos().x();
   g.top = pos().y();
   k_.window.setGeometry(id, g);
+}
+
+bool MainWindow::event(QEvent* event) {
+  // A modal dialog of this program opening over the window.
+  if (event->type() == QEvent::WindowBlocked) loseHold();
+  return QWidget::event(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+      (event->type() == QEvent::WindowStateChange && isMinimized()))
+    loseHold();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  loseHold();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter, which no button takes, is the cover's default control's (the start panel's "OK").
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && k_.window.covered() && !closed_) {
+    const ControlId ok = k_.window.coverDefault();
+    operatorAction([ok](WindowModel& w) { w.click(ok); });
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -38,9 +38,18 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void bindWidget(ControlId id, QWidget* widget);
+  void buttonEvent(QWidget* button, ControlId id, QEvent* event);
+  // Shows the control's model state again after an operator action on it.
+  void reshow(ControlId id);
+  // The hold on a button is lost (ui/window_model.h): the model hears it at once.
+  void loseHold();
   void showTimer();
   void runTick();
   void armTimer();
@@ -61,6 +70,7 @@ class MainWindow : public QWidget {
   int timerIndex_ = -1;   // the control the timer follows (Timer1)
   int formIndex_ = -1;    // the control this window is (Form1)
   bool closed_ = false;
+  bool coverShown_ = false;  // the cover as last shown: the controls behind it are disabled
 };
 
 // Holds SIGTERM, SIGINT and SIGHUP back until closeOnTerminationSignals takes them, so that one

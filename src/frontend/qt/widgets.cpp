@@ -408,7 +408,7 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
   const ControlSpec& spec = window.spec(id);
   const ControlState& state = window.state(id);
   const QString caption = toDisplayText(state.caption);
-  widget->setEnabled(state.enabled);
+  widget->setEnabled(window.shownEnabled(id));
   const QString hint = toDisplayText(state.hint);
   if (widget->toolTip() != hint) widget->setToolTip(hint);
 
