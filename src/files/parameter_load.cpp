@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kAnswerLength = 2;
 constexpr std::uint32_t kAnswerWaitMs = 100;
-constexpr std::uint32_t kErrorReplyWaitMs = 50;
-constexpr int kErrorReplyLength = 4;  // "?" and what the drive says after it
 constexpr int kEReplyLength = 10;
 constexpr int kGReplyLength = 7;
 
@@ -38,18 +36,11 @@ std::string takeQueued(SerialPort& port) {
   return bytes;
 }
 
-// Junk, or an answer shifted by it: what is left of it is dropped until the line has been
-// quiet for a moment (bounded, so a flood cannot hold the load), so that none of it is taken
-// for the next command's acknowledgement.
-void dropRestOfAnswer(SerialPort& port) {
-  constexpr std::uint32_t kQuietMs = 20;
-  constexpr std::uint32_t kLongestMs = 200;
-  for (std::uint32_t waited = 0; waited < kLongestMs; waited += kQuietMs) {
-    purgeReceive(port);
-    if (waitForBytes(port, 1, kQuietMs) == -1) return;
-  }
-}
-
+// The rest of a refusal, or of junk: taken until the line has been quiet for a moment, so
+// that none of it is taken for the next command's answer.
+constexpr std::uint32_t kQuietMs = 20;
+constexpr std::uint32_t kLongestRestMs = 200;
+constexpr std::size_t kRefusalKept = 16;  // of the drive's text, for the messages
 
 }  // namespace
 
@@ -61,21 +52,18 @@ WriteOutcome sendFileCommand(Kinexa& k, const FileCommand& command) {
   for (char c : command.data) writeByte(port, static_cast<std::uint8_t>(c));
   waitForBytes(port, kAnswerLength, kAnswerWaitMs);
   outcome.reply = takeQueued(port);
-  if (!outcome.reply.empty() && outcome.reply[0] == '?' &&
-      static_cast<int>(outcome.reply.size()) < kErrorReplyLength) {
-    waitForBytes(port, kErrorReplyLength - static_cast<int>(outcome.reply.size()),
-                 kErrorReplyWaitMs);
-    outcome.reply += takeQueued(port);
-  }
   // Any two bytes but a refusal acknowledge, in the drive's own words (bytes after them are
   // line junk); fewer are no answer, counted as unanswered. The read-back tells whether the
-  // drive holds what was written.
-  if (isErrorReply(outcome.reply))
+  // drive holds what was written. A refusal is as long as the drive makes it.
+  if (isErrorReply(outcome.reply)) {
     outcome.answer = WriteAnswer::Refused;
-  else if (isAcknowledgement(std::string_view(outcome.reply).substr(0, kAnswerLength)))
+    outcome.reply += takeUntilQuiet(port, kQuietMs, kLongestRestMs, kRefusalKept);
+    outcome.reply.resize(std::min(outcome.reply.size(), kRefusalKept));
+  } else if (isAcknowledgement(std::string_view(outcome.reply).substr(0, kAnswerLength))) {
     outcome.answer = WriteAnswer::Acknowledged;
-  else if (!outcome.reply.empty())
-    dropRestOfAnswer(port);
+  } else if (!outcome.reply.empty()) {
+    takeUntilQuiet(port, kQuietMs, kLongestRestMs, 0);
+  }
   purgeReceive(port);
   return outcome;
 }

@@ -15,6 +15,7 @@ namespace kinexa {
 namespace {
 
 constexpr std::uint32_t kErrorReplyWaitMs = 50;  // lets the rest of an error reply arrive
+constexpr std::uint32_t kErrorReplyQuietMs = 10;
 constexpr std::uint32_t kBlockingReplyWaitMs = 100;
 constexpr std::uint32_t kLiveReplyWaitMs = 100;
 
@@ -47,7 +48,9 @@ int pollCommand(Kinexa& k, const std::string& text, int replyLength, int tickLim
   if (queuedByteCount(k.port) >= replyLength) {
     for (int i = 0; i < replyLength; ++i)
       ex.replyBuffer[i] = static_cast<char>(readByte(k.port) & 0xFF);
-    if (ex.replyBuffer[0] == '?') waitForBytes(k.port, 4, kErrorReplyWaitMs);
+    // An error reply is as long as the drive makes it: the rest is let arrive (within the
+    // 50 ms) and discarded, so that none of it is taken for the next reply.
+    if (ex.replyBuffer[0] == '?') takeUntilQuiet(k.port, kErrorReplyQuietMs, kErrorReplyWaitMs, 0);
     purgeReceive(k.port);
     return kPollComplete;
   }

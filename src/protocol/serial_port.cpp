@@ -95,6 +95,21 @@ void purgeReceive(SerialPort& port) {
   if (port.portOpen != 0) port.device->discardInput();
 }
 
+std::string takeUntilQuiet(SerialPort& port, std::uint32_t quietMs, std::uint32_t longestMs,
+                           std::size_t keep) {
+  std::string taken;
+  for (std::uint32_t waited = 0; waited < longestMs; waited += quietMs) {
+    for (int n = queuedByteCount(port); n > 0; --n) {
+      const int byte = readByte(port);
+      if (byte < 0) break;
+      if (taken.size() < keep) taken.push_back(static_cast<char>(byte & 0xFF));
+    }
+    purgeReceive(port);  // anything past what a read takes at once
+    if (waitForBytes(port, 1, quietMs) == -1) break;
+  }
+  return taken;
+}
+
 void setLineSignal(SerialPort& port, LineSignal signal) {
   if (port.portOpen == 0) return;
   switch (signal) {

@@ -25,6 +25,12 @@ int queuedByteCount(SerialPort& port);
 // 0 when at least `count` bytes are waiting (tested before the time), -1 after the time-out.
 int waitForBytes(SerialPort& port, int count, std::uint32_t timeoutMs);
 int readByte(SerialPort& port);
+// Takes the rest of a reply whose length the drive chooses (an error reply, junk): every byte
+// that arrives until the line has been quiet for `quietMs`, for `longestMs` at most, so that a
+// flood cannot hold the caller and nothing of it is taken for the next command's reply. The
+// first `keep` bytes taken are returned.
+std::string takeUntilQuiet(SerialPort& port, std::uint32_t quietMs, std::uint32_t longestMs,
+                           std::size_t keep);
 void writeByte(SerialPort& port, std::uint8_t byte);
 void writeText(SerialPort& port, const std::string& text);
 

@@ -22,9 +22,10 @@ constexpr int kPositions = 5;
 constexpr int kTargetReplyLength = 10;
 constexpr int kTargetDigits = 7;
 constexpr int kAckLength = 2;
-constexpr int kErrorReplyLength = 4;  // "?" and what the drive says after it
 constexpr std::uint32_t kAnswerWaitMs = 100;
 constexpr std::uint32_t kErrorReplyWaitMs = 50;
+constexpr std::uint32_t kRefusalQuietMs = 20;
+constexpr std::uint32_t kRefusalLongestMs = 200;
 constexpr int kSettleCalls = 5;  // the first calls after a send never look at the drive
 constexpr std::array<int, 6> kDelayTicks = {10, 50, 100, 200, 300, 600};
 
@@ -107,7 +108,9 @@ std::string sendForAnswer(Kinexa& k, const std::string& text, const std::string&
     }
   };
   take(kAckLength);
-  if (isErrorReply(reply)) take(kErrorReplyLength - static_cast<int>(reply.size()));
+  // A refusal is as long as the drive makes it: all of it is taken, so that none of it is
+  // taken for the next command's answer.
+  if (isErrorReply(reply)) reply += takeUntilQuiet(port, kRefusalQuietMs, kRefusalLongestMs, 14);
   purgeReceive(port);
   return reply;
 }
