@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "frontend/session.h"
 #include "frontend/win32/control_access.h"
 #include "frontend/win32/main_window.h"
 #include "frontend/win32/script_run.h"
+#include "frontend/win32/win32_dialogs.h"
 #include "ui/front_end_contract.h"
 
 namespace kinexa::win32 {
@@ -53,8 +55,121 @@ class Win32Probe final : public contract::FrontEndProbe {
   void commitText(ControlId id) override { win32::commitText(w_, id); }
   void scrollTo(ControlId id, int position) override { win32::scrollTo(w_, id, position); }
 
+  void keyDown(Key key) override { sendKey(key, false); }
+  void keyUp(Key key) override { sendKey(key, true); }
+
+  // The system sends the click to the deepest window shown and enabled under the pointer.
+  void clickAt(ControlId id) override {
+    HWND control = w_.control(id);
+    RECT rect = {};
+    GetClientRect(control, &rect);
+    POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    MapWindowPoints(control, w_.window(), &at, 1);
+    HWND hit = w_.window();
+    for (;;) {
+      HWND child = ChildWindowFromPointEx(hit, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+      if (child == nullptr || child == hit) break;
+      MapWindowPoints(hit, child, &at, 1);
+      hit = child;
+    }
+    SendMessageW(hit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(hit, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    runMessagesFor(10);
+  }
+
+  void slideOff(ControlId id) override {
+    RECT rect = {};
+    GetClientRect(w_.control(id), &rect);
+    SendMessageW(w_.control(id), WM_MOUSEMOVE, MK_LBUTTON,
+                 MAKELPARAM(rect.right + 10, rect.bottom / 2));
+  }
+
+  // Another window takes the mouse, and lets it go again.
+  void captureElsewhere() override {
+    SetCapture(w_.window());
+    ReleaseCapture();
+    runMessagesFor(10);
+  }
+
+  void deactivate() override {
+    other_ = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 120, 80,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other_);
+    SetActiveWindow(other_);
+    runMessagesFor(30);
+  }
+
+  void minimise() override {
+    ShowWindow(w_.window(), SW_MINIMIZE);
+    runMessagesFor(30);
+  }
+
+  // The warning box of the front end's dialogs, answered with Cancel once it shows.
+  void openDialog() override {
+    Win32Dialogs dialogs(w_.core());
+    dialogs.setWindow(w_.window());
+    SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      KillTimer(nullptr, timer);
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND box, LPARAM) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(box, name, 16);
+            if (std::wstring(name) == L"#32770" && IsWindowVisible(box))
+              PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+          },
+          0);
+    });
+    dialogs.confirmWarning("?");
+    runMessagesFor(10);
+  }
+
+  void restore() override {
+    if (other_ != nullptr) DestroyWindow(other_);
+    other_ = nullptr;
+    if (IsIconic(w_.window())) ShowWindow(w_.window(), SW_RESTORE);
+    SetForegroundWindow(w_.window());
+    SetActiveWindow(w_.window());
+    runMessagesFor(30);
+  }
+
+  void runFor(int ms) override { runMessagesFor(ms); }
+
  private:
+  // A key as the keyboard sends it: posted to the focused control and taken through the
+  // window's message loop with its dialog keys.
+  void sendKey(Key key, bool up) {
+    static const UINT codes[] = {VK_TAB, VK_TAB, VK_SPACE, VK_RETURN};
+    const UINT code = codes[static_cast<int>(key)];
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = key == Key::BackTab && !up ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND target = GetFocus();
+    if (target == nullptr) target = w_.window();
+    const LPARAM flags = 1 | (static_cast<LPARAM>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC)) << 16) |
+                         (up ? static_cast<LPARAM>(0xC0000000u) : 0);
+    PostMessageW(target, up ? WM_KEYUP : WM_KEYDOWN, code, flags);
+    const ULONGLONG end = GetTickCount64() + 20;
+    while (GetTickCount64() < end) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!w_.takeDialogKeys(message)) {
+          TranslateMessage(&message);
+          DispatchMessageW(&message);
+        }
+      }
+      Sleep(1);
+    }
+    if (key == Key::BackTab && up) {
+      keys[VK_SHIFT] = 0;
+      SetKeyboardState(keys);
+    }
+  }
+
   MainWindow& w_;
+  HWND other_ = nullptr;  // the window made active instead of ours
 };
 
 class Win32Contract : public ::testing::TestWithParam<contract::ContractCase> {
@@ -94,6 +209,47 @@ TEST_P(Win32Contract, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Win32Contract, ::testing::ValuesIn(contract::contractCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole window as the program makes it, against the simulated drive.
+class Win32SessionContract : public ::testing::TestWithParam<contract::SessionCase> {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kinexa-session-contract-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder_);
+    frontend::Options options;
+    options.simulate = "QM11";
+    options.settingsFile = (folder_ / "vtkx.ini").string();
+    const Status opened = frontend::openSession(options, session_);
+    ASSERT_TRUE(opened.ok()) << opened.text;
+    window_ = std::make_unique<MainWindow>(*session_.k);
+    window_->setQuitOnClose(false);
+    ASSERT_TRUE(window_->create());
+    window_->start();
+    window_->show(SW_SHOW);
+    SetForegroundWindow(window_->window());
+    runMessagesFor(20);
+  }
+  void TearDown() override {
+    if (window_) window_->close();
+    window_.reset();
+    runMessagesFor(0);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::filesystem::path folder_;
+  frontend::Session session_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_P(Win32SessionContract, Holds) {
+  Win32Probe probe(*window_);
+  GetParam().run(*session_.k, *session_.drive, probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32SessionContract, ::testing::ValuesIn(contract::sessionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

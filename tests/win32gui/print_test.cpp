@@ -44,6 +44,7 @@ TEST(Win32Print, WithoutAPrinterTheStatusLineSaysSoInTheWindowsLanguage) {
     dialogs.setWindow(window.window());
     window.start();
     window.show(SW_SHOW);
+    clickControl(window, ControlId::Button53);  // past the start panel
     const struct {
       int language;
       const char* said;

@@ -272,7 +272,8 @@ std::vector<std::string> differencesFromModel(MainWindow& w) {
                          spec.kind != ControlKind::StatusBar;
     if (hasText) differs("text", quoted(shownText(w, id)), quoted(state.caption));
     if (spec.kind == ControlKind::Form) continue;
-    differs("enabled", flag(shownEnabled(w, id)), flag(state.enabled));
+    // The controls behind a cover that shows are disabled for the operator (shownEnabled).
+    differs("enabled", flag(shownEnabled(w, id)), flag(w.core().window.shownEnabled(id)));
     differs("visible", flag(shownVisible(w, id)),
             flag(spec.kind == ControlKind::TabSheet ? state.visible && state.tabVisible
                                                     : state.visible));

@@ -172,7 +172,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       // Tab and the arrow keys move between the controls, as in any dialog.
-      if (!IsDialogMessageW(window.window(), &message)) {
+      if (!window.takeDialogKeys(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }

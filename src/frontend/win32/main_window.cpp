@@ -331,7 +331,19 @@ bool MainWindow::create() {
 
 void MainWindow::start() {
   createMainWindow(k_);
+  coverWithStartPanel(k_.window);
   sync();
+}
+
+void MainWindow::loseHold() {
+  if (closed_) return;
+  for (ControlWindows& control : controls_) control.held = false;
+  k_.window.holdLost();
+  if (applying_ == 0) sync();
+}
+
+bool MainWindow::takeDialogKeys(MSG& message) {
+  return window_ != nullptr && IsDialogMessageW(window_, &message);
 }
 
 void MainWindow::show(int showCommand) {
@@ -505,6 +517,16 @@ HWND MainWindow::createControl(int index) {
 void MainWindow::sync() {
   if (window_ == nullptr) return;
   ++applying_;
+  // The cover shown or gone: the window's own controls behind it follow (shownEnabled).
+  if (const bool covered = k_.window.covered(); covered != coverShown_) {
+    coverShown_ = covered;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      HWND control = controls_[i].window;
+      if (control == nullptr || control == window_) continue;
+      const bool enabled = k_.window.shownEnabled(static_cast<ControlId>(i));
+      if (static_cast<bool>(IsWindowEnabled(control)) != enabled) EnableWindow(control, enabled);
+    }
+  }
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     const auto id = static_cast<ControlId>(i);
     const std::uint64_t revision = k_.window.state(id).revision;
@@ -532,9 +554,10 @@ void MainWindow::showState(ControlId id) {
     setTextIfChanged(window, state.caption);
     return;
   }
-  if (static_cast<bool>(IsWindowEnabled(window)) != state.enabled) {
-    EnableWindow(window, state.enabled);
-    for (HWND button : control.buttons) EnableWindow(button, state.enabled);
+  if (const bool enabled = k_.window.shownEnabled(id);
+      static_cast<bool>(IsWindowEnabled(window)) != enabled) {
+    EnableWindow(window, enabled);
+    for (HWND button : control.buttons) EnableWindow(button, enabled);
   }
   showHint(id);
   if (spec.kind == ControlKind::TabSheet) {
@@ -947,10 +970,13 @@ void MainWindow::onCommand(HWND child, int code) {
     case ControlKind::BitBtn:
     case ControlKind::CheckBox:
       if (code == BN_CLICKED) operatorAction([id](WindowModel& w) { w.click(id); });
+      // A click the model refused (a control out of reach) leaves the box as the model has it.
+      if (spec.kind == ControlKind::CheckBox) reshow(id);
       break;
     case ControlKind::RadioGroup:
       if (code == BN_CLICKED && item >= 0)
         operatorAction([id, item](WindowModel& w) { w.choose(id, item); });
+      reshow(id);
       break;
     case ControlKind::Edit:
     case ControlKind::Memo:
@@ -974,6 +1000,13 @@ void MainWindow::onCommand(HWND child, int code) {
     default:
       break;
   }
+}
+
+void MainWindow::reshow(ControlId id) {
+  ++applying_;
+  showState(id);
+  if (k_.window.spec(id).kind == ControlKind::RadioGroup) showRadioItems(id);
+  --applying_;
 }
 
 void MainWindow::onTabChosen(HWND tabs) {
@@ -1247,6 +1280,40 @@ LRESULT MainWindow::onFormMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_MOVE:
       onMoved();
       return 0;
+    case DM_GETDEFID:
+      // Enter, through the dialog keys, clicks the cover's default control (the start
+      // panel's "OK"); no other button takes it.
+      if (k_.window.covered())
+        return MAKELRESULT(kFirstControlId + static_cast<int>(k_.window.coverDefault()),
+                           DC_HASDEFID);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(window, focused)) lastFocus_ = focused;
+        loseHold();
+      }
+      break;
+    case WM_SETFOCUS: {
+      // The window active again: the focus goes back where it was, or onto the cover's
+      // default control while the cover shows.
+      HWND target = lastFocus_;
+      if (k_.window.covered()) target = control(k_.window.coverDefault());
+      if (target != nullptr && IsWindow(target) && IsWindowVisible(target) &&
+          IsWindowEnabled(target) && IsChild(window, target))
+        SetFocus(target);
+      return 0;
+    }
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) loseHold();
+      break;
+    case WM_ENABLE:
+      // A modal dialog opening over the window disables it.
+      if (!wParam) loseHold();
+      break;
+    case WM_CANCELMODE:
+      loseHold();
+      break;
     case 0x02E0:  // WM_DPICHANGED
       onDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -1345,6 +1412,25 @@ LRESULT MainWindow::onControlMessage(HWND window, UINT message, WPARAM wParam, L
       }
       break;
     case WM_LBUTTONUP:
+      if (live && control.held) {
+        control.held = false;
+        operatorAction([id](WindowModel& w) { w.mouseUp(id); });
+      }
+      break;
+    case WM_MOUSEMOVE:
+      // Moved off the button with the mouse button still down: the button shows itself let
+      // go, and its hold ends.
+      if (live && control.held) {
+        RECT rect = {};
+        GetClientRect(window, &rect);
+        const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (!PtInRect(&rect, at)) {
+          control.held = false;
+          operatorAction([id](WindowModel& w) { w.mouseUp(id); });
+        }
+      }
+      break;
+    case WM_KILLFOCUS:
       if (live && control.held) {
         control.held = false;
         operatorAction([id](WindowModel& w) { w.mouseUp(id); });

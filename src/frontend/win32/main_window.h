@@ -49,6 +49,9 @@ class MainWindow {
   // Copies every control whose state changed since the last copy onto its real control, with
   // notifications held back, so that no program change comes back as an operator action.
   void sync();
+  // The window's part of the message loop: Tab, Shift+Tab and Enter as in a dialog (the
+  // system's dialog keys); true when the message was taken (and dispatched) so.
+  bool takeDialogKeys(MSG& message);
   // The core's close once, then the window goes. With quitOnClose (the program, not a test)
   // the message loop ends too.
   void close();
@@ -116,6 +119,10 @@ class MainWindow {
   void fitClientArea();
   void onDpiChanged(int dpi, const RECT* suggested);
   void commitTypedText(ControlId id);
+  // Shows the control's model state again after an operator action on it.
+  void reshow(ControlId id);
+  // The hold on a button is lost (ui/window_model.h): the model hears it at once.
+  void loseHold();
   void onCommand(HWND child, int code);
   void onTabChosen(HWND tabs);
   void onScroll(HWND bar, WPARAM request);
@@ -141,6 +148,8 @@ class MainWindow {
   bool ticking_ = false;  // inside a tick: the tick's end arms the timer, nothing before
   bool closed_ = false;
   bool quitOnClose_ = true;
+  bool coverShown_ = false;   // the cover as last shown: the controls behind it are disabled
+  HWND lastFocus_ = nullptr;  // the control that had the focus when the window went inactive
 };
 
 // The window's DPI awareness when the manifest's is not taken (older systems, wine): per
