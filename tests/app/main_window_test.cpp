@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app_fixture.h"
 #include "kinexa_version.h"
+#include "state/link_phase.h"
 
 namespace kinexa::test {
 namespace {
@@ -78,6 +82,87 @@ TEST(MainWindow, CloseDuringThePollClosesThePortAndSavesTheSettings) {
   EXPECT_TRUE(closeMainWindow(f.k).ok());
   EXPECT_EQ(f.k.port.portOpen, 0);
   EXPECT_EQ(readBytes(folder + "/vtkx.ini").size(), 150u);
+}
+
+// Runs ticks until the drive is polled, and a second on, past the poll's first showing of the
+// drive's modes; false when it never is.
+bool untilPolled(AppFixture& f) {
+  for (int i = 0; i < 400 && f.k.link.linkPhase != LinkPhase::Poll; ++i) runTicks(f.k, 1);
+  runTicks(f.k, 10);
+  return f.k.link.linkPhase == LinkPhase::Poll;
+}
+
+std::vector<std::string> heardBesidesThePoll(const sim::SimulatedDrive& drive) {
+  std::vector<std::string> others;
+  for (const sim::CommandRecord& record : drive.commandLog())
+    if (record.text != "z" && record.text != "r" && record.text != "q" && record.text != "v" &&
+        record.text != "b04" && record.text != "b02")
+      others.push_back(record.text);
+  return others;
+}
+
+int jogBytes(const sim::SimulatedDrive& drive) {
+  int count = 0;
+  for (const sim::CommandRecord& record : drive.commandLog()) count += record.text == "," ? 1 : 0;
+  return count;
+}
+
+// The start panel of a window on a screen keeps every operator action from the controls
+// behind it: Start, Stop, the modes, the set-point, the jog and the print buttons send and
+// print nothing; "OK" lets the operator in.
+TEST(MainWindow, TheStartPanelKeepsEveryActionFromTheControlsBehindIt) {
+  AppFixture f(freshFolder("window"));
+  ScriptedDialogs dialogs;
+  f.k.dialogs = &dialogs;
+  f.start();
+  coverWithStartPanel(f.window);
+  ASSERT_TRUE(untilPolled(f));
+  f.drive.clearLog();
+  for (C button : {C::Button3, C::Button4, C::Button5, C::Button32, C::Button2, C::BitBtn1})
+    f.window.click(button);
+  f.window.mouseDown(C::Button7);
+  f.window.choose(C::RadioGroup1, 1);
+  f.window.choose(C::RadioGroup2, 2);
+  f.window.choose(C::RadioGroup3, 1);
+  f.window.typeText(C::Memo52, "1500");
+  f.window.click(C::Button2);
+  runTicks(f.k, 10);
+  EXPECT_EQ(heardBesidesThePoll(f.drive), std::vector<std::string>{});
+  EXPECT_EQ(dialogs.setups, 0);
+  EXPECT_EQ(f.k.live.jogPlusHeld, 0);
+
+  f.window.click(C::Button53);
+  EXPECT_FALSE(f.window.covered());
+  f.window.click(C::Button5);
+  runTicks(f.k, 3);
+  EXPECT_EQ(heardBesidesThePoll(f.drive), std::vector<std::string>{"n"});
+}
+
+// A lost link ends a held jog: back on the link, the drive hears no jog byte until the
+// operator presses again.
+TEST(MainWindow, ALostLinkEndsAHeldJog) {
+  AppFixture f(freshFolder("window"));
+  f.start();
+  f.window.click(C::Button53);
+  ASSERT_TRUE(untilPolled(f));
+  f.window.mouseDown(C::Button7);
+  f.drive.clearLog();
+  runTicks(f.k, 3);
+  ASSERT_EQ(jogBytes(f.drive), 3);
+
+  f.drive.setFault(sim::Fault::Silent);
+  for (int i = 0; i < 20 && f.k.link.linkPhase == LinkPhase::Poll; ++i) runTicks(f.k, 1);
+  runTicks(f.k, 1);  // the search starts
+  EXPECT_EQ(f.k.live.jogPlusHeld, 0);
+  EXPECT_FALSE(f.window.holds(C::Button7));
+  f.drive.setFault(sim::Fault::None);
+  ASSERT_TRUE(untilPolled(f));
+  f.drive.clearLog();
+  runTicks(f.k, 5);
+  EXPECT_EQ(jogBytes(f.drive), 0);
+  f.window.mouseDown(C::Button7);
+  runTicks(f.k, 2);
+  EXPECT_EQ(jogBytes(f.drive), 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/window_design.h"
 
 namespace kinexa {
@@ -163,6 +165,117 @@ TEST(WindowDesign, EveryControlIsFoundByItsName) {
   EXPECT_FALSE(w.state(ControlId::Timer1).enabled);
   EXPECT_EQ(w.state(ControlId::Timer1).interval, 100);
   EXPECT_FALSE(w.state(ControlId::Image12).visible);
+}
+
+// A window with a cover over a page control: the rules of the cover and of a held button.
+namespace cover {
+constexpr ControlId kForm = static_cast<ControlId>(0);
+constexpr ControlId kPages = static_cast<ControlId>(1);
+constexpr ControlId kFirst = static_cast<ControlId>(2);
+constexpr ControlId kSecond = static_cast<ControlId>(3);
+constexpr ControlId kJog = static_cast<ControlId>(4);
+constexpr ControlId kField = static_cast<ControlId>(5);
+constexpr ControlId kCover = static_cast<ControlId>(6);
+constexpr ControlId kOk = static_cast<ControlId>(7);
+
+const ControlSpec kDesign[] = {
+    {kForm, "Form1", ControlKind::Form, kForm, "", nullptr, {0, 0, 784, 562}},
+    {kPages,
+     "PageControl1",
+     ControlKind::PageControl,
+     kForm,
+     "",
+     nullptr,
+     {},
+     true,
+     true,
+     0,
+     {},
+     0},
+    {kFirst, "TabSheet1", ControlKind::TabSheet, kPages, "1", nullptr, {}},
+    {kSecond, "TabSheet2", ControlKind::TabSheet, kPages, "2", nullptr, {}},
+    {kJog, "Button6", ControlKind::Button, kFirst, "Tipp", nullptr, {}},
+    {kField, "Memo52", ControlKind::Memo, kFirst, "", nullptr, {}},
+    {kCover, "Panel1", ControlKind::Panel, kForm, "", nullptr, {0, 0, 784, 562}},
+    {kOk, "Button53", ControlKind::Button, kCover, "OK", nullptr, {}},
+};
+}  // namespace cover
+
+TEST(WindowModel, NoOperatorActionReachesAControlBehindTheCover) {
+  using namespace cover;
+  WindowModel w(kDesign);
+  int actions = 0;
+  int dismissed = 0;
+  for (ControlEvent event :
+       {ControlEvent::Click, ControlEvent::Change, ControlEvent::MouseDown, ControlEvent::MouseUp})
+    for (ControlId id : {kPages, kJog, kField}) w.bind(id, event, [&actions] { ++actions; });
+  w.bindKey(kField, [&actions](char&) { ++actions; });
+  w.bind(kOk, ControlEvent::Click, [&] {
+    ++dismissed;
+    w.setVisible(kCover, false);
+  });
+  w.setCover(kCover, kOk);
+  EXPECT_TRUE(w.covered());
+  EXPECT_TRUE(w.hasFocus(kOk));
+  EXPECT_FALSE(w.reachable(kJog));
+  EXPECT_TRUE(w.reachable(kOk));
+  // Shown disabled: the window's own controls outside the cover; the model's state stays.
+  EXPECT_FALSE(w.shownEnabled(kPages));
+  EXPECT_TRUE(w.shownEnabled(kJog));  // disabled with its page control
+  EXPECT_TRUE(w.shownEnabled(kOk));
+  EXPECT_TRUE(w.state(kPages).enabled);
+
+  w.click(kJog);
+  w.mouseDown(kJog);
+  w.mouseUp(kJog);
+  w.choose(kPages, 1);
+  w.typeText(kField, "5");
+  EXPECT_EQ(w.keyPress(kField, '5'), 0);
+  EXPECT_EQ(actions, 0);
+  EXPECT_EQ(w.state(kPages).itemIndex, 0);
+  EXPECT_EQ(w.state(kField).caption, "");
+
+  w.click(kOk);
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_FALSE(w.covered());
+  EXPECT_TRUE(w.shownEnabled(kPages));
+  w.click(kJog);
+  EXPECT_EQ(actions, 1);
+}
+
+TEST(WindowModel, AHoldEndsWithItsReleaseOrWheneverItIsLost) {
+  using namespace cover;
+  struct Case {
+    const char* what;
+    std::function<void(WindowModel&)> lose;
+  };
+  const Case cases[] = {
+      {"let go", [](WindowModel& w) { w.mouseUp(kJog); }},
+      {"lost", [](WindowModel& w) { w.holdLost(); }},
+      {"disabled", [](WindowModel& w) { w.setEnabled(kJog, false); }},
+      {"hidden", [](WindowModel& w) { w.setVisible(kJog, false); }},
+      {"its page off show", [](WindowModel& w) { w.setItemIndex(kPages, 1); }},
+      {"its page chosen away", [](WindowModel& w) { w.choose(kPages, 1); }},
+      {"its tab hidden", [](WindowModel& w) { w.setTabVisible(kFirst, false); }},
+      {"the cover shown", [](WindowModel& w) { w.setVisible(kCover, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowModel w(kDesign);
+    w.setCover(kCover, kOk);
+    w.setVisible(kCover, false);
+    int held = 0;
+    w.bind(kJog, ControlEvent::MouseDown, [&held] { ++held; });
+    w.bind(kJog, ControlEvent::MouseUp, [&held] { --held; });
+    w.mouseDown(kJog);
+    ASSERT_TRUE(w.holds(kJog));
+    c.lose(w);
+    EXPECT_EQ(held, 0);
+    EXPECT_FALSE(w.holds(kJog));
+    // Nothing more when nothing is held: a late release or loss ends nothing twice.
+    w.holdLost();
+    EXPECT_EQ(held, 0);
+  }
 }
 
 }  // namespace
