@@ -299,9 +299,12 @@ class QtProbe final : public contract::FrontEndProbe {
   std::unique_ptr<QWidget> other_;  // the window made active instead of ours
 };
 
-class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
+// The window on a simulated QM11 with a settings file of its own; `started` also builds it as
+// the program does (the start panel's wall, the tick schedule).
+template <typename Case>
+class QtWindowFixture : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
+  void open(bool started) {
     ASSERT_TRUE(dir_.isValid());
     frontend::Options options;
     options.simulate = "QM11";
@@ -309,6 +312,7 @@ class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
     const Status opened = frontend::openSession(options, session_);
     ASSERT_TRUE(opened.ok()) << opened.text;
     window_ = std::make_unique<MainWindow>(*session_.k);
+    if (started) window_->create();
     window_->show();
     window_->activateWindow();
     settle();
@@ -317,6 +321,11 @@ class QtContract : public ::testing::TestWithParam<contract::ContractCase> {
   QTemporaryDir dir_;
   frontend::Session session_;
   std::unique_ptr<MainWindow> window_;
+};
+
+class QtContract : public QtWindowFixture<contract::ContractCase> {
+ protected:
+  void SetUp() override { open(false); }
 };
 
 TEST_P(QtContract, Holds) {
@@ -328,28 +337,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, QtContract, ::testing::ValuesIn(contract::contra
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole window as the program makes it, against the simulated drive.
-class QtSessionContract : public ::testing::TestWithParam<contract::SessionCase> {
+class QtSessionContract : public QtWindowFixture<contract::SessionCase> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    frontend::Options options;
-    options.simulate = "QM11";
-    options.settingsFile = (dir_.path() + "/vtkx.ini").toStdString();
-    const Status opened = frontend::openSession(options, session_);
-    ASSERT_TRUE(opened.ok()) << opened.text;
-    window_ = std::make_unique<MainWindow>(*session_.k);
-    window_->create();
-    window_->show();
-    window_->activateWindow();
-    settle();
-  }
+  void SetUp() override { open(true); }
   void TearDown() override {
     if (window_) window_->close();
   }
-
-  QTemporaryDir dir_;
-  frontend::Session session_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_P(QtSessionContract, Holds) {

@@ -172,11 +172,15 @@ class Win32Probe final : public contract::FrontEndProbe {
   HWND other_ = nullptr;  // the window made active instead of ours
 };
 
-class Win32Contract : public ::testing::TestWithParam<contract::ContractCase> {
+// The window on a simulated QM11 with a settings file of its own; `started` also runs the
+// program's start (the start panel's wall, the tick schedule) as the program does.
+template <typename Case>
+class Win32WindowFixture : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
+  void open(bool started) {
     folder_ = std::filesystem::temp_directory_path() /
-              ("kinexa-contract-" + std::to_string(GetCurrentProcessId()));
+              ((started ? "kinexa-session-contract-" : "kinexa-contract-") +
+               std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
     frontend::Options options;
     options.simulate = "QM11";
@@ -186,6 +190,7 @@ class Win32Contract : public ::testing::TestWithParam<contract::ContractCase> {
     window_ = std::make_unique<MainWindow>(*session_.k);
     window_->setQuitOnClose(false);
     ASSERT_TRUE(window_->create());
+    if (started) window_->start();
     window_->show(SW_SHOW);
     SetForegroundWindow(window_->window());
     runMessagesFor(20);
@@ -203,6 +208,11 @@ class Win32Contract : public ::testing::TestWithParam<contract::ContractCase> {
   std::unique_ptr<MainWindow> window_;
 };
 
+class Win32Contract : public Win32WindowFixture<contract::ContractCase> {
+ protected:
+  void SetUp() override { open(false); }
+};
+
 TEST_P(Win32Contract, Holds) {
   Win32Probe probe(*window_);
   GetParam().run(*session_.window, probe);
@@ -212,36 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Win32Contract, ::testing::ValuesIn(contract::con
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole window as the program makes it, against the simulated drive.
-class Win32SessionContract : public ::testing::TestWithParam<contract::SessionCase> {
+class Win32SessionContract : public Win32WindowFixture<contract::SessionCase> {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kinexa-session-contract-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::create_directories(folder_);
-    frontend::Options options;
-    options.simulate = "QM11";
-    options.settingsFile = (folder_ / "vtkx.ini").string();
-    const Status opened = frontend::openSession(options, session_);
-    ASSERT_TRUE(opened.ok()) << opened.text;
-    window_ = std::make_unique<MainWindow>(*session_.k);
-    window_->setQuitOnClose(false);
-    ASSERT_TRUE(window_->create());
-    window_->start();
-    window_->show(SW_SHOW);
-    SetForegroundWindow(window_->window());
-    runMessagesFor(20);
-  }
-  void TearDown() override {
-    if (window_) window_->close();
-    window_.reset();
-    runMessagesFor(0);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  std::filesystem::path folder_;
-  frontend::Session session_;
-  std::unique_ptr<MainWindow> window_;
+  void SetUp() override { open(true); }
 };
 
 TEST_P(Win32SessionContract, Holds) {
