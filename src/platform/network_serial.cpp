@@ -18,6 +18,12 @@ namespace {
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kNegotiationTimeoutMs = 2000;
 constexpr int kWriteStallMs = 1000;
+// A drive sends no more than one reply at a time, a few hundred bytes; a server that sends
+// more is flooding the line. One call takes at most kPumpBytes from the socket, so a wait's
+// deadline is checked between reads at any rate, and the queue keeps only the newest
+// kKeptBytes: what lies before them is discarded as a purge would.
+constexpr int kPumpBytes = 16 * 1024;
+constexpr std::size_t kKeptBytes = 4096;
 
 int pollMs(std::int64_t remainingUs) {
   return static_cast<int>(std::clamp<std::int64_t>((remainingUs + 999) / 1000, 0, INT_MAX));
@@ -61,9 +67,11 @@ class NetworkSerialDevice final : public SerialDevice {
   int fail(int code, std::string text);
   int connectTo(const NetworkPort& port);
   int negotiate(const LineSettings& settings);
-  // Moves what the socket holds into the queue without blocking; false once the connection
-  // is gone.
+  // Moves what the socket holds into the queue without blocking, at most kPumpBytes a call;
+  // false once the connection is gone.
   bool pump();
+  // Appends serial data to the queue, keeping its newest kKeptBytes.
+  void keep(const rfc2217::Bytes& data);
   bool sendAll(const rfc2217::Bytes& bytes);
   void control(std::uint8_t value);
   void lost(const std::string& why);
@@ -81,7 +89,8 @@ class NetworkSerialDevice final : public SerialDevice {
   Clock& clock_;
   SocketHandle socket_ = kNoSocket;
   bool telnet_ = false;
-  bool connected_ = false;  // false once the server closed or the socket failed
+  bool connected_ = false;   // false once the server closed or the socket failed
+  bool negotiated_ = false;  // the line is set up: what arrives now is the drive's
   std::string endpoint_;
   rfc2217::Client codec_;
   std::deque<std::uint8_t> queue_;
@@ -108,6 +117,7 @@ int NetworkSerialDevice::open(const std::string& path, const LineSettings& setti
   codec_ = rfc2217::Client{};
   queue_.clear();
   serverText_.clear();
+  negotiated_ = false;
   lineNote_.clear();
   if (const int result = connectTo(port); result != 0) return result;
   connected_ = true;
@@ -118,6 +128,7 @@ int NetworkSerialDevice::open(const std::string& path, const LineSettings& setti
   } else {
     lineNote_ = kRawTcpLineText;
   }
+  negotiated_ = true;
   queue_.clear();  // as a local port discards both queues at open
   drain_ = LineDrain{
       rate, 1 + settings.dataBits + (settings.parity == Parity::None ? 0 : 1) + settings.stopBits};
@@ -154,12 +165,7 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
   // Waits for the server until `done` holds, the server goes or the time is up.
   const auto waitFor = [&](auto done) {
     for (;;) {
-      const std::size_t before = queue_.size();
       const bool open = pump();
-      if (queue_.size() > before && serverText_.size() < 80) {
-        serverText_.insert(serverText_.end(), queue_.begin() + static_cast<long>(before),
-                           queue_.end());
-      }
       if (done()) return 0;
       if (!open) return fail(-ECONNRESET, closedText());
       const std::int64_t nowUs = clock_.nowUs();
@@ -236,7 +242,7 @@ void NetworkSerialDevice::lost(const std::string& why) {
 bool NetworkSerialDevice::pump() {
   if (socket_ == kNoSocket || !connected_) return false;
   std::uint8_t buffer[4096];
-  for (;;) {
+  for (int taken = 0; taken < kPumpBytes;) {
     std::string why;
     const int got = receiveSome(socket_, buffer, sizeof buffer, why);
     if (got == 0) return true;
@@ -245,6 +251,7 @@ bool NetworkSerialDevice::pump() {
                        : "the connection to " + endpoint_ + " failed: " + why);
       return false;
     }
+    taken += got;
     quickAck();
     rfc2217::Bytes data;
     rfc2217::Bytes reply;
@@ -253,9 +260,23 @@ bool NetworkSerialDevice::pump() {
     } else {
       data.assign(buffer, buffer + got);
     }
-    queue_.insert(queue_.end(), data.begin(), data.end());
+    keep(data);
     if (!reply.empty()) sendAll(reply);
   }
+  return true;
+}
+
+void NetworkSerialDevice::keep(const rfc2217::Bytes& data) {
+  if (!negotiated_ && serverText_.size() < 80)
+    serverText_.insert(serverText_.end(), data.begin(),
+                       data.begin() + static_cast<long>(std::min<std::size_t>(data.size(), 80)));
+  if (data.size() >= kKeptBytes) {
+    queue_.assign(data.end() - static_cast<long>(kKeptBytes), data.end());
+    return;
+  }
+  queue_.insert(queue_.end(), data.begin(), data.end());
+  if (queue_.size() > kKeptBytes)
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(queue_.size() - kKeptBytes));
 }
 
 bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {

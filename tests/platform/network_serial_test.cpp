@@ -267,6 +267,55 @@ TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
   EXPECT_EQ(heard, command);
 }
 
+// Sends bytes without end, as fast as the connection takes them, until `stop`.
+void flood(SocketHandle fd, const std::atomic<bool>& stop) {
+  const Bytes chunk(8192, 'x');
+  std::string why;
+  while (!stop) {
+    const int put = sendSome(fd, chunk.data(), static_cast<int>(chunk.size()), why);
+    if (put < 0) return;
+    if (put == 0) waitWritable(fd, 50);
+  }
+}
+
+TEST(NetworkSerial, AServerThatFloodsTheLineNeitherHoldsAWaitNorFillsTheMemory) {
+  for (const char* scheme : {"rfc2217", "tcp"}) {
+    SCOPED_TRACE(scheme);
+    std::atomic<bool> stop{false};
+    ComPortServer server;
+    // The line is set up as asked; after the purges the server streams at loopback speed.
+    server.afterAnswer = [&](SocketHandle fd, std::uint8_t code) {
+      if (code == kPurgeData && server.commands.back().back() == kPurgeTransmit) flood(fd, stop);
+    };
+    LoopbackServer loopback([&](SocketHandle fd) {
+      if (std::string(scheme) == "tcp")
+        flood(fd, stop);
+      else
+        server.serve(fd);
+    });
+    RealClock clock;
+    auto device = makeSystemSerialDevice(clock);
+    ASSERT_EQ(device->open(loopback.url(scheme), {9600, Parity::None, 8, 1}), 0)
+        << device->lastError();
+    for (int round = 0; round < 3; ++round) {
+      const std::int64_t startUs = clock.nowUs();
+      EXPECT_FALSE(device->waitForBytes(1 << 24, 300)) << "16 MiB kept";
+      EXPECT_LT(clock.nowUs() - startUs, 800'000) << "the wait ended long after its deadline";
+      const std::int64_t countStartUs = clock.nowUs();
+      const int queued = device->queuedCount();
+      EXPECT_LT(clock.nowUs() - countStartUs, 100'000) << "counting the bytes took long";
+      // A drive's reply is a few hundred bytes: keeping more than 64 KiB helps nobody.
+      EXPECT_GT(queued, 0);
+      EXPECT_LE(queued, 65536);
+    }
+    std::uint8_t got[256];
+    EXPECT_GT(device->read(got, sizeof got), 0);
+    stop = true;
+    server.done = true;
+    device->close();
+  }
+}
+
 TEST(NetworkSerial, FailedOpensSayWhy) {
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
