@@ -4,9 +4,6 @@ namespace kinexa::rfc2217 {
 
 namespace {
 
-// A subnegotiation larger than this is no COM-PORT answer; it is dropped, not buffered.
-constexpr std::size_t kMaxSubnegotiation = 64;
-
 Bytes command(std::uint8_t code, const Bytes& value) {
   Bytes out = {kIac, kSb, kComPort, code};
   const Bytes escaped = escapeData(value.data(), static_cast<int>(value.size()));
@@ -70,18 +67,7 @@ void Client::receive(const std::uint8_t* bytes, int size, Bytes& data, Bytes& re
         }
         break;
       case State::Iac:
-        if (b == kIac) {
-          data.push_back(kIac);
-          state_ = State::Data;
-        } else if (b == kDo || b == kDont || b == kWill || b == kWont) {
-          verb_ = b;
-          state_ = State::Verb;
-        } else if (b == kSb) {
-          sub_.clear();
-          state_ = State::Sub;
-        } else {
-          state_ = State::Data;  // NOP, GA, AYT and the like carry nothing for the line
-        }
+        afterIac(b, data);
         break;
       case State::Verb:
         negotiate(verb_, b, reply);
@@ -90,21 +76,49 @@ void Client::receive(const std::uint8_t* bytes, int size, Bytes& data, Bytes& re
       case State::Sub:
         if (b == kIac) {
           state_ = State::SubIac;
-        } else if (sub_.size() < kMaxSubnegotiation) {
-          sub_.push_back(b);
+        } else {
+          keepInSubnegotiation(b);
         }
         break;
       case State::SubIac:
         if (b == kIac) {
-          if (sub_.size() < kMaxSubnegotiation) sub_.push_back(kIac);
+          keepInSubnegotiation(kIac);
           state_ = State::Sub;
-        } else {
-          // IAC SE ends it; any other command after IAC ends it too, as a broken one.
-          if (b == kSe) subnegotiation();
+        } else if (b == kSe) {
+          if (!subOverflowed_) subnegotiation();
           state_ = State::Data;
+        } else {
+          // Any other command breaks the subnegotiation off: what it held is dropped, and the
+          // command counts as it would outside, so that a WILL or DO in it is answered and
+          // its option byte never reaches the serial data.
+          afterIac(b, data);
         }
         break;
     }
+  }
+}
+
+void Client::afterIac(std::uint8_t b, Bytes& data) {
+  if (b == kIac) {
+    data.push_back(kIac);
+    state_ = State::Data;
+  } else if (b == kDo || b == kDont || b == kWill || b == kWont) {
+    verb_ = b;
+    state_ = State::Verb;
+  } else if (b == kSb) {
+    sub_.clear();
+    subOverflowed_ = false;
+    state_ = State::Sub;
+  } else {
+    state_ = State::Data;  // NOP, GA, AYT, a stray SE and the like carry nothing for the line
+  }
+}
+
+void Client::keepInSubnegotiation(std::uint8_t b) {
+  if (sub_.size() < kMaxSubnegotiation) {
+    sub_.push_back(b);
+  } else {
+    subOverflowed_ = true;
   }
 }
 
@@ -125,16 +139,16 @@ void Client::subnegotiation() {
   if (sub_.size() < 2 || sub_[0] != kComPort) return;
   const std::uint8_t code = sub_[1];
   const Bytes value(sub_.begin() + 2, sub_.end());
-  if (value.empty()) return;
+  // Every answer kept here carries a rate of four bytes or a value of one; another length is
+  // a broken answer, and nothing is taken from it.
+  if (value.size() != (code == kServerOffset + kSetBaudRate ? 4u : 1u)) return;
   switch (code) {
-    case kServerOffset + kSetBaudRate:
-      if (value.size() == 4) {
-        const std::uint32_t rate = (std::uint32_t{value[0]} << 24) |
-                                   (std::uint32_t{value[1]} << 16) |
-                                   (std::uint32_t{value[2]} << 8) | value[3];
-        if (rate <= 10'000'000) confirmed_.baudRate = static_cast<int>(rate);
-      }
+    case kServerOffset + kSetBaudRate: {
+      const std::uint32_t rate = (std::uint32_t{value[0]} << 24) | (std::uint32_t{value[1]} << 16) |
+                                 (std::uint32_t{value[2]} << 8) | value[3];
+      if (rate <= 10'000'000) confirmed_.baudRate = static_cast<int>(rate);
       break;
+    }
     case kServerOffset + kSetDataSize:
       confirmed_.dataBits = value[0];
       break;

@@ -3,6 +3,7 @@
 // that every negotiation can be checked without a socket; the device in posix/ moves the bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,6 +50,9 @@ struct Confirmed {
   std::optional<int> stopBits;  // 1 or 2; 1.5 (3 on the wire) reads as 0
 };
 
+// A subnegotiation longer than this is no COM-PORT answer: it is dropped, not kept.
+inline constexpr std::size_t kMaxSubnegotiation = 64;
+
 // `data` with every 0xFF doubled, as telnet carries it.
 Bytes escapeData(const std::uint8_t* data, int size);
 
@@ -64,7 +68,8 @@ class Client {
 
   // Takes bytes from the server: the serial data, unescaped, goes to `data`; the answers the
   // client owes (refusals of options it does not know) to `reply`. Sequences split across
-  // calls are kept until they are whole.
+  // calls are kept until they are whole. A subnegotiation that another command breaks off is
+  // dropped, and that command is taken as it is outside one.
   void receive(const std::uint8_t* bytes, int size, Bytes& data, Bytes& reply);
 
   const Confirmed& confirmed() const { return confirmed_; }
@@ -73,15 +78,21 @@ class Client {
   bool comPortRefused() const { return comPortRefused_; }
   // Forgets what was confirmed, before the line is set anew.
   void clearConfirmed() { confirmed_ = {}; }
+  // The bytes kept of a subnegotiation not yet ended; never more than kMaxSubnegotiation.
+  std::size_t heldBytes() const { return sub_.size(); }
 
  private:
   enum class State { Data, Iac, Verb, Sub, SubIac };
+  // The byte after an IAC, in the data or inside a subnegotiation.
+  void afterIac(std::uint8_t b, Bytes& data);
   void negotiate(std::uint8_t verb, std::uint8_t option, Bytes& reply);
+  void keepInSubnegotiation(std::uint8_t b);
   void subnegotiation();
 
   State state_ = State::Data;
   std::uint8_t verb_ = 0;
   Bytes sub_;
+  bool subOverflowed_ = false;
   Confirmed confirmed_;
   bool comPortAccepted_ = false;
   bool comPortRefused_ = false;

@@ -1,6 +1,8 @@
 // The telnet codec of network ports, byte for byte, and the checks on a port's URL.
 #include "platform/rfc2217.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,7 @@ TEST(Rfc2217Codec, RefusesUnknownOptionsOnceAndPassesOtherCommandsHarmlessly) {
       {{I, kSb, 44, 103, 4, I, kSe, 'e'}, {'e'}, {}},
       // A COM-PORT answer with a wrong length or an unknown code changes nothing.
       {{I, kSb, 44, 101, 1, I, kSe, I, kSb, 44, 199, 5, I, kSe, 'd'}, {'d'}, {}},
+      {{I, kSb, 44, 103, 3, 1, I, kSe, I, kSb, 44, 102, I, kSe, 'd'}, {'d'}, {}},
   };
   for (const auto& c : cases) {
     Client client;
@@ -115,6 +118,102 @@ TEST(Rfc2217Codec, RefusesUnknownOptionsOnceAndPassesOtherCommandsHarmlessly) {
   const Bytes dont = {I, kDont, 44};
   client.receive(dont.data(), 3, data, reply);
   EXPECT_TRUE(client.comPortRefused());
+  EXPECT_TRUE(reply.empty());
+}
+
+// A subnegotiation ends with IAC SE; any other command breaks it off. What it held is
+// dropped, and the command counts as it does outside one: its option byte is no serial data,
+// and a WILL or DO of an option the client does not know is refused.
+TEST(Rfc2217Codec, ACommandBreaksASubnegotiationOffAndIsAnsweredAsOutsideOne) {
+  const Bytes overlong = [] {
+    Bytes bytes = {I, kSb, 44, 104};
+    bytes.insert(bytes.end(), 200, 'x');
+    bytes.insert(bytes.end(), {I, 241, 'y'});
+    return bytes;
+  }();
+  const struct {
+    const char* what;
+    Bytes server;
+    Bytes data;
+    Bytes reply;
+    std::optional<int> baudRate;
+    std::optional<int> dataBits;
+  } cases[] = {
+      {"IAC WILL inside SB",
+       {'a', I, kSb, 44, 101, 0, 0, 0x25, 0x80, I, kWill, 1, 'b'},
+       {'a', 'b'},
+       {I, kDont, 1},
+       {},
+       {}},
+      {"IAC DO inside SB", {I, kSb, 44, 102, 8, I, kDo, 24, 'b'}, {'b'}, {I, kWont, 24}, {}, {}},
+      {"IAC WONT inside SB, then a whole answer",
+       {I, kSb, 44, 102, I, kWont, 1, 'b', I, kSb, 44, 102, 7, I, kSe, 'c'},
+       {'b', 'c'},
+       {},
+       {},
+       7},
+      {"IAC IAC inside SB is a byte of it: rate 00 01 FF FF",
+       {I, kSb, 44, 101, 0, 1, I, I, I, I, I, kSe, 'b'},
+       {'b'},
+       {},
+       131071,
+       {}},
+      {"IAC SB inside SB begins a new one",
+       {I, kSb, 44, 101, 0, I, kSb, 44, 102, 7, I, kSe, 'b'},
+       {'b'},
+       {},
+       {},
+       7},
+      // What follows an unended SB belongs to it, never to the serial data (nor is it kept
+      // past the limit); the server's next command ends it.
+      {"SB never ended, followed by data",
+       {I, kSb, 44, 101, 0, 0, 0x25, 0x80, 'a', 'b'},
+       {},
+       {},
+       {},
+       {}},
+      {"SB never ended, held no further than its limit, broken off by a NOP",
+       overlong,
+       {'y'},
+       {},
+       {},
+       {}},
+      {"an overlong answer ended with IAC SE is dropped whole",
+       [&] {
+         Bytes bytes = overlong;
+         bytes.resize(bytes.size() - 3);
+         bytes.insert(bytes.end(), {I, kSe, 'y'});
+         return bytes;
+       }(),
+       {'y'},
+       {},
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    // Whole and byte by byte: the same.
+    for (const int step : {static_cast<int>(c.server.size()), 1}) {
+      Client client;
+      Bytes data, reply;
+      for (std::size_t at = 0; at < c.server.size(); at += static_cast<std::size_t>(step)) {
+        const int size = std::min<int>(step, static_cast<int>(c.server.size() - at));
+        client.receive(c.server.data() + at, size, data, reply);
+        EXPECT_LE(client.heldBytes(), kMaxSubnegotiation) << c.what;
+      }
+      EXPECT_EQ(data, c.data) << c.what << ", step " << step;
+      EXPECT_EQ(reply, c.reply) << c.what << ", step " << step;
+      EXPECT_EQ(client.confirmed().baudRate, c.baudRate) << c.what << ", step " << step;
+      EXPECT_EQ(client.confirmed().dataBits, c.dataBits) << c.what << ", step " << step;
+      EXPECT_FALSE(client.confirmed().stopBits.has_value()) << c.what << ", step " << step;
+    }
+  }
+  // The COM-PORT-OPTION accepted inside a broken-off subnegotiation counts.
+  Client client;
+  Bytes data, reply;
+  const Bytes server = {I, kSb, 44, 101, I, kDo, 44, 'b'};
+  client.receive(server.data(), static_cast<int>(server.size()), data, reply);
+  EXPECT_TRUE(client.comPortAccepted());
+  EXPECT_EQ(data, Bytes{'b'});
   EXPECT_TRUE(reply.empty());
 }
 
