@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "frontend/options.h"
+#include "frontend/ports_file.h"
 #include "frontend/session.h"
 #include "kinexa_version.h"
 #include "platform/network_port.h"
@@ -206,7 +207,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   if (command == "compare") return cli::runCompare(c.machine);
   // A port that names no serial device would only be searched until the time-out.
   for (const std::string& mapping : c.comMappings) {
-    if (Status refused = describeSerialPath(mapping.substr(2)); !refused.ok())
+    if (Status refused = frontend::checkPortPath(mapping.substr(2)); !refused.ok())
       return cli::usageError("--com " + mapping.substr(0, 2) +
                              escapeControls(shownPortPath(mapping.substr(2))) + ": " +
                              refused.text);
@@ -217,7 +218,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
                                   c.machine);
   const std::string& searched = k.port.comDevices[k.settings.comPortIndex];
   if (c.options.simulate.empty()) {
-    if (Status refused = describeSerialPath(searched); !refused.ok())
+    if (Status refused = frontend::checkPortPath(searched); !refused.ok())
       return cli::usageError(comPortName(k.settings.comPortIndex) + " (" +
                              escapeControls(shownPortPath(searched)) + "): " + refused.text);
   }

@@ -1,9 +1,12 @@
 #include "frontend/ports_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/network_port.h"
+#include "platform/shown_text.h"
 #include "platform/system_serial.h"
 #include "platform/user_folders.h"
 
@@ -22,7 +25,30 @@ std::string trimmed(const std::string& text) {
 // A file of more than this is no ports file.
 constexpr std::size_t kMaxPortsFileBytes = 64 * 1024;
 
+// The scheme of "SCHEME://...", as URLs spell it (a letter, then letters, digits, + - .);
+// empty when `path` has none.
+std::string urlScheme(const std::string& path) {
+  const std::size_t end = path.find("://");
+  if (end == std::string::npos || end == 0) return {};
+  if (!std::isalpha(static_cast<unsigned char>(path[0]))) return {};
+  for (std::size_t i = 1; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return path.substr(0, end);
+}
+
 }  // namespace
+
+Status checkPortPath(const std::string& path) {
+  if (!isNetworkPortPath(path)) {
+    if (const std::string scheme = urlScheme(path); !scheme.empty())
+      return failed("unknown address scheme \"" + escapeControls(scheme) +
+                        "\" (network ports are rfc2217://HOST:PORT or tcp://HOST:PORT)",
+                    -EINVAL);
+  }
+  return describeSerialPath(path);
+}
 
 std::string defaultPortsFilePath() {
   return userConfigFolder() + "/kinexa/ports";
@@ -49,18 +75,32 @@ Status parsePortsFile(const std::string& text, std::array<std::string, kComPortC
       return bad("wants a COM number from 1 to 9");
     const std::string path = trimmed(line.substr(equals + 1));
     if (path.empty()) return bad("names no device");
-    if (Status refused = describeSerialPath(path); !refused.ok()) return bad(refused.text);
+    if (Status refused = checkPortPath(path); !refused.ok()) return bad(refused.text);
     read[digits[0] - '1'] = path;
   }
   devices = read;
   return okStatus();
 }
 
-Status readPortsFile(const std::string& path, std::array<std::string, kComPortCount>& devices) {
+Status readPortsFile(const std::string& path, std::array<std::string, kComPortCount>& devices,
+                     std::string& note) {
+  note.clear();
   std::vector<std::uint8_t> bytes;
-  const Status status = readFileStart(path, kMaxPortsFileBytes, bytes);
+  // One byte more than the limit tells a file at the limit from a longer one.
+  const Status status = readFileStart(path, kMaxPortsFileBytes + 1, bytes);
   if (status.code == kFileAbsent) return okStatus();
-  if (!status.ok()) return failed(path + ": " + status.text);
+  if (!status.ok()) {
+    const std::string folder = folderOfPath(path);
+    if (!folderCanBeSearched(folder)) {
+      note = escapeControls(folder) +
+             ": this user may not look into the folder, so no ports file is read from it";
+      return okStatus();
+    }
+    return status;  // its text names the file
+  }
+  if (bytes.size() > kMaxPortsFileBytes)
+    return failed(escapeControls(path) + ": larger than " + std::to_string(kMaxPortsFileBytes) +
+                  " bytes, too large for a ports file; nothing of it is used");
   const Status parsed = parsePortsFile(std::string(bytes.begin(), bytes.end()), devices);
   return parsed.ok() ? parsed : failed(path + ", " + parsed.text);
 }

@@ -37,7 +37,9 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   // goes before both.
   const std::string portsFile =
       options.portsFile.empty() ? defaultPortsFilePath() : options.portsFile;
-  if (Status read = readPortsFile(portsFile, comDevices); !read.ok()) return read;
+  std::string portsNote;
+  if (Status read = readPortsFile(portsFile, comDevices, portsNote); !read.ok()) return read;
+  if (!portsNote.empty()) std::fprintf(stderr, "%s: %s\n", session.programName, portsNote.c_str());
   for (std::size_t i = 0; i < comDevices.size(); ++i)
     if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
 

@@ -64,4 +64,12 @@ Status makeWritableFolder(const std::string& path) {
   return okStatus();
 }
 
+bool folderCanBeSearched(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // "FOLDER/." is looked up through the folder itself, so it needs the right to search it.
+  const fs::file_status status = fs::status(fs::path(folder) / ".", error);
+  return !error && status.type() == fs::file_type::directory;
+}
+
 }  // namespace kinexa

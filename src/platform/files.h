@@ -77,6 +77,10 @@ Status openAppendLog(const std::string& path, std::FILE*& file);
 // work whose files would go there, so that the work is not done for nothing.
 Status makeWritableFolder(const std::string& path);
 
+// Whether `folder` is a folder whose names this user may look up (search permission): if not,
+// whether a file stands in it cannot be known.
+bool folderCanBeSearched(const std::string& folder);
+
 // The folder part of `path` as this system separates it: "." for a bare name, the root itself
 // for a name in the root.
 std::string folderOfPath(const std::string& path);

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/files.h"
+
 #include "files/files_fixture.h"
 #include "frontend/session.h"
 
@@ -27,6 +35,9 @@ TEST(PortsFile, TakesComLinesAndRefusesOthersWithTheirLineNumber) {
       {"COM 2 =\n", nullptr, "line 1: names no device"},
       {"COM 2 = rfc2217://h:99999\n", nullptr, "line 1: the port must be a number from 1 to 65535"},
       {"COM 2 = /dev/null\n", nullptr, "line 1: not a serial device"},
+      {"COM 2 = telnet://10.0.0.7:23\n", nullptr,
+       "line 1: unknown address scheme \"telnet\" (network ports are rfc2217://HOST:PORT or "
+       "tcp://HOST:PORT)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -77,5 +88,120 @@ TEST(PortsFile, ASessionOffersItsPortsBehindTheCommandLineAndDescribesThem) {
 }
 
 #endif  // _WIN32
+
+// How often `part` stands in `text`.
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(PortsFile, AFileOverItsLimitIsRefusedWholeWithItsNameNeverCut) {
+  const std::string folder = test::freshFolder("ports-file-size");
+  const std::string line = "COM1 = /dev/ttyS10\n";
+  const struct {
+    std::size_t size;  // the whole file, ending with `line`
+    bool taken;
+  } cases[] = {{64 * 1024, true}, {64 * 1024 + 1, false}, {65540, false}, {200000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string path = folder + "/ports-" + std::to_string(c.size);
+    test::writeBytes(path, bytesOf(std::string(c.size - line.size(), '\n') + line));
+    std::array<std::string, kComPortCount> devices{};
+    devices[0] = "/dev/before";
+    std::string note;
+    const Status read = readPortsFile(path, devices, note);
+    EXPECT_TRUE(note.empty());
+    if (c.taken) {
+      EXPECT_TRUE(read.ok()) << read.text;
+      EXPECT_EQ(devices[0], "/dev/ttyS10");
+    } else {
+      EXPECT_FALSE(read.ok());
+      EXPECT_EQ(read.text, path +
+                               ": larger than 65536 bytes, too large for a ports file; "
+                               "nothing of it is used");
+      EXPECT_EQ(devices[0], "/dev/before") << "no line of it is taken, cut or whole";
+    }
+  }
+}
+
+#ifndef _WIN32
+// A failure names the file once; a folder that cannot be looked into hides whether a ports
+// file is there, and the start goes on without one.
+TEST(PortsFile, AFileThatCannotBeReadIsNamedOnceAndAFolderThatCannotBeSearchedIsPassed) {
+  const std::string folder = test::freshFolder("ports-file-access");
+  const std::string plain = folder + "/plain";
+  test::writeBytes(plain, bytesOf("not a folder"));
+  const std::string closedFolder = folder + "/closed";
+  std::filesystem::create_directory(closedFolder);
+  const std::string unreadable = folder + "/unreadable";
+  test::writeBytes(unreadable, bytesOf("COM 1 = /dev/ttyS3\n"));
+  std::filesystem::create_directory(folder + "/ports-folder");
+  const bool root = ::geteuid() == 0;  // root reads and searches every folder
+  const struct {
+    std::string path;
+    bool started;
+    const char* note;   // part of the note, when the start goes on with one
+    const char* error;  // the failure's text after the path
+    bool asRoot;        // the case holds when the tests run as root
+  } cases[] = {
+      {plain + "/ports", true, "this user may not look into the folder", "", true},
+      {closedFolder + "/ports", true, "this user may not look into the folder", "", false},
+      {unreadable, false, "", ": Permission denied", false},
+      {folder + "/ports-folder", false, "", ": is a directory, not a regular file", true},
+  };
+  ::chmod(closedFolder.c_str(), 0);
+  ::chmod(unreadable.c_str(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (root && !c.asRoot) continue;
+    std::array<std::string, kComPortCount> devices{};
+    std::string note;
+    const Status read = readPortsFile(c.path, devices, note);
+    if (c.started) {
+      EXPECT_TRUE(read.ok()) << read.text;
+      EXPECT_NE(note.find(c.note), std::string::npos) << note;
+      EXPECT_NE(note.find(folderOfPath(c.path)), std::string::npos) << note;
+    } else {
+      EXPECT_EQ(read.text, c.path + c.error);
+      EXPECT_EQ(countOf(read.text, c.path), 1);
+      EXPECT_TRUE(note.empty());
+    }
+  }
+  ::chmod(closedFolder.c_str(), 0755);
+  ::chmod(unreadable.c_str(), 0644);
+}
+#endif  // _WIN32
+
+TEST(PortsFile, AnAddressOfAnUnknownSchemeIsRefusedAndAPathThatNamesNothingYetIsNot) {
+  const struct {
+    const char* path;
+    const char* refusal;  // nullptr: may be searched
+  } cases[] = {
+      {"telnet://10.0.0.7:23", "unknown address scheme \"telnet\""},
+      {"ssh+tty://box:22", "unknown address scheme \"ssh+tty\""},
+      {"/dev/kinexa-not-plugged-in", nullptr},
+      {"/dev/serial/by-id/usb-FTDI://odd-name", nullptr},
+#ifndef _WIN32
+      {"tcp://10.0.0.7:4001", nullptr},
+      {"rfc2217://10.0.0.7:4001", nullptr},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Status checked = checkPortPath(c.path);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(checked.ok()) << checked.text;
+    } else {
+      EXPECT_EQ(checked.text.rfind(c.refusal, 0), 0u) << checked.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kinexa::frontend
