@@ -183,14 +183,18 @@ int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   return kExitOk;
 }
 
+// Asks on the terminal; true only for a typed yes. Ctrl-C, Ctrl-\ or a kill while the question
+// waits ends it at once (interrupted is then set), as does the end of the input.
 bool askToOverwrite(const Kinexa& k, const std::string& path) {
   std::fprintf(stderr, "Overwrite the motor parameters of the %s on %s with %s? [y/N] ",
                modelName(k.link.modelCode), portText(k).c_str(), escapeControls(path).c_str());
   std::fflush(stderr);
-  char answer[64] = {};
-  if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
-  return std::strcmp(answer, "y\n") == 0 || std::strcmp(answer, "Y\n") == 0 ||
-         std::strcmp(answer, "yes\n") == 0 || std::strcmp(answer, "YES\n") == 0;
+  std::string answer;
+  const AnswerRead read = readAnswerLine(answer);
+  // The terminal shows "^C" after the question: the next message on a line of its own.
+  if (read != AnswerRead::Line) std::fputc('\n', stderr);
+  if (read != AnswerRead::Line || interrupted != 0) return false;
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
 }
 
 const char* answerText(WriteAnswer answer) {
@@ -299,7 +303,7 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   stopParameterLoad(k);
   closeMainWindow(k);
   const WriteSummary summary = summarize(outcomes);
-  if (interrupted != 0) {
+  if (interrupted != 0 && summary.total < planned) {
     if (summary.total == 0) {
       std::fprintf(stderr, "kinexa-cli: interrupted; nothing was written\n");
     } else {
@@ -319,11 +323,16 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     std::fprintf(stderr, "kinexa-cli: %s during the load\n", runner.lostText().c_str());
     return kExitFailed;
   }
-  if (counted > 0) {
+  if (counted > 0)
     std::fprintf(stderr, "kinexa-cli: the drive did not take %d of the file's values\n", counted);
-    return kExitFailed;
+  // The stop came once the last write had been answered: nothing of the file was left out.
+  if (interrupted != 0) {
+    std::fprintf(stderr,
+                 "kinexa-cli: interrupted after the last write: all %d commands of %s went out\n",
+                 planned, escapeControls(path).c_str());
+    return kExitInterrupted;
   }
-  return kExitOk;
+  return counted > 0 ? kExitFailed : kExitOk;
 }
 
 int runShow(Kinexa& k, const FileOptions& options) {

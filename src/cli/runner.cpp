@@ -13,11 +13,11 @@
 
 namespace kinexa::cli {
 
-volatile std::sig_atomic_t interrupted = 0;
+std::atomic<int> interrupted{0};
 
 namespace {
 void onSignal(int) {
-  interrupted = 1;
+  interrupted.store(1);
 }
 
 std::string portText(const Kinexa& k) {

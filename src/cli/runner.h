@@ -2,7 +2,7 @@
 // stderr, the reports of ports that cannot be opened, and what became of the link.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,8 +22,10 @@ constexpr int kExitInterrupted = 130;
 constexpr double kDiagnosisRoundSeconds = 10;
 
 // Set on a stop request (Ctrl-C, a kill, a closed terminal or console window); every wait of
-// the command line ends on it.
-extern volatile std::sig_atomic_t interrupted;
+// the command line ends on it. Written in a signal handler and read by every port's thread
+// (scan, backup): an atomic, lock-free so that the handler may write it.
+extern std::atomic<int> interrupted;
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may set the stop flag");
 // Catches the stop requests (catchStopRequests()); a closed output shows as a failed write
 // (EPIPE), not as SIGPIPE, so that the commands can close the port on their way out.
 void catchSignals();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kinexa {
 
@@ -10,8 +11,22 @@ namespace kinexa {
 // key (Ctrl-\ on POSIX: SIGQUIT, no core dump), a kill (SIGTERM), a closed terminal or console
 // window (SIGHUP on POSIX, where it stays ignored under nohup; the close, log-off and shut-down
 // events on Windows). It runs in a signal handler or on another thread, so it may only set a
-// flag. A closed output then shows as a failed write, never as SIGPIPE.
+// lock-free atomic flag; errno is kept for the code it interrupted. A closed output then shows
+// as a failed write, never as SIGPIPE.
 void catchStopRequests(void (*handler)(int));
+
+// How a question at the terminal ended.
+enum class AnswerRead {
+  Line,     // a line was typed and ended with Enter
+  End,      // the input ended (or broke) before a whole line
+  Stopped,  // a stop request came (catchStopRequests()), now or since it was caught
+};
+
+// Waits for the operator's answer to a question: one line typed at the terminal, without its
+// line end (its first kMaxAnswerBytes bytes kept). A stop request ends the wait at once, so
+// that Ctrl-C, Ctrl-\ or a kill at a question ends the command like anywhere else.
+constexpr std::size_t kMaxAnswerBytes = 64;
+AnswerRead readAnswerLine(std::string& line);
 
 // True when standard input is a terminal (a question can be answered), false for a pipe, a
 // file or nothing at all.

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -40,35 +42,97 @@ bool keyWaiting(HANDLE input) {
 constexpr DWORD kPipeLookMs = 10;
 
 // The handler of catchStopRequests(); the console calls onConsoleEvent on a thread of its own.
+// Set once, before any other thread runs.
 void (*stopHandler)(int) = nullptr;
+// The thread that waits for the operator's answer, and whether it waits now: a stop request
+// cancels that read, which the console would otherwise end only with Enter.
+HANDLE answeringThread = nullptr;
+std::atomic<bool> answering{false};
+std::atomic<bool> stopRequested{false};
+
+void noteStopRequest(int signal) {
+  const int savedErrno = errno;
+  stopRequested.store(true);
+  if (stopHandler != nullptr) stopHandler(signal);
+  errno = savedErrno;
+}
+
+// Ends the read of readAnswerLine(): tried again for a moment, as the read may only be about
+// to start when the request comes.
+void cancelAnswer() {
+  for (int attempt = 0; attempt < 50 && answering.load(); ++attempt) {
+    if (answeringThread != nullptr) CancelSynchronousIo(answeringThread);
+    Sleep(20);
+  }
+}
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   if (stopHandler == nullptr) return FALSE;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      stopHandler(SIGINT);
+      noteStopRequest(SIGINT);
+      cancelAnswer();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The system ends the program as soon as this returns (at the latest after 5 s): the
       // main thread gets the time to close the port, and its exit ends the program.
-      stopHandler(SIGTERM);
-      Sleep(4000);
+      noteStopRequest(SIGTERM);
+      cancelAnswer();
+      Sleep(3000);
       return TRUE;
     default:
       return FALSE;
   }
 }
 
+void onSignal(int signal) {
+  noteStopRequest(signal);
+}
+
 }  // namespace
 
 void catchStopRequests(void (*handler)(int)) {
   stopHandler = handler;
-  std::signal(SIGINT, handler);
-  std::signal(SIGTERM, handler);
+  if (answeringThread == nullptr)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &answeringThread,
+                    0, FALSE, DUPLICATE_SAME_ACCESS);
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+AnswerRead readAnswerLine(std::string& line) {
+  line.clear();
+  const HANDLE input = standardInput();
+  answering.store(true);
+  AnswerRead result = AnswerRead::End;
+  for (;;) {
+    if (stopRequested.load()) {
+      result = AnswerRead::Stopped;
+      break;
+    }
+    // One byte at a time, so that nothing after the line is taken from the input; the console
+    // hands out its typed line byte by byte.
+    char byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(input, &byte, 1, &got, nullptr) || got == 0) {
+      // Ctrl-C ends the console's read before its handler has run on the other thread.
+      const bool console = isConsole(input);
+      for (int waited = 0; console && waited < 50 && !stopRequested.load(); ++waited) Sleep(10);
+      result = stopRequested.load() ? AnswerRead::Stopped : AnswerRead::End;
+      break;
+    }
+    if (byte == '\n') {
+      result = AnswerRead::Line;
+      break;
+    }
+    if (byte != '\r' && line.size() < kMaxAnswerBytes) line += byte;
+  }
+  answering.store(false);
+  return result;
 }
 
 bool standardInputIsTerminal() {
