@@ -1,9 +1,9 @@
 #include "diag/diagnostic_values.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/exchange.h"
 #include "state/kinexa.h"
@@ -97,13 +97,9 @@ bool rowShown(int modelCode, int row) {
 }  // namespace
 
 std::string diagnosticValueText(const DiagnosticField& field, double value) {
-  char text[64];
-  if (field.scale == 0) {
-    std::snprintf(text, sizeof text, field.format, static_cast<int>(value));
-  } else {
-    std::snprintf(text, sizeof text, field.format, value * field.scale);
-  }
-  return text;
+  // With a decimal point whatever the process locale.
+  if (field.scale == 0) return formatNumber(field.format, static_cast<int>(value));
+  return formatNumber(field.format, value * field.scale);
 }
 
 const DiagnosticField& diagnosticRowField(int row) {
@@ -191,15 +187,11 @@ std::string diagnosticFieldText(const Kinexa& k, ControlId field) {
 }
 
 std::string liveCurrentText(std::int32_t current) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%6.0f mA ", static_cast<float>(current));
-  return text;
+  return formatNumber("%6.0f mA ", static_cast<float>(current));
 }
 
 std::string liveVoltageText(std::int32_t voltage) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%6.1f V ", static_cast<float>(voltage) * 0.1f);
-  return text;
+  return formatNumber("%6.1f V ", static_cast<float>(voltage) * 0.1f);
 }
 
 }  // namespace kinexa

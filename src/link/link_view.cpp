@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/bilingual_text.h"
+#include "base/number_text.h"
 #include "diag/diagnostic_values.h"
 #include "link/drive_link.h"
 #include "platform/network_port.h"
@@ -62,7 +63,10 @@ std::string positionText(const Kinexa& k) {
   int decimals = k.params.positionDecimals;
   // Another digit can only come from a drive parameter: show whole units then.
   if (decimals < 0 || decimals > 4) decimals = 0;
-  return format(" %+7.*f  ", decimals, k.live.livePosition * kScale[decimals]);
+  // " %+7.*f  ", with a decimal point whatever the process locale.
+  std::string text(1, ' ');
+  text += formatFixedField(k.live.livePosition * kScale[decimals], 7, decimals, true);
+  return text.append(2, ' ');
 }
 
 namespace {

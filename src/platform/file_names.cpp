@@ -1,10 +1,10 @@
 #include "platform/file_names.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <random>
 
+#include "base/number_text.h"
 #include "platform/shown_text.h"
 
 namespace kinexa {
@@ -16,7 +16,7 @@ constexpr char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw
 constexpr char kSuffix[] = ".tmp";
 
 char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return asciiUpper(c);
 }
 
 bool sameText(const std::string& a, std::size_t from, const std::string& b, bool ignoreCase) {

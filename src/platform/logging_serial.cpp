@@ -1,8 +1,10 @@
 #include "platform/logging_serial.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "platform/files.h"
 #include "platform/network_port.h"
 #include "platform/shown_text.h"
@@ -61,7 +63,8 @@ void CommunicationLog::write(std::int64_t timeUs, const std::string& event) {
   const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
   errno = 0;
   // Flushed at once: a crash must not lose the last lines, and a full disk shows now.
-  const bool written = std::fprintf(file_, "%10.3f %s\n", ms, event.c_str()) >= 0 &&
+  const std::string line = formatFixedField(ms, 10, 3) + ' ' + event + '\n';
+  const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
                        std::fflush(file_) == 0 && std::ferror(file_) == 0;
   if (written) return;
   const int code = errno != 0 ? errno : EIO;

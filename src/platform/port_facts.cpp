@@ -1,9 +1,10 @@
 #include "platform/port_facts.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+
+#include "base/number_text.h"
 
 namespace kinexa {
 
@@ -17,8 +18,7 @@ std::string cleanText(std::string_view text) {
   const std::size_t end = text.find_first_of("\r\n");
   if (end != std::string_view::npos) text = text.substr(0, end);
   std::string clean;
-  for (const char c : text.substr(0, kLongestFact))
-    clean += std::isprint(static_cast<unsigned char>(c)) != 0 ? c : '?';
+  for (const char c : text.substr(0, kLongestFact)) clean += isAsciiPrintable(c) ? c : '?';
   while (!clean.empty() && clean.back() == ' ') clean.pop_back();
   return clean;
 }
@@ -38,7 +38,7 @@ std::optional<int> parseNumber(const std::string& text) {
 bool isHexId(const std::string& text) {
   if (text.size() != 4) return false;
   for (const char c : text)
-    if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
+    if (!isAsciiHexDigit(c)) return false;
   return true;
 }
 

@@ -1,10 +1,10 @@
 #include "protocol/exchange.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
+#include "base/number_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/reply_shape.h"
 #include "protocol/serial_port.h"
@@ -141,7 +141,7 @@ bool replyUsable(const Kinexa& k, std::string_view command, std::string_view rep
 
 std::int32_t parseDecimal(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && isAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   long long value = 0;

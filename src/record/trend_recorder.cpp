@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "base/bilingual_text.h"
+#include "base/number_text.h"
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
@@ -301,7 +301,7 @@ namespace {
 bool endsWithPng(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : tail) c = asciiLower(c);
   return tail == ".png";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/number_text.h"
 #include "state/windows1252.h"
 
 namespace kinexa {
@@ -51,11 +52,10 @@ void append(std::string& out, const Pieces&... pieces) {
   (out.append(pieces), ...);
 }
 
-// A number as the content stream writes it: two decimals at most, no trailing zeros.
+// A number as the content stream writes it: two decimals at most, no trailing zeros, a
+// decimal point whatever the process locale (a comma would split it in two operands).
 std::string num(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string out = text;
+  std::string out = formatFixed(value, 2);
   while (out.back() == '0') out.pop_back();
   if (out.back() == '.') out.pop_back();
   return out == "-0" ? "0" : out;

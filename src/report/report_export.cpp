@@ -1,11 +1,11 @@
 #include "report/report_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <vector>
 
 #include "base/bilingual_text.h"
+#include "base/number_text.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/shown_text.h"
@@ -24,8 +24,7 @@ bool endsWith(const std::string& path, const char* tail) {
   const std::string_view end(tail);
   if (path.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(path[path.size() - end.size() + i])) != end[i])
-      return false;
+    if (asciiLower(path[path.size() - end.size() + i]) != end[i]) return false;
   return true;
 }
 

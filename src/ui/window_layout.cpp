@@ -1,7 +1,9 @@
 #include "ui/window_layout.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <cstring>
+#include <system_error>
 
 namespace kinexa {
 
@@ -9,13 +11,14 @@ std::vector<PanelPlace> statusPanelPlaces(const ControlSpec& bar, int barWidth) 
   std::vector<int> widths;
   const char* p = bar.caption == nullptr ? "" : bar.caption;
   while (*p != '\0') {
-    char* end = nullptr;
-    const long width = std::strtol(p, &end, 10);
+    long width = 0;
+    const auto [end, error] = std::from_chars(p, p + std::strlen(p), width);
     if (end == p) {  // a blank or stray character between the widths
       ++p;
       continue;
     }
-    widths.push_back(static_cast<int>(std::clamp(width, 0L, 100000L)));
+    widths.push_back(error == std::errc() ? static_cast<int>(std::clamp(width, 0L, 100000L))
+                                          : (*p == '-' ? 0 : 100000));
     p = end;
   }
   std::vector<PanelPlace> places;
