@@ -23,7 +23,9 @@ namespace {
 
 using C = ControlId;
 
-constexpr char kGerman[] = "de_DE.UTF-8";
+// The German locale as glibc names it, and as the Windows C runtime does.
+constexpr const char* kGermanNames[] = {"de_DE.UTF-8", "de_DE.utf8", "de-DE",
+                                        "German_Germany.1252"};
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,9 +100,15 @@ class GermanNumbers : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, kGerman) == nullptr)
-      GTEST_SKIP() << "the locale " << kGerman
-                   << " is not installed (scripts/setup generates it: localedef -i de_DE -f "
+    for (const char* name : kGermanNames) {
+      if (const char* set = std::setlocale(LC_ALL, name); set != nullptr) {
+        german_ = set;
+        break;
+      }
+    }
+    if (german_.empty())
+      GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/setup generates it: "
+                      "localedef -i de_DE -f "
                       "UTF-8 de_DE.UTF-8)";
     // The fault is only visible where the locale really writes a decimal comma.
     char probe[16];
@@ -113,12 +121,13 @@ class GermanNumbers : public ::testing::Test {
   auto inCLocale(Work work) {
     std::setlocale(LC_ALL, "C");
     auto result = work();
-    std::setlocale(LC_ALL, kGerman);
+    std::setlocale(LC_ALL, german_.c_str());
     return result;
   }
 
  private:
   std::string previous_;
+  std::string german_;
 };
 
 TEST_F(GermanNumbers, AVisitShowsAndWritesWhatItDoesUnderTheCLocale) {
@@ -129,7 +138,7 @@ TEST_F(GermanNumbers, AVisitShowsAndWritesWhatItDoesUnderTheCLocale) {
     EXPECT_EQ(german.shown, plain.shown);
     EXPECT_EQ(german.csv, plain.csv);
     EXPECT_EQ(german.html, plain.html);
-    EXPECT_TRUE(german.pdf == plain.pdf) << "the PDF differs under " << kGerman;
+    EXPECT_TRUE(german.pdf == plain.pdf) << "the PDF differs under the German locale";
 
     // The fields in their own formats: " %+7.*f  ", "%6.1f °C ", "%6.1f V ", "%6.2f V ",
     // "%6.0f mA ".
