@@ -1,9 +1,11 @@
 // kinexa: the desktop program, Qt 6 Widgets over the tool's core.
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "app/window_design.h"
@@ -29,6 +31,77 @@ bool isSet(const char* name) {
 int usageError(const std::string& reason) {
   std::fprintf(stderr, "kinexa: %s\n%s", reason.c_str(), kinexa::frontend::desktopUsageText());
   return kExitUsage;
+}
+
+// An exception's message as the standard exception display shows it; one that is no standard
+// exception has an empty message.
+std::string exceptionText(const std::exception_ptr& escaped) {
+  try {
+    std::rethrow_exception(escaped);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return {};
+  }
+}
+
+// The standard exception display: a message box with the message, and the same line on
+// standard error for the terminal or the log that started the window.
+int showException(const std::exception_ptr& escaped) {
+  const std::string text = exceptionText(escaped);
+  std::fprintf(stderr, "kinexa: %s\n",
+               text.empty() ? "an unexpected error ended the program" : text.c_str());
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Kinexa"), QString::fromUtf8(text.c_str()),
+                  QMessageBox::Ok);
+  box.exec();
+  return kExitFailure;
+}
+
+// Qt passes no exception through its event loop: one that leaves an event handler is kept,
+// the loop ends, and the program shows it as one that left the loop.
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      if (!escaped_) escaped_ = std::current_exception();
+      exit(kExitFailure);
+      return false;
+    }
+  }
+  const std::exception_ptr& escaped() const { return escaped_; }
+
+ private:
+  std::exception_ptr escaped_;
+};
+
+// Creates the main window and runs the message loop until it closes; an exception from either
+// is shown while the window still stands.
+int runWindow(kinexa::Kinexa& k, const kinexa::frontend::Options& options, Application& app) {
+  using namespace kinexa;
+  gui::MainWindow window(k);
+  gui::QtDialogs dialogs(&window);
+  k.dialogs = &dialogs;
+  gui::closeOnTerminationSignals(&window);
+  try {
+    window.create();
+    // A file named on the command line (the desktop's "open with"): shown, nothing sent.
+    // A file that cannot be shown is said in the status bar: the window shows either.
+    frontend::showStartFile(k, options);
+    window.sync();
+    window.show();
+    const int result = app.exec();
+    if (app.escaped()) std::rethrow_exception(app.escaped());
+    if (!window.closed()) window.close();
+    k.dialogs = nullptr;
+    return result;
+  } catch (...) {
+    const int result = showException(std::current_exception());
+    k.dialogs = nullptr;
+    return result;
+  }
 }
 
 }  // namespace
@@ -61,7 +134,7 @@ int main(int argc, char** argv) {
     return usageError(opened.text);
   Kinexa& k = *session.k;
 
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   // Qt adopts the system's locale; the drive's numbers are formatted with a decimal point
   // whatever the desktop's language ("23.5", never "23,5"), as in kinexa-cli.
   std::setlocale(LC_NUMERIC, "C");
@@ -70,18 +143,12 @@ int main(int argc, char** argv) {
   // The installed icon and desktop entry, so the task bar shows the menu's icon.
   QApplication::setDesktopFileName("kinexa");
   QApplication::setWindowIcon(QIcon::fromTheme("kinexa"));
-  gui::MainWindow window(k);
-  gui::QtDialogs dialogs(&window);
-  k.dialogs = &dialogs;
-  gui::closeOnTerminationSignals(&window);
-  window.create();
-  // A file named on the command line (the desktop's "open with"): shown, nothing sent.
-  // A file that cannot be shown is said in the status bar: the window shows either.
-  frontend::showStartFile(k, options);
-  window.sync();
-  window.show();
-  const int result = app.exec();
-  if (!window.closed()) window.close();
+  int result = kExitOk;
+  try {
+    result = runWindow(k, options, app);
+  } catch (...) {  // from the window's construction
+    return showException(std::current_exception());
+  }
   if (!k.settingsError.empty()) {
     std::fprintf(stderr, "kinexa: cannot save the settings to %s: %s\n", k.settingsPath.c_str(),
                  k.settingsError.c_str());

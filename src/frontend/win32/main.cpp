@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -56,6 +57,28 @@ std::string joinText(std::initializer_list<std::string_view> pieces) {
 int usageError(const std::string& reason) {
   say(joinText({"kinexa: ", reason, "\n", kinexa::frontend::desktopUsageText()}), true);
   return kExitUsage;
+}
+
+// The standard exception display: a message box with the exception's message (empty for one
+// that is no standard exception), and the same line where the caller reads errors.
+int showException(const std::exception_ptr& escaped) {
+  std::string text;
+  try {
+    std::rethrow_exception(escaped);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
+  if (output != nullptr && output != INVALID_HANDLE_VALUE) {
+    const std::string line =
+        joinText({"kinexa: ", text.empty() ? "an unexpected error ended the program" : text, "\n"});
+    DWORD written = 0;
+    WriteFile(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+  MessageBoxW(nullptr, kinexa::toWide(text).c_str(), L"Kinexa",
+              MB_ICONERROR | MB_OK | MB_TASKMODAL);
+  return kExitFailure;
 }
 
 // The options of the scripted runs, taken out before the shared options are read.
@@ -111,6 +134,47 @@ int runTestScript(kinexa::win32::MainWindow& window, const TestRun& run) {
   return outcome.differences == 0 && outcome.errors.empty() ? kExitOk : kExitFailure;
 }
 
+// Creates the main window and runs the message loop until it closes (or the scripted run).
+int runWindow(kinexa::Kinexa& k, const kinexa::frontend::Options& options, const TestRun& testRun,
+              int showCommand) {
+  using namespace kinexa;
+  win32::Win32Dialogs dialogs(k);
+  k.dialogs = &dialogs;
+  win32::MainWindow window(k);
+  if (!window.create()) {
+    say("kinexa: the window cannot be created\n", true);
+    k.dialogs = nullptr;
+    return kExitFailure;
+  }
+  dialogs.setWindow(window.window());
+  window.start();
+  // A file named on the command line (Explorer's "open"): shown, nothing sent. A file that
+  // cannot be shown is said in the status bar: the window shows either.
+  frontend::showStartFile(k, options);
+  window.sync();
+  window.show(showCommand);
+
+  int result = kExitOk;
+  if (!testRun.script.empty()) {
+    result = runTestScript(window, testRun);
+    window.close();
+    win32::runMessagesFor(0);
+  } else {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      // Tab and the arrow keys move between the controls, as in any dialog.
+      if (!window.takeDialogKeys(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    result = static_cast<int>(message.wParam);
+  }
+  if (!window.closed()) window.close();
+  k.dialogs = nullptr;
+  return result;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
@@ -148,38 +212,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     return usageError(opened.text);
   Kinexa& k = *session.k;
 
-  win32::Win32Dialogs dialogs(k);
-  k.dialogs = &dialogs;
-  win32::MainWindow window(k);
-  if (!window.create()) {
-    say("kinexa: the window cannot be created\n", true);
-    return kExitFailure;
-  }
-  dialogs.setWindow(window.window());
-  window.start();
-  // A file named on the command line (Explorer's "open"): shown, nothing sent. A file that
-  // cannot be shown is said in the status bar: the window shows either.
-  frontend::showStartFile(k, options);
-  window.sync();
-  window.show(showCommand);
-
+  // An exception that leaves the window's start or its loop is shown, and the program ends.
   int result = kExitOk;
-  if (!testRun.script.empty()) {
-    result = runTestScript(window, testRun);
-    window.close();
-    win32::runMessagesFor(0);
-  } else {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      // Tab and the arrow keys move between the controls, as in any dialog.
-      if (!window.takeDialogKeys(message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-    }
-    result = static_cast<int>(message.wParam);
+  try {
+    result = runWindow(k, options, testRun, showCommand);
+  } catch (...) {
+    return showException(std::current_exception());
   }
-  if (!window.closed()) window.close();
   if (!k.settingsError.empty()) {
     say(joinText(
             {"kinexa: cannot save the settings to ", k.settingsPath, ": ", k.settingsError, "\n"}),
