@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "report/report_html.h"
@@ -38,7 +42,52 @@ std::string shownText(const Json& entry, const char* key) {
   return escapeControls(text(entry, key));
 }
 
+std::string visitSuffix(int visit) {
+  std::string suffix;
+  if (visit > 1) suffix.append("-").append(std::to_string(visit));
+  return suffix;
+}
+
 }  // namespace
+
+std::string indexJsonName(int visit) {
+  return "index" + visitSuffix(visit) + ".json";
+}
+
+std::string indexHtmlName(int visit) {
+  return "index" + visitSuffix(visit) + ".html";
+}
+
+int visitOfIndexName(const std::string& name) {
+  if (name == "index.json") return 1;
+  const std::string head = "index-";
+  const std::string tail = ".json";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  const std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  if (digits.size() > 6 || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  const int visit = std::stoi(digits);
+  return visit >= 2 ? visit : 0;
+}
+
+std::vector<std::string> visitIndexPaths(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (const int visit = visitOfIndexName(name); visit > 0)
+      found.emplace_back(visit, folder + "/" + name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& [visit, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
 
 std::string backupIndexJson(const BackupIndex& index) {
   Json ports = Json::array();
@@ -60,7 +109,7 @@ std::string backupIndexJson(const BackupIndex& index) {
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string backupIndexHtml(const BackupIndex& index) {
+std::string backupIndexHtml(const BackupIndex& index, const std::string& jsonName) {
   int saved = 0;
   int failures = 0;
   for (const BackedUpPort& port : index.ports) {
@@ -101,18 +150,15 @@ std::string backupIndexHtml(const BackupIndex& index) {
             "</td><td>" + link(port.parameterFile) + "</td><td>" + link(port.report) + "</td><td>" +
             result + "</td><td class=\"identity\">" + html(port.identity) + "</td></tr>\n";
   }
-  page +=
-      "</table>\n<p>The same as data: <a "
-      "href=\"index.json\">index.json</a>.</p>\n</body>\n</html>\n";
+  page += "</table>\n<p>The same as data: " + link(jsonName) + ".</p>\n</body>\n</html>\n";
   return page;
 }
 
-Status readBackupIndex(const std::string& folder, BackupIndex& index) {
-  const std::string path = folder + "/" + kIndexJsonName;
+Status readBackupIndex(const std::string& path, BackupIndex& index) {
   std::vector<std::uint8_t> bytes;
   constexpr std::size_t kMaxIndexBytes = 1 << 20;
   Status read = readFileStart(path, kMaxIndexBytes + 1, bytes);
-  if (read.code == kFileAbsent) return failed(path + ": no such file (not a backup folder?)");
+  if (read.code == kFileAbsent) return failed(path + ": no such file");
   if (!read.ok()) return read;
   if (bytes.size() > kMaxIndexBytes) return failed(path + ": too large for a backup's index");
   const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);

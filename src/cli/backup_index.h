@@ -1,6 +1,8 @@
 // The index of a machine's backup (kinexa-cli backup DIR): what each port held and which
 // files were written for it, as index.json for scripts (and for compare) and as index.html
-// for a browser. Both lie in the backup folder beside the files they name.
+// for a browser. Both lie in the backup folder beside the files they name. Each visit to a
+// folder keeps an index of its own, never replaced: index.json and index.html for the first,
+// index-2.json and index-2.html for the second, and so on, each naming only its own files.
 #pragma once
 
 #include <string>
@@ -35,16 +37,24 @@ struct BackupIndex {
   std::vector<BackedUpPort> ports;
 };
 
-inline constexpr const char* kIndexJsonName = "index.json";
-inline constexpr const char* kIndexHtmlName = "index.html";
+// "index.json" for visit 1, "index-2.json" for visit 2, ...; the same with ".html".
+std::string indexJsonName(int visit);
+std::string indexHtmlName(int visit);
+// The number of the visit whose index a file name is (as above), 0 for any other name.
+int visitOfIndexName(const std::string& name);
+
+// The paths of the visits' index.json files in `folder`, oldest (lowest number) first; empty
+// when there is none or the folder cannot be read.
+std::vector<std::string> visitIndexPaths(const std::string& folder);
 
 std::string backupIndexJson(const BackupIndex& index);
-// A page of its own (no script, no outside resource): the drives, links to their files, and
-// what failed. Every text from a drive or a path is escaped.
-std::string backupIndexHtml(const BackupIndex& index);
+// A page of its own (no script, no outside resource): the drives, links to their files and
+// to `jsonName` (the same visit as data), and what failed. Every text from a drive or a path
+// is escaped.
+std::string backupIndexHtml(const BackupIndex& index, const std::string& jsonName);
 
-// Reads `folder`/index.json; a failure says why (missing, damaged, a file name that is not a
-// plain name in the folder).
-Status readBackupIndex(const std::string& folder, BackupIndex& index);
+// Reads the index file at `path`; a failure says why (missing, damaged, a file name that is
+// not a plain name in the index's folder).
+Status readBackupIndex(const std::string& path, BackupIndex& index);
 
 }  // namespace kinexa::cli

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/operator_actions.h"
@@ -22,7 +24,8 @@
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
-#include "report/report_export.h"
+#include "report/report_diagram.h"
+#include "report/report_pdf.h"
 #include "report/service_report.h"
 
 namespace kinexa::cli {
@@ -160,19 +163,83 @@ std::string namePart(const std::string& text) {
   return part.substr(0, 32);
 }
 
-// "COM3_QM18_11004711", with "-2", "-3", ... when a file of that name is in the folder
-// already: files of an earlier visit are kept.
-std::string freeBaseName(const std::string& folder, int index, const PortSearch& found) {
+// "COM3_QM18_11004711": port, model and serial number.
+std::string baseName(int index, const PortSearch& found) {
   std::string base = "COM" + std::to_string(index + 1) + "_" + namePart(modelName(found.modelCode));
   if (const std::string serial = namePart(found.serial); !serial.empty()) base += "_" + serial;
-  const char* extension = driveProfile(found.modelCode).fileExtension;
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (checkRegularOrAbsent(folder + "/" + name + "." + extension).code == kFileAbsent &&
-        checkRegularOrAbsent(folder + "/" + name + ".pdf").code == kFileAbsent)
-      return name;
+  return base;
+}
+
+// "NAME" for the first, "NAME-2", "NAME-3", ... after it.
+std::string numberedName(const std::string& base, int n) {
+  std::string name = base;
+  if (n > 1) name.append("-").append(std::to_string(n));
+  return name;
+}
+
+constexpr int kNameTries = 999;
+
+// One file of a set that share a numbered name (a drive's parameter file and report, a
+// visit's index page and data).
+struct NamedFile {
+  std::string extension;  // ".Q18", ".pdf", ".json"
+  std::vector<std::uint8_t> bytes;
+};
+
+// What came of claiming a set of names in the folder.
+struct Claimed {
+  int number = 0;                  // the suffix taken; 0 when none was
+  std::string failure;             // why nothing was written
+  std::vector<std::string> links;  // names passed over because a symbolic link stands there
+};
+
+// Writes `files` as new files under the first number whose names are all free: each name is
+// claimed atomically, so a file that is in the folder already, one that another backup writes
+// at the same moment, and a symbolic link (which would lead outside the folder) are never
+// replaced nor written through: the next number is taken. A set only partly claimed is removed
+// again, so the files of one drive (or of one index) share their number. `bytesFor` makes the
+// bytes of a file for a number, where they name each other.
+Claimed writeUnderFreeName(
+    const std::string& folder, const std::string& base, std::size_t count,
+    const std::function<NamedFile(std::size_t file, const std::string& name)>& fileFor) {
+  Claimed claimed;
+  for (int n = 1; n <= kNameTries; ++n) {
+    const std::string name = numberedName(base, n);
+    std::vector<std::string> written;
+    bool taken = false;
+    for (std::size_t i = 0; i < count && !taken; ++i) {
+      const NamedFile file = fileFor(i, name);
+      const std::string path = folder + "/" + name + file.extension;
+      const Status status = writeNewFileAtomically(path, file.bytes);
+      if (status.code == kFileTaken) {
+        taken = true;
+        if (isSymbolicLink(path)) claimed.links.push_back(name + file.extension);
+      } else if (!status.ok()) {
+        claimed.failure = status.text;
+        taken = true;
+      } else {
+        written.push_back(path);
+      }
+    }
+    if (!taken) {
+      claimed.number = n;
+      return claimed;
+    }
+    std::error_code ignored;
+    for (const std::string& path : written) std::filesystem::remove(path, ignored);
+    if (!claimed.failure.empty()) return claimed;
   }
-  return {};
+  claimed.failure = "no free file name in the folder";
+  return claimed;
+}
+
+// "a.Q11 and b.pdf are symbolic links: not written through, the next free name is taken".
+std::string passedLinks(const std::vector<std::string>& links) {
+  std::string names;
+  for (std::size_t i = 0; i < links.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == links.size() ? " and " : ", ") + escapeControls(links[i]);
+  return names + (links.size() == 1 ? " is a symbolic link" : " are symbolic links") +
+         ": not written through, the next free name is taken";
 }
 
 struct BackupWork {
@@ -226,35 +293,28 @@ BackedUpPort backUpPort(const BackupWork& work, const OfferedPort& port) {
     work.printer.err(label + ": " + entry.reason + "; not backed up");
     return entry;
   }
-  const std::string base = freeBaseName(work.folder, port.index, found);
-  if (base.empty()) {
-    entry.status = kBackupFailed;
-    entry.reason = "no free file name in the folder";
-    work.printer.err(label + ": " + entry.reason);
-    return entry;
-  }
   const DriveProfile& profile = driveProfile(found.modelCode);
-  const std::string parameterName = base + "." + profile.fileExtension;
-  const std::string reportName = base + ".pdf";
-  if (Status written = writeFileAtomically(work.folder + "/" + parameterName,
-                                           buildParameterFile(k, profile.fileLayout));
-      !written.ok()) {
-    entry.status = kBackupFailed;
-    entry.reason = "cannot save " + written.text;
-    work.printer.err(label + ": " + entry.reason);
-    return entry;
-  }
-  entry.parameterFile = parameterName;
+  const std::string extension = std::string(".") + profile.fileExtension;
   ReportOptions contents;
   contents.createdAt = work.createdAt;
-  if (Status written =
-          writeServiceReportPdf(buildServiceReport(k, contents), work.folder + "/" + reportName);
-      !written.ok()) {
+  const ServiceReport report = buildServiceReport(k, contents);
+  const std::vector<std::uint8_t> parameterBytes = buildParameterFile(k, profile.fileLayout);
+  const std::vector<std::uint8_t> reportBytes = reportPdf(report, reportDiagram(report));
+  const Claimed claimed = writeUnderFreeName(
+      work.folder, baseName(port.index, found), 2, [&](std::size_t file, const std::string&) {
+        return file == 0 ? NamedFile{extension, parameterBytes} : NamedFile{".pdf", reportBytes};
+      });
+  if (!claimed.links.empty()) work.printer.err(label + ": " + passedLinks(claimed.links));
+  if (claimed.number == 0) {
     entry.status = kBackupFailed;
-    entry.reason = "the service report was not written: " + written.text;
+    entry.reason = "not saved: " + escapeControls(claimed.failure);
     work.printer.err(label + ": " + entry.reason);
     return entry;
   }
+  const std::string name = numberedName(baseName(port.index, found), claimed.number);
+  const std::string parameterName = name + extension;
+  const std::string reportName = name + ".pdf";
+  entry.parameterFile = parameterName;
   entry.report = reportName;
   entry.status = kBackupSaved;
   if (!diagnosed) entry.reason = "the diagnostic values were not read (the drive moves?)";
@@ -295,18 +355,20 @@ int runBackup(const frontend::Options& options, const std::vector<OfferedPort>& 
   }
 
   // The index last, each file whole or not at all: an index never names a file not written.
+  // A visit's index is a new file beside those of earlier visits, never one in their place;
+  // the page is claimed first, so that compare finds no index.json before its page is there.
   const std::string json = backupIndexJson(index);
-  const std::string page = backupIndexHtml(index);
-  bool indexed = true;
-  for (const auto& [name, text] :
-       {std::pair{kIndexJsonName, &json}, std::pair{kIndexHtmlName, &page}}) {
-    if (Status written = writeFileAtomically(folder + "/" + name,
-                                             std::vector<std::uint8_t>(text->begin(), text->end()));
-        !written.ok()) {
-      printer.err("kinexa-cli: the index was not written: " + escapeControls(written.text));
-      indexed = false;
-    }
-  }
+  const std::vector<std::uint8_t> jsonBytes(json.begin(), json.end());
+  const Claimed claimed =
+      writeUnderFreeName(folder, "index", 2, [&](std::size_t file, const std::string& name) {
+        if (file == 1) return NamedFile{".json", jsonBytes};
+        const std::string page = backupIndexHtml(index, name + ".json");
+        return NamedFile{".html", std::vector<std::uint8_t>(page.begin(), page.end())};
+      });
+  if (!claimed.links.empty()) printer.err("kinexa-cli: " + passedLinks(claimed.links));
+  const bool indexed = claimed.number > 0;
+  if (!indexed)
+    printer.err("kinexa-cli: the index was not written: " + escapeControls(claimed.failure));
   int saved = 0;
   std::vector<std::string> notSaved;
   for (const BackedUpPort& entry : index.ports) {
@@ -317,7 +379,9 @@ int runBackup(const frontend::Options& options, const std::vector<OfferedPort>& 
   std::snprintf(summary, sizeof summary, "backed up %d drive%s of %zu port%s to %s in %.1f s",
                 saved, saved == 1 ? "" : "s", ports.size(), ports.size() == 1 ? "" : "s",
                 escapeControls(folder).c_str(), secondsSince(start));
-  printer.out(summary);
+  printer.out(indexed ? std::string(summary) + " (" + indexHtmlName(claimed.number) + ", " +
+                            indexJsonName(claimed.number) + ")"
+                      : std::string(summary));
   for (const std::string& port : notSaved) printer.out("not backed up: " + port);
   if (saved == 0 && notSaved.empty()) {
     printer.err("kinexa-cli: no drive answered on any port");
@@ -337,7 +401,8 @@ void describeMachineCommands(CLI::App& app, MachineOptions& options) {
   CLI::App* backup = app.add_subcommand(
       "backup",
       "read out every drive on every port at once and save each one's parameter file and "
-      "service report in DIR, with an index of the visit (index.html, index.json)");
+      "service report in DIR, with an index of the visit (index.html and index.json, "
+      "index-2.html and index-2.json for a second visit to DIR, ...)");
   backup->add_option("DIR", options.folders, "the folder to write (made when absent)")
       ->required()
       ->expected(1);
@@ -345,11 +410,15 @@ void describeMachineCommands(CLI::App& app, MachineOptions& options) {
       ->check(CLI::IsMember({"de", "en"}));
   CLI::App* compare = app.add_subcommand(
       "compare",
-      "compare two backups of a machine drive by drive: drives added, removed or moved, and "
+      "compare two visits of a machine drive by drive: drives added, removed or moved, and "
       "every parameter whose value changed");
-  compare->add_option("DIR", options.folders, "the earlier backup, then the later one")
+  compare
+      ->add_option("VISIT", options.folders,
+                   "the earlier visit, then the later one: a backup folder (its latest "
+                   "visit) or a visit's index file (DIR/index-2.json); one folder alone "
+                   "compares its last two visits")
       ->required()
-      ->expected(2);
+      ->expected(1, 2);
   compare->add_option("--lang", options.language, "language of the labels")
       ->check(CLI::IsMember({"de", "en"}));
 }

@@ -34,6 +34,16 @@ Status writeFileAtomically(const std::string& path, const std::vector<std::uint8
   return statusOf(code, error);
 }
 
+Status writeNewFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::string error;
+  const int code = writeNewFileAtomicallyWithReason(path, bytes, error);
+  return statusOf(code, error);
+}
+
+bool isSymbolicLink(const std::string& path) {
+  return isSymbolicLinkPath(path);
+}
+
 Status regularFileSize(const std::string& path, std::uint64_t& size) {
   std::string error;
   const int code = regularFileSizeWithReason(path, size, error);
@@ -58,10 +68,18 @@ Status makeWritableFolder(const std::string& path) {
   } else if (status.type() != fs::file_type::directory) {
     return failed(path + ": is not a folder");
   }
-  const std::string probe = (fs::path(path) / ".kinexa-write-check").string();
-  if (Status written = writeFileAtomically(probe, {}); !written.ok()) return written;
-  fs::remove(probe, error);
-  return okStatus();
+  // A name of its own, never written through a link that stands at it.
+  for (int n = 1; n <= 100; ++n) {
+    std::string name = ".kinexa-write-check";
+    if (n > 1) name.append("-").append(std::to_string(n));
+    const std::string probe = (fs::path(path) / name).string();
+    const Status written = writeNewFileAtomically(probe, {});
+    if (written.code == kFileTaken) continue;
+    if (!written.ok()) return written;
+    fs::remove(probe, error);
+    return okStatus();
+  }
+  return failed(path + ": no free name for a probe file");
 }
 
 bool folderCanBeSearched(const std::string& folder) {

@@ -26,6 +26,7 @@ namespace kinexa {
 inline constexpr int kFileOk = kStatusOk;
 inline constexpr int kFileAbsent = 1;  // nothing stands at the path (nor at a link's target)
 inline constexpr int kFileFailed = kStatusFailed;  // the reason is the status's text
+inline constexpr int kFileTaken = 2;  // a new file's name is in use (by anything, a link too)
 
 // kFileOk for a regular file (after following symbolic links), kFileAbsent when nothing is
 // there, else kFileFailed with the reason ("is a FIFO, not a regular file", "Permission
@@ -44,6 +45,16 @@ Status readFileStart(const std::string& path, std::size_t maxBytes,
 // still running are not. kFileOk or kFileFailed; on failure the old file is unchanged and no
 // temporary file is left.
 Status writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Writes `bytes` as a new file at `path`, whole or not at all, and only where nothing stands
+// at the name: the name is claimed atomically (a rename that never replaces), so that of two
+// programs claiming one name at once exactly one gets it. Whatever is at the name, a symbolic
+// link too (dangling or not), is neither replaced nor written through. kFileOk, kFileTaken
+// when the name is in use (nothing written), or kFileFailed; no temporary file is left.
+Status writeNewFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Whether `path` itself is a symbolic link (or another redirecting entry), not followed.
+bool isSymbolicLink(const std::string& path);
 
 // The size of the regular file at `path` (after following symbolic links): kFileOk,
 // kFileAbsent or kFileFailed as checkRegularOrAbsent.

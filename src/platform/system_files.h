@@ -16,6 +16,9 @@ int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
                             std::vector<std::uint8_t>& bytes, std::string& error);
 int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                   std::string& error);
+int writeNewFileAtomicallyWithReason(const std::string& path,
+                                     const std::vector<std::uint8_t>& bytes, std::string& error);
+bool isSymbolicLinkPath(const std::string& path);
 int regularFileSizeWithReason(const std::string& path, std::uint64_t& size, std::string& error);
 int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error);
 

@@ -251,9 +251,10 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
   const struct {
     std::string folder;
     const char* reason;
-  } bad[] = {{temporaryPath("no-backup-here"), "no such file (not a backup folder?)"},
-             {damaged, "damaged"},
-             {outside, "names a file outside its folder"}};
+  } bad[] = {
+      {temporaryPath("no-backup-here"), "no such folder or index file (not a backup folder?)"},
+      {damaged, "damaged"},
+      {outside, "names a file outside its folder"}};
   for (const auto& c : bad) {
     const ProcessResult refused = runProcess({KINEXA_CLI_PATH, "compare", before, c.folder});
     EXPECT_EQ(refused.exitCode, 2) << c.folder;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_names.h"
@@ -310,6 +311,65 @@ int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std
   }
   ::close(dir);
   return kFileOk;
+}
+
+namespace {
+
+// Gives the temporary file the name `path` unless something stands there: a rename that never
+// replaces where the system has one, else a hard link (which never replaces either) and the
+// temporary name removed. 0, or the errno (EEXIST when the name is in use).
+int claimName(const std::string& temporary, const std::string& path) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  // A file system without the flag says EINVAL; an old kernel ENOSYS.
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::link(temporary.c_str(), path.c_str()) != 0) return errno;
+  ::unlink(temporary.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int writeNewFileAtomicallyWithReason(const std::string& path,
+                                     const std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::string folder, name;
+  splitPath(path, folder, name);
+  if (name.empty()) {
+    error = fileFailure(path, "names no file");
+    return kFileFailed;
+  }
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return kFileTaken;  // nothing written for nothing
+  removeLeftovers(folder, name);
+  std::string temporary;
+  const int fd = createTemporary(folder, name, temporary, error);
+  if (fd < 0) return kFileFailed;
+  auto fail = [&](int code) {
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    if (code == EEXIST) return kFileTaken;
+    error = systemFailure(path, code);
+    return kFileFailed;
+  };
+  if (const int code = writeAll(fd, bytes); code != 0) return fail(code);
+  if (::fsync(fd) != 0) return fail(errno);
+  // Named while still locked, so no other save takes it for a leftover.
+  if (const int code = claimName(temporary, path); code != 0) return fail(code);
+  ::close(fd);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    // The file is in place either way; a folder that cannot be synced is as safe as it gets.
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return kFileOk;
+}
+
+bool isSymbolicLinkPath(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {

@@ -233,6 +233,51 @@ int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std
   return kFileOk;
 }
 
+int writeNewFileAtomicallyWithReason(const std::string& path,
+                                     const std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::string folder, name;
+  splitPath(path, folder, name);
+  if (name.empty()) {
+    error = fileFailure(path, "names no file");
+    return kFileFailed;
+  }
+  if (isWindowsDeviceName(path)) {
+    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
+    return kFileFailed;
+  }
+  if (GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return kFileTaken;
+  removeLeftovers(folder, name);
+  std::string temporary;
+  const HANDLE file = createTemporary(folder, name, temporary, error);
+  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  DWORD code = 0;
+  const bool written = writeAll(file, bytes, code) && (FlushFileBuffers(file) || [&] {
+                         code = GetLastError();
+                         return false;
+                       }());
+  CloseHandle(file);
+  if (!written) {
+    error = systemFailure(temporary, code);
+    DeleteFileW(toWide(temporary).c_str());
+    return kFileFailed;
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces what stands at the name, a
+  // link included.
+  if (!MoveFileExW(toWide(temporary).c_str(), toWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    code = GetLastError();
+    DeleteFileW(toWide(temporary).c_str());
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kFileTaken;
+    error = systemFailure(path, code);
+    return kFileFailed;
+  }
+  return kFileOk;
+}
+
+bool isSymbolicLinkPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {
   file = nullptr;
   if (checkRegularOrAbsentWithReason(path, error) == kFileFailed) return kFileFailed;
