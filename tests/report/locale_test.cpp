@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "diag/diagnostic_values.h"
 #include "platform/logging_serial.h"
 #include "record/trend_recorder.h"
@@ -92,6 +95,39 @@ VisitOutput visitAndWrite(int model, int language) {
   for (C id : {C::Memo1, C::Memo42, C::Memo43, C::Memo44, C::Memo45, C::Memo46})
     out.shown.push_back(f.window.state(id).caption);
   return out;
+}
+
+// The fields' patterns give what printf gives for them in the C locale, rounding and signs
+// included.
+TEST(NumberText, FillsTheFieldPatternsAsPrintfDoesInTheCLocale) {
+  const char* patterns[] = {"%6.1f V ",
+                            "%6.2f V ",
+                            "%6.0f mA ",
+                            "%4.1f \xB0"
+                            "C ",
+                            "%6.0f %% ",
+                            "%+7.3f",
+                            "%.2f",
+                            "%10.3f",
+                            "%d ",
+                            "%+4d",
+                            "%f"};
+  const double values[] = {0,          -0.0,  23.9,      -0.5,  0.05,  0.15,   0.25,
+                           2.5,        -2.5,  1234.5,    1e-7,  -1e-7, 999.95, 9999999,
+                           -12345.678, 1e300, 31.249999, 0.125, -0.125};
+  for (const char* pattern : patterns) {
+    // "%d" takes the whole number the caller passes.
+    const bool whole = std::strchr(pattern, 'd') != nullptr;
+    for (double value : values) {
+      const double given = whole ? static_cast<int>(value > 1e9 ? 0 : value) : value;
+      char expected[512];
+      if (whole)
+        std::snprintf(expected, sizeof expected, pattern, static_cast<int>(given));
+      else
+        std::snprintf(expected, sizeof expected, pattern, given);
+      EXPECT_EQ(formatNumber(pattern, given), expected) << pattern << " " << value;
+    }
+  }
 }
 
 // Each case runs with the German numbers set for the whole process, and the locale the
