@@ -74,7 +74,7 @@ constexpr CommandExits kCommandExits[] = {
      "answered, 130 interrupted."},
     {"compare",
      "0 nothing changed, 1 drives added, removed or moved, parameters changed, or a drive "
-     "not backed up in one of them, 2 a folder that holds no backup."},
+     "not backed up in one of them, 2 a visit without a readable index."},
 };
 
 }  // namespace
