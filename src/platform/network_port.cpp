@@ -126,23 +126,28 @@ std::string networkPortDescription(const std::string& path) {
 }
 
 int PortSwitchingDevice::open(const std::string& path, const LineSettings& settings) {
-  active_->close();
   error_.clear();
-  if (!isNetworkPortPath(path)) {
+  const auto useLocal = [&] {
+    active_->close();
     active_ = local_.get();
+  };
+  if (!isNetworkPortPath(path)) {
+    useLocal();
     return active_->open(path, settings);
   }
   NetworkPort port;
   if (Status bad = parseNetworkPort(path, port); !bad.ok()) {
     error_ = bad.text;
-    active_ = local_.get();
+    useLocal();
     return bad.code;
   }
   if (!network_) {
     error_ = "network ports are not supported on this system yet";
-    active_ = local_.get();
+    useLocal();
     return -EPROTONOSUPPORT;
   }
+  // The network device's own open closes it or goes on with its unfinished open.
+  if (active_ != network_.get()) active_->close();
   active_ = network_.get();
   return active_->open(path, settings);
 }

@@ -9,6 +9,7 @@
 #include "base/status.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "platform/sockets.h"
 
 namespace kinexa {
 
@@ -40,8 +41,13 @@ inline constexpr const char* kRawTcpLineText = "raw TCP: the line's rate is fixe
 // a raw TCP port says its rate is the server's); empty for any other path.
 std::string networkPortDescription(const std::string& path);
 
-// A closed device reaching network ports; nullptr where this system has none yet.
-std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock);
+// A closed device reaching network ports, finding hosts with `resolver`. Its open() never
+// waits longer than one search tick (100 ms): a port not ready by then fails with -EINPROGRESS
+// (lastError() says which step it waits for) and the next open() of the same path goes on
+// from there, each step within its time-out (finding the host 3 s, connecting 3 s, the
+// server's set-up of the line 2 s). A close, or an open of another path, gives it up.
+std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock,
+                                                      TcpResolver resolver = resolveTcp);
 
 // A device that opens network ports with `network` and every other path with `local`.
 class PortSwitchingDevice final : public SerialDevice {
@@ -49,6 +55,8 @@ class PortSwitchingDevice final : public SerialDevice {
   PortSwitchingDevice(std::unique_ptr<SerialDevice> local, std::unique_ptr<SerialDevice> network)
       : local_(std::move(local)), network_(std::move(network)), active_(local_.get()) {}
 
+  // Closes the device that held the last path when the other one takes this one; an
+  // unfinished open of a network port goes on at the next open of the same path.
   int open(const std::string& path, const LineSettings& settings) override;
   void close() override { active_->close(); }
   bool isOpen() const override { return active_->isOpen(); }

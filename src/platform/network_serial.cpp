@@ -1,10 +1,21 @@
-// Network ports over the system's sockets (platform/sockets.h): connect with a time-out,
-// non-blocking reads, every wait in the system's poll or select. The telnet side lies in
-// rfc2217.h.
+// Network ports over the system's sockets (platform/sockets.h): non-blocking reads, every wait
+// in the system's poll or select. The telnet side lies in rfc2217.h.
+//
+// Opening a network port takes steps that may each wait seconds on the far end: finding the
+// host, connecting, the server's answer to the telnet option and its confirmation of the line.
+// None of them may hold the tick that opens the port, so open() goes as far as it can within
+// kOpenStepMs and, if the port is not ready then, fails with -EINPROGRESS and keeps the
+// attempt: the next open() of the same path goes on from there (the search comes back to the
+// port at its next rate), with the time-outs counted from each step's start. The host is
+// found on a short-lived thread of its own, since the system's resolver cannot be bounded.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/logging_serial.h"
 #include "platform/network_port.h"
@@ -15,8 +26,13 @@ namespace kinexa {
 
 namespace {
 
+constexpr int kResolveTimeoutMs = 3000;
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kNegotiationTimeoutMs = 2000;
+// The longest one open() waits: one tick of the search.
+constexpr int kOpenStepMs = 100;
+// What an unfinished step of open() returns inside the device (open() gives -EINPROGRESS).
+constexpr int kStillOpening = 1;
 constexpr int kWriteStallMs = 1000;
 // A drive sends no more than one reply at a time, a few hundred bytes; a server that sends
 // more is flooding the line. One call takes at most kPumpBytes from the socket, so a wait's
@@ -42,16 +58,64 @@ std::string printableText(const rfc2217::Bytes& bytes) {
   return text;
 }
 
+// A host name being found on a thread of its own. The thread holds its own reference, so a
+// device that gives up (its time-out, a close) never waits for a resolver that hangs.
+struct Resolution {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  Status status;
+  std::vector<SocketAddress> found;
+};
+
+std::shared_ptr<Resolution> startResolution(const TcpResolver& resolver, const std::string& host,
+                                            int port) {
+  auto resolution = std::make_shared<Resolution>();
+  try {
+    std::thread([resolution, resolver, host, port] {
+      std::vector<SocketAddress> found;
+      const Status status = resolver(host, port, found);
+      const std::lock_guard lock(resolution->mutex);
+      resolution->status = status;
+      resolution->found = std::move(found);
+      resolution->done = true;
+      resolution->finished.notify_all();
+    }).detach();
+  } catch (const std::system_error& error) {
+    resolution->status =
+        failed(std::string("no thread to find the host: ") + error.what(), -EAGAIN);
+    resolution->done = true;
+  }
+  return resolution;
+}
+
+// Whether the resolution ended, waiting up to `timeoutMs` for it.
+bool resolutionDone(Resolution& resolution, int timeoutMs) {
+  std::unique_lock lock(resolution.mutex);
+  return resolution.finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [&] { return resolution.done; });
+}
+
+bool sameLine(const LineSettings& a, const LineSettings& b) {
+  return a.baudRate == b.baudRate && a.parity == b.parity && a.dataBits == b.dataBits &&
+         a.stopBits == b.stopBits;
+}
+
 class NetworkSerialDevice final : public SerialDevice {
  public:
-  explicit NetworkSerialDevice(Clock& clock) : clock_(clock) {}
+  NetworkSerialDevice(Clock& clock, TcpResolver resolver)
+      : clock_(clock), resolver_(std::move(resolver)) {}
   ~NetworkSerialDevice() override { close(); }
   NetworkSerialDevice(const NetworkSerialDevice&) = delete;
   NetworkSerialDevice& operator=(const NetworkSerialDevice&) = delete;
 
+  // Goes on with an unfinished open of the same path (with the line now asked), else starts
+  // anew; waits at most kOpenStepMs. -EINPROGRESS: not ready yet, lastError() says at which
+  // step; call again.
   int open(const std::string& path, const LineSettings& settings) override;
+  // Ends the connection, or gives up an unfinished open.
   void close() override;
-  bool isOpen() const override { return socket_ != kNoSocket; }
+  bool isOpen() const override { return stage_ == Stage::Open; }
   void discardInput() override;
   void discardOutput() override;
   int queuedCount() override;
@@ -64,9 +128,24 @@ class NetworkSerialDevice final : public SerialDevice {
   std::string lineNote() const override { return lineNote_; }
 
  private:
+  // Where an open stands. Resolving to SettingLine are unfinished; the socket exists from
+  // Connecting on.
+  enum class Stage { Closed, Resolving, Connecting, Greeting, SettingLine, Open };
+
   int fail(int code, std::string text);
-  int connectTo(const NetworkPort& port);
-  int negotiate(const LineSettings& settings);
+  int begin(const std::string& path);
+  // Takes the open as far as it goes until `stepEndUs`: 0 open, kStillOpening, or a failure.
+  int advance(std::int64_t stepEndUs);
+  int resolveStep(std::int64_t stepEndUs);
+  int connectStep(std::int64_t stepEndUs);
+  int negotiateStep(std::int64_t stepEndUs);
+  // Connects to the next address found; the failure of the last one once none is left.
+  int connectNext();
+  int sendSetUp();
+  int checkLine();
+  int finishOpen(int baudRate);
+  std::string closedText() const;
+  std::string pendingText() const;
   // Moves what the socket holds into the queue without blocking, at most kPumpBytes a call;
   // false once the connection is gone.
   bool pump();
@@ -87,10 +166,20 @@ class NetworkSerialDevice final : public SerialDevice {
   }
 
   Clock& clock_;
+  TcpResolver resolver_;
+  Stage stage_ = Stage::Closed;
+  std::string path_;
+  NetworkPort port_;
+  LineSettings asked_;      // the line the latest open() asked for
+  LineSettings settingUp_;  // the line whose set-up was sent to the server
+  std::shared_ptr<Resolution> resolution_;
+  std::vector<SocketAddress> addresses_;
+  std::size_t nextAddress_ = 0;
+  int connectError_ = ECONNREFUSED;
+  std::int64_t stageDeadlineUs_ = 0;
   SocketHandle socket_ = kNoSocket;
   bool telnet_ = false;
-  bool connected_ = false;   // false once the server closed or the socket failed
-  bool negotiated_ = false;  // the line is set up: what arrives now is the drive's
+  bool connected_ = false;  // false once the server closed or the socket failed
   std::string endpoint_;
   rfc2217::Client codec_;
   std::deque<std::uint8_t> queue_;
@@ -104,103 +193,206 @@ int NetworkSerialDevice::fail(int code, std::string text) {
   closeSocket(socket_);
   socket_ = kNoSocket;
   connected_ = false;
+  stage_ = Stage::Closed;
+  resolution_.reset();
   lastError_ = std::move(text);
   return code;
 }
 
 int NetworkSerialDevice::open(const std::string& path, const LineSettings& settings) {
-  close();
-  NetworkPort port;
-  if (Status bad = parseNetworkPort(path, port); !bad.ok()) return fail(bad.code, bad.text);
-  endpoint_ = describeEndpoint(port);
-  telnet_ = port.protocol == NetworkProtocol::Rfc2217;
+  const bool unfinished = stage_ != Stage::Closed && stage_ != Stage::Open;
+  if (!unfinished || path != path_) {
+    close();
+    if (const int result = begin(path); result != 0) return result;
+  }
+  asked_ = settings;
+  const int result = advance(clock_.nowUs() + kOpenStepMs * 1000LL);
+  if (result != kStillOpening) return result;
+  lastError_ = pendingText();
+  return -EINPROGRESS;
+}
+
+int NetworkSerialDevice::begin(const std::string& path) {
+  if (Status bad = parseNetworkPort(path, port_); !bad.ok()) return fail(bad.code, bad.text);
+  path_ = path;
+  endpoint_ = describeEndpoint(port_);
+  telnet_ = port_.protocol == NetworkProtocol::Rfc2217;
   codec_ = rfc2217::Client{};
   queue_.clear();
   serverText_.clear();
-  negotiated_ = false;
   lineNote_.clear();
-  if (const int result = connectTo(port); result != 0) return result;
-  connected_ = true;
-  int rate = settings.baudRate;
-  if (telnet_) {
-    if (const int result = negotiate(settings); result != 0) return result;
-    rate = *codec_.confirmed().baudRate;
-  } else {
-    lineNote_ = kRawTcpLineText;
-  }
-  negotiated_ = true;
-  queue_.clear();  // as a local port discards both queues at open
-  drain_ = LineDrain{
-      rate, 1 + settings.dataBits + (settings.parity == Parity::None ? 0 : 1) + settings.stopBits};
-  lastError_.clear();
+  addresses_.clear();
+  stage_ = Stage::Resolving;
+  stageDeadlineUs_ = clock_.nowUs() + kResolveTimeoutMs * 1000LL;
+  resolution_ = startResolution(resolver_, port_.host, port_.port);
   return 0;
 }
 
-int NetworkSerialDevice::connectTo(const NetworkPort& port) {
-  const Status connected = connectTcp(port.host, port.port, kConnectTimeoutMs, socket_);
-  if (connected.ok()) {
-    quickAck();
-    return 0;
+std::string NetworkSerialDevice::pendingText() const {
+  switch (stage_) {
+    case Stage::Resolving:
+      return "still looking for the host \"" + port_.host + "\"";
+    case Stage::Connecting:
+      return "still connecting to " + endpoint_;
+    default:
+      return "the server at " + endpoint_ + " is still setting up the line";
   }
-  switch (connected.code) {
-    case kHostNotFound:
-      return fail(-EHOSTUNREACH, "cannot find the host \"" + port.host + "\": " + connected.text);
-    case -ECONNREFUSED:
-      return fail(connected.code,
-                  "the connection to " + endpoint_ + " was refused (no server listens there)");
-    case -ETIMEDOUT:
-      return fail(connected.code, "no answer from " + endpoint_ + " within " +
-                                      std::to_string(kConnectTimeoutMs / 1000) + " s");
-  }
-  return fail(connected.code, "cannot connect to " + endpoint_ + ": " + connected.text);
 }
 
-int NetworkSerialDevice::negotiate(const LineSettings& settings) {
-  const std::int64_t deadlineUs = clock_.nowUs() + kNegotiationTimeoutMs * 1000LL;
-  const auto closedText = [this] {
-    const std::string said = printableText(serverText_);
-    return "the server at " + endpoint_ + " closed the connection" +
-           (said.empty() ? std::string(" (busy with another client?)") : ": \"" + said + "\"");
-  };
-  // Waits for the server until `done` holds, the server goes or the time is up.
-  const auto waitFor = [&](auto done) {
-    for (;;) {
-      const bool open = pump();
-      if (done()) return 0;
-      if (!open) return fail(-ECONNRESET, closedText());
-      const std::int64_t nowUs = clock_.nowUs();
-      if (nowUs >= deadlineUs) {
-        return fail(-ETIMEDOUT, "the server at " + endpoint_ +
-                                    " did not finish setting up the line within " +
-                                    std::to_string(kNegotiationTimeoutMs / 1000) + " s");
-      }
-      waitForServer(deadlineUs - nowUs);
+int NetworkSerialDevice::advance(std::int64_t stepEndUs) {
+  for (;;) {
+    int result = 0;
+    switch (stage_) {
+      case Stage::Resolving:
+        result = resolveStep(stepEndUs);
+        break;
+      case Stage::Connecting:
+        result = connectStep(stepEndUs);
+        break;
+      case Stage::Greeting:
+      case Stage::SettingLine:
+        result = negotiateStep(stepEndUs);
+        break;
+      case Stage::Open:
+        return 0;
+      case Stage::Closed:
+        return fail(-ENOTCONN, "the port is closed");
     }
-  };
-  if (!sendAll(rfc2217::Client::greeting())) return fail(-ECONNRESET, closedText());
-  if (const int result =
-          waitFor([this] { return codec_.comPortAccepted() || codec_.comPortRefused(); });
-      result != 0)
-    return result;
-  if (codec_.comPortRefused()) {
-    return fail(-EPROTONOSUPPORT, "the server at " + endpoint_ +
-                                      " does not let the line be set (RFC 2217); try tcp://");
+    if (result != 0) return result;  // kStillOpening, or a failure
   }
-  rfc2217::Bytes setUp = rfc2217::Client::setLine(settings);
+}
+
+int NetworkSerialDevice::resolveStep(std::int64_t stepEndUs) {
+  const std::int64_t nowUs = clock_.nowUs();
+  if (!resolutionDone(*resolution_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs))) {
+    if (clock_.nowUs() >= stageDeadlineUs_) {
+      return fail(-ETIMEDOUT, "cannot find the host \"" + port_.host +
+                                  "\": no answer from the name resolver within " +
+                                  std::to_string(kResolveTimeoutMs / 1000) + " s");
+    }
+    return clock_.nowUs() >= stepEndUs ? kStillOpening : 0;
+  }
+  Status status;
+  {
+    const std::lock_guard lock(resolution_->mutex);
+    status = resolution_->status;
+    addresses_ = resolution_->found;
+  }
+  resolution_.reset();
+  if (status.ok() && addresses_.empty()) status = failed("no address found", kHostNotFound);
+  if (!status.ok()) {
+    return fail(status.code == kHostNotFound ? -EHOSTUNREACH : status.code,
+                "cannot find the host \"" + port_.host + "\": " + status.text);
+  }
+  nextAddress_ = 0;
+  connectError_ = ECONNREFUSED;
+  return connectNext();
+}
+
+int NetworkSerialDevice::connectNext() {
+  closeSocket(socket_);
+  socket_ = kNoSocket;
+  while (nextAddress_ < addresses_.size()) {
+    const Status started = startConnect(addresses_[nextAddress_++], socket_);
+    if (started.ok()) {
+      stage_ = Stage::Connecting;
+      stageDeadlineUs_ = clock_.nowUs() + kConnectTimeoutMs * 1000LL;
+      return 0;
+    }
+    connectError_ = -started.code;
+  }
+  switch (connectError_) {
+    case ECONNREFUSED:
+      return fail(-ECONNREFUSED,
+                  "the connection to " + endpoint_ + " was refused (no server listens there)");
+    case ETIMEDOUT:
+      return fail(-ETIMEDOUT, "no answer from " + endpoint_ + " within " +
+                                  std::to_string(kConnectTimeoutMs / 1000) + " s");
+  }
+  return fail(-connectError_,
+              "cannot connect to " + endpoint_ + ": " + socketErrorText(connectError_));
+}
+
+int NetworkSerialDevice::connectStep(std::int64_t stepEndUs) {
+  const std::int64_t nowUs = clock_.nowUs();
+  const int err = connectProgress(socket_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs));
+  if (err == EINPROGRESS) {
+    if (clock_.nowUs() >= stageDeadlineUs_) {
+      connectError_ = ETIMEDOUT;
+      return connectNext();
+    }
+    return clock_.nowUs() >= stepEndUs ? kStillOpening : 0;
+  }
+  if (err != 0) {
+    connectError_ = err;
+    return connectNext();
+  }
+  connected_ = true;
+  quickAck();
+  if (!telnet_) {
+    lineNote_ = kRawTcpLineText;
+    return finishOpen(asked_.baudRate);
+  }
+  stage_ = Stage::Greeting;
+  stageDeadlineUs_ = clock_.nowUs() + kNegotiationTimeoutMs * 1000LL;
+  if (!sendAll(rfc2217::Client::greeting())) return fail(-ECONNRESET, closedText());
+  return 0;
+}
+
+std::string NetworkSerialDevice::closedText() const {
+  const std::string said = printableText(serverText_);
+  return "the server at " + endpoint_ + " closed the connection" +
+         (said.empty() ? std::string(" (busy with another client?)") : ": \"" + said + "\"");
+}
+
+int NetworkSerialDevice::sendSetUp() {
+  codec_.clearConfirmed();
+  settingUp_ = asked_;
+  rfc2217::Bytes setUp = rfc2217::Client::setLine(settingUp_);
   // As a local port after its open: RTS on, DTR off, both queues empty.
   for (const rfc2217::Bytes& more :
        {rfc2217::Client::setControl(rfc2217::kRtsOn), rfc2217::Client::setControl(rfc2217::kDtrOff),
         rfc2217::Client::purge(rfc2217::kPurgeReceive),
         rfc2217::Client::purge(rfc2217::kPurgeTransmit)})
     setUp.insert(setUp.end(), more.begin(), more.end());
+  stage_ = Stage::SettingLine;
+  stageDeadlineUs_ = clock_.nowUs() + kNegotiationTimeoutMs * 1000LL;
   if (!sendAll(setUp)) return fail(-ECONNRESET, closedText());
+  return 0;
+}
+
+int NetworkSerialDevice::negotiateStep(std::int64_t stepEndUs) {
+  const bool open = pump();
+  if (stage_ == Stage::Greeting) {
+    if (codec_.comPortRefused()) {
+      return fail(-EPROTONOSUPPORT, "the server at " + endpoint_ +
+                                        " does not let the line be set (RFC 2217); try tcp://");
+    }
+    if (codec_.comPortAccepted()) return sendSetUp();
+  } else {
+    const auto& confirmed = codec_.confirmed();
+    if (confirmed.baudRate && confirmed.dataBits && (confirmed.parity || confirmed.otherParity) &&
+        confirmed.stopBits) {
+      // An open since the set-up was sent asks another line: that one is set up now.
+      if (!sameLine(settingUp_, asked_)) return sendSetUp();
+      return checkLine();
+    }
+  }
+  if (!open) return fail(-ECONNRESET, closedText());
+  const std::int64_t nowUs = clock_.nowUs();
+  if (nowUs >= stageDeadlineUs_) {
+    return fail(-ETIMEDOUT, "the server at " + endpoint_ +
+                                " did not finish setting up the line within " +
+                                std::to_string(kNegotiationTimeoutMs / 1000) + " s");
+  }
+  if (nowUs >= stepEndUs) return kStillOpening;
+  waitForServer(std::min(stepEndUs, stageDeadlineUs_) - nowUs);
+  return 0;
+}
+
+int NetworkSerialDevice::checkLine() {
   const auto& confirmed = codec_.confirmed();
-  if (const int result = waitFor([&] {
-        return confirmed.baudRate && confirmed.dataBits &&
-               (confirmed.parity || confirmed.otherParity) && confirmed.stopBits;
-      });
-      result != 0)
-    return result;
+  const LineSettings& settings = settingUp_;
   if (confirmed.otherParity) {
     return fail(-EINVAL, "the server refused " + describeLineSettings(settings) +
                              ": the line runs with mark or space parity");
@@ -215,22 +407,32 @@ int NetworkSerialDevice::negotiate(const LineSettings& settings) {
     return fail(-EINVAL, "the server refused " + std::to_string(settings.baudRate) +
                              " baud: the line runs at " + std::to_string(got.baudRate) + " baud");
   }
-  if (got.dataBits != settings.dataBits || got.parity != settings.parity ||
-      got.stopBits != settings.stopBits) {
+  if (!sameLine(got, settings)) {
     return fail(-EINVAL, "the server refused " + describeLineSettings(settings) +
                              ": the line runs at " + describeLineSettings(got));
   }
+  return finishOpen(got.baudRate);
+}
+
+int NetworkSerialDevice::finishOpen(int baudRate) {
+  stage_ = Stage::Open;
+  queue_.clear();  // as a local port discards both queues at open
+  drain_ = LineDrain{
+      baudRate, 1 + asked_.dataBits + (asked_.parity == Parity::None ? 0 : 1) + asked_.stopBits};
+  lastError_.clear();
   return 0;
 }
 
 void NetworkSerialDevice::close() {
-  if (socket_ == kNoSocket) return;
   // The last command must reach the drive before the server may hand the line to another.
   const std::int64_t untilUs = drain_.lineFreeUs + LineDrain::kMarginUs;
-  if (connected_ && clock_.nowUs() < untilUs) clock_.sleepUntilUs(untilUs);
+  if (stage_ == Stage::Open && connected_ && clock_.nowUs() < untilUs) clock_.sleepUntilUs(untilUs);
+  drain_ = LineDrain{};
   closeSocket(socket_);
   socket_ = kNoSocket;
   connected_ = false;
+  stage_ = Stage::Closed;
+  resolution_.reset();
 }
 
 void NetworkSerialDevice::lost(const std::string& why) {
@@ -267,7 +469,7 @@ bool NetworkSerialDevice::pump() {
 }
 
 void NetworkSerialDevice::keep(const rfc2217::Bytes& data) {
-  if (!negotiated_ && serverText_.size() < 80)
+  if (stage_ != Stage::Open && serverText_.size() < 80)
     serverText_.insert(serverText_.end(), data.begin(),
                        data.begin() + static_cast<long>(std::min<std::size_t>(data.size(), 80)));
   if (data.size() >= kKeptBytes) {
@@ -301,29 +503,30 @@ bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
 }
 
 void NetworkSerialDevice::control(std::uint8_t value) {
-  if (telnet_ && socket_ != kNoSocket) sendAll(rfc2217::Client::setControl(value));
+  if (telnet_ && isOpen()) sendAll(rfc2217::Client::setControl(value));
 }
 
 void NetworkSerialDevice::discardInput() {
-  if (socket_ == kNoSocket) return;
+  if (!isOpen()) return;
   pump();
   queue_.clear();
   if (telnet_) sendAll(rfc2217::Client::purge(rfc2217::kPurgeReceive));
 }
 
 void NetworkSerialDevice::discardOutput() {
-  if (socket_ == kNoSocket) return;
+  if (!isOpen()) return;
   if (telnet_) sendAll(rfc2217::Client::purge(rfc2217::kPurgeTransmit));
   drain_.lineFreeUs = clock_.nowUs();
 }
 
 int NetworkSerialDevice::queuedCount() {
+  if (!isOpen()) return 0;
   pump();
   return static_cast<int>(queue_.size());
 }
 
 int NetworkSerialDevice::read(std::uint8_t* data, int size) {
-  if (socket_ == kNoSocket || size < 0) return -1;
+  if (!isOpen() || size < 0) return -1;
   const bool open = pump();
   if (queue_.empty()) return open ? 0 : -1;
   const int count = std::min<int>(size, static_cast<int>(queue_.size()));
@@ -333,7 +536,7 @@ int NetworkSerialDevice::read(std::uint8_t* data, int size) {
 }
 
 int NetworkSerialDevice::write(const std::uint8_t* data, int size) {
-  if (socket_ == kNoSocket || size < 0) return -1;
+  if (!isOpen() || size < 0) return -1;
   if (size == 0) return 0;
   const bool sent = telnet_ ? sendAll(rfc2217::escapeData(data, size))
                             : sendAll(rfc2217::Bytes(data, data + size));
@@ -347,7 +550,7 @@ bool NetworkSerialDevice::waitForBytes(int count, std::int64_t timeoutMs) {
   const std::int64_t startUs = clock_.nowUs();
   const std::int64_t deadlineUs = timeoutUs > INT64_MAX - startUs ? INT64_MAX : startUs + timeoutUs;
   for (;;) {
-    const bool open = pump();
+    const bool open = isOpen() && pump();
     if (static_cast<int>(queue_.size()) >= count) return true;
     const std::int64_t nowUs = clock_.nowUs();
     if (nowUs >= deadlineUs) return false;
@@ -364,8 +567,8 @@ bool NetworkSerialDevice::waitForBytes(int count, std::int64_t timeoutMs) {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock) {
-  return std::make_unique<NetworkSerialDevice>(clock);
+std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock, TcpResolver resolver) {
+  return std::make_unique<NetworkSerialDevice>(clock, std::move(resolver));
 }
 
 }  // namespace kinexa

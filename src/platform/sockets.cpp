@@ -1,9 +1,42 @@
 #include "platform/sockets.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace kinexa {
+
+Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket) {
+  socket = kNoSocket;
+  std::vector<SocketAddress> found;
+  if (Status resolved = resolveTcp(host, port, found); !resolved.ok()) return resolved;
+  int err = ECONNREFUSED;
+  for (const SocketAddress& address : found) {
+    SocketHandle attempt = kNoSocket;
+    if (Status started = startConnect(address, attempt); !started.ok()) {
+      err = -started.code;
+      continue;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      err = connectProgress(attempt, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+      if (err != EINPROGRESS) break;
+      if (left.count() <= 0) {
+        err = ETIMEDOUT;
+        break;
+      }
+    }
+    if (err == 0) {
+      socket = attempt;
+      return okStatus();
+    }
+    closeSocket(attempt);
+  }
+  return failed(socketErrorText(err), -err);
+}
 
 std::string socketErrorText(int errnoValue) {
   // Windows' C library has no words for the network's codes; these are glibc's.

@@ -7,9 +7,12 @@
 // words Linux uses, so a message reads the same on every system.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 
@@ -21,10 +24,37 @@ inline constexpr int kHostNotFound = -ENOENT;
 using SocketHandle = std::intptr_t;
 inline constexpr SocketHandle kNoSocket = -1;
 
+// One address a host name stands for, as the system's socket calls take it (a copy of its
+// sockaddr).
+struct SocketAddress {
+  std::array<std::uint8_t, 128> bytes{};
+  int length = 0;
+};
+
+// Finds the addresses of `host` (a name or a numeric address) for TCP `port` with the
+// system's resolver: code kHostNotFound, the text the resolver's. A name can keep it waiting
+// as long as the name servers do, so a caller that must not wait runs it on a thread of its
+// own (the network serial device does).
+Status resolveTcp(const std::string& host, int port, std::vector<SocketAddress>& found);
+
+// A resolver as resolveTcp: the network serial device takes one, so tests can stand in a slow
+// or silent one.
+using TcpResolver =
+    std::function<Status(const std::string& host, int port, std::vector<SocketAddress>& found)>;
+
+// Starts connecting a new non-blocking socket to `address` and returns at once; `socket` is set
+// on success and the connection goes on in the background (connectProgress tells). A failure
+// carries -errno.
+Status startConnect(const SocketAddress& address, SocketHandle& socket);
+
+// Waits up to `timeoutMs` for the connection started on `socket`: 0 once it stands (Nagle's
+// delay then off), EINPROGRESS while it is still under way, or the errno value it failed with.
+int connectProgress(SocketHandle socket, int timeoutMs);
+
 // Finds `host` (a name or a numeric address) and connects to `port` within `timeoutMs`,
-// trying each address found. Codes: kHostNotFound (the text is the resolver's), -ECONNREFUSED,
-// -ETIMEDOUT, or another -errno with its reason. The socket is non-blocking, with Nagle's delay
-// off.
+// trying each address found; the name's resolution is not bounded by it. Codes: kHostNotFound (the
+// text is the resolver's), -ECONNREFUSED, -ETIMEDOUT, or another -errno with its reason. The socket
+// is non-blocking, with Nagle's delay off.
 Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket);
 
 // Listens on `address` (a numeric address or a name) and `port` (0: one the system

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,6 +149,21 @@ struct ComPortServer {
   }
 };
 
+// Opens as the search does, one call a tick while the open is unfinished (-EINPROGRESS), for
+// at most `givingUpMs`; `longestCallUs` gets the longest single call.
+int openAsTheSearch(SerialDevice& device, const std::string& path, const LineSettings& line,
+                    std::int64_t* longestCallUs = nullptr, int givingUpMs = 10000) {
+  RealClock clock;
+  const std::int64_t endUs = clock.nowUs() + givingUpMs * 1000LL;
+  for (;;) {
+    const std::int64_t startUs = clock.nowUs();
+    const int result = device.open(path, line);
+    if (longestCallUs) *longestCallUs = std::max(*longestCallUs, clock.nowUs() - startUs);
+    if (result != -EINPROGRESS || clock.nowUs() >= endUs) return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 bool holds(const Bytes& heard, const Bytes& part) {
   return std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end();
 }
@@ -158,7 +175,7 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
   LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::Even, 7, 1}), 0)
+  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::Even, 7, 1}), 0)
       << device->lastError();
   EXPECT_EQ(device->lineNote(), "the server confirmed 57600 7E1");
 
@@ -196,7 +213,7 @@ TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
   });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(device->open(loopback.url("rfc2217"), {9600, Parity::None, 8, 1}), 0)
+  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {9600, Parity::None, 8, 1}), 0)
       << device->lastError();
   const double cpuBeforeMs = processCpuMs();
   ASSERT_TRUE(device->waitForBytes(3, 5000));
@@ -222,7 +239,7 @@ TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
   LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(device->open(loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
+  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
       << device->lastError();
   std::vector<std::int64_t> roundTripsUs;
   for (int i = 0; i < 21; ++i) {
@@ -249,7 +266,7 @@ TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
   });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(device->open(loopback.url("tcp"), {57600, Parity::None, 8, 1}), 0)
+  ASSERT_EQ(openAsTheSearch(*device, loopback.url("tcp"), {57600, Parity::None, 8, 1}), 0)
       << device->lastError();
   EXPECT_EQ(device->lineNote(), kinexa::kRawTcpLineText);
   const Bytes command = {0x02, 0xFF, 0x03};
@@ -295,7 +312,7 @@ TEST(NetworkSerial, AServerThatFloodsTheLineNeitherHoldsAWaitNorFillsTheMemory) 
     });
     RealClock clock;
     auto device = makeSystemSerialDevice(clock);
-    ASSERT_EQ(device->open(loopback.url(scheme), {9600, Parity::None, 8, 1}), 0)
+    ASSERT_EQ(openAsTheSearch(*device, loopback.url(scheme), {9600, Parity::None, 8, 1}), 0)
         << device->lastError();
     for (int round = 0; round < 3; ++round) {
       const std::int64_t startUs = clock.nowUs();
@@ -327,7 +344,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
       return code == kSetBaudRate ? Bytes{0, 0, 0x25, 0x80} : value;
     };
     LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
-    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
     EXPECT_EQ(device->lastError(), "the server refused 57600 baud: the line runs at 9600 baud");
     EXPECT_FALSE(device->isOpen());
     server.done = true;
@@ -337,7 +354,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     LoopbackServer loopback([](SocketHandle fd) {
       send(fd, {'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
     });
-    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
     EXPECT_NE(device->lastError().find("closed the connection: \"Port in use\""), std::string::npos)
         << device->lastError();
   }
@@ -348,7 +365,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
       send(fd, {I, kDont, kComPort});
       receive(fd, heard, 1000);
     });
-    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
     EXPECT_NE(device->lastError().find("try tcp://"), std::string::npos) << device->lastError();
   }
   {
@@ -359,7 +376,7 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
       while (!stop && receive(fd, heard, 100)) {
       }
     });
-    EXPECT_NE(device->open(loopback.url("rfc2217"), line), 0);
+    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
     EXPECT_NE(device->lastError().find("did not finish setting up the line"), std::string::npos)
         << device->lastError();
     stop = true;
@@ -370,15 +387,137 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     std::string bound;
     ASSERT_TRUE(listenTcp("127.0.0.1", 0, given, bound).ok());
     closeSocket(given);
-    EXPECT_NE(device->open("rfc2217://" + bound, line), 0);
+    EXPECT_NE(openAsTheSearch(*device, "rfc2217://" + bound, line), 0);
     EXPECT_NE(device->lastError().find("was refused"), std::string::npos) << device->lastError();
   }
-  EXPECT_NE(device->open("tcp://no-such-host.invalid:4001", line), 0);
+  EXPECT_NE(openAsTheSearch(*device, "tcp://no-such-host.invalid:4001", line), 0);
   EXPECT_NE(device->lastError().find("cannot find the host \"no-such-host.invalid\""),
             std::string::npos)
       << device->lastError();
-  EXPECT_NE(device->open("tcp://host:99999", line), 0);
+  EXPECT_NE(openAsTheSearch(*device, "tcp://host:99999", line), 0);
   EXPECT_NE(device->lastError().find("from 1 to 65535"), std::string::npos);
+}
+
+// A resolver stand-in that answers only when the test lets it (or after 30 s), then with
+// `answer`.
+struct HeldResolver {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  TcpResolver resolver(TcpResolver answer) const {
+    return [gate = gate, answer](const std::string& host, int port,
+                                 std::vector<SocketAddress>& found) {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->open; });
+      return answer(host, port, found);
+    };
+  }
+  void release() const {
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->opened.notify_all();
+  }
+};
+
+Status noSuchHost(const std::string&, int, std::vector<SocketAddress>&) {
+  return failed("Name or service not known", kHostNotFound);
+}
+
+TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
+  // A tick's budget, with room for a loaded machine.
+  constexpr std::int64_t kTickUs = 250'000;
+  const LineSettings line{9600, Parity::None, 8, 1};
+  RealClock clock;
+  {
+    // A resolver that never answers: each open returns within its tick, the last says so.
+    HeldResolver held;
+    auto device = makeNetworkSerialDevice(clock, held.resolver(noSuchHost));
+    std::int64_t longestUs = 0;
+    const std::int64_t startUs = clock.nowUs();
+    EXPECT_EQ(openAsTheSearch(*device, "rfc2217://silent-resolver.test:4001", line, &longestUs),
+              -ETIMEDOUT);
+    EXPECT_LT(longestUs, kTickUs);
+    EXPECT_NEAR(static_cast<double>(clock.nowUs() - startUs), 3e6, 0.5e6);
+    EXPECT_NE(device->lastError().find("no answer from the name resolver within 3 s"),
+              std::string::npos)
+        << device->lastError();
+    held.release();
+  }
+  {
+    // An unfinished open says what it waits for, and a close gives it up at once.
+    HeldResolver held;
+    auto device = makeNetworkSerialDevice(clock, held.resolver(noSuchHost));
+    EXPECT_EQ(device->open("tcp://slow-resolver.test:4001", line), -EINPROGRESS);
+    EXPECT_FALSE(device->isOpen());
+    EXPECT_EQ(device->lastError(), "still looking for the host \"slow-resolver.test\"");
+    const std::int64_t startUs = clock.nowUs();
+    device->close();
+    EXPECT_LT(clock.nowUs() - startUs, kTickUs);
+    held.release();
+  }
+  for (const bool greets : {false, true}) {
+    // A server that says nothing, or accepts the option and never confirms the line.
+    SCOPED_TRACE(greets ? "greets" : "silent");
+    std::atomic<bool> stop{false};
+    LoopbackServer loopback([&](SocketHandle fd) {
+      if (greets) send(fd, {I, kDo, kComPort});
+      Bytes heard;
+      while (!stop && receive(fd, heard, 50)) {
+      }
+    });
+    auto device = makeSystemSerialDevice(clock);
+    std::int64_t longestUs = 0;
+    const std::int64_t startUs = clock.nowUs();
+    EXPECT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), line, &longestUs), -ETIMEDOUT);
+    EXPECT_LT(longestUs, kTickUs);
+    EXPECT_NEAR(static_cast<double>(clock.nowUs() - startUs), 2e6, 0.5e6);
+    EXPECT_NE(device->lastError().find("did not finish setting up the line within 2 s"),
+              std::string::npos)
+        << device->lastError();
+    stop = true;
+  }
+}
+
+TEST(NetworkSerial, AnOpenGoesOnAcrossCallsAndSetsTheLineTheLatestOpenAsked) {
+  // The host is found late and every command is confirmed late (60 ms each, four to a line),
+  // so the open spans several calls while the search moves on to other rates.
+  ComPortServer server;
+  server.confirm = [](std::uint8_t, const Bytes& value) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return value;
+  };
+  LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
+  const std::string url = loopback.url("rfc2217");
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  HeldResolver held;
+  RealClock clock;
+  auto device = makeNetworkSerialDevice(
+      clock, held.resolver([](const std::string&, int p, std::vector<SocketAddress>& found) {
+        return resolveTcp("127.0.0.1", p, found);
+      }));
+  const std::string path = "rfc2217://late-resolver.test:" + std::to_string(port);
+  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}), -EINPROGRESS);
+  held.release();
+  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}), -EINPROGRESS)
+      << "the line's set-up takes 240 ms";
+  std::int64_t longestUs = 0;
+  EXPECT_EQ(openAsTheSearch(*device, path, {19200, Parity::None, 8, 1}, &longestUs), 0)
+      << device->lastError();
+  EXPECT_LT(longestUs, 250'000);
+  EXPECT_TRUE(device->isOpen());
+  EXPECT_EQ(device->lineNote(), "the server confirmed 19200 8N1");
+  // Both set-ups went out whole, the later one last.
+  std::vector<Bytes> rates;
+  for (const Bytes& command : server.commands)
+    if (command[0] == kSetBaudRate) rates.push_back(command);
+  ASSERT_EQ(rates.size(), 2u);
+  EXPECT_EQ(rates[0], (Bytes{kSetBaudRate, 0, 0, 0x25, 0x80}));
+  EXPECT_EQ(rates[1], (Bytes{kSetBaudRate, 0, 0, 0x4B, 0x00}));
+  server.done = true;
+  device->close();
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +18,6 @@
 namespace kinexa {
 
 namespace {
-
-std::int64_t monotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 int fdOf(SocketHandle socket) {
   return static_cast<int>(socket);
@@ -63,48 +56,51 @@ Status resolve(const std::string& host, int port, bool passive, addrinfo*& found
   return okStatus();
 }
 
-// Waits for a non-blocking connect to end: 0, or the errno value it failed with.
-int finishConnect(int fd, int timeoutMs) {
-  const std::int64_t deadline = monotonicMs() + timeoutMs;
-  pollfd pending{fd, POLLOUT, 0};
-  int ready = 0;
-  do {
-    ready =
-        ::poll(&pending, 1, static_cast<int>(std::max<std::int64_t>(0, deadline - monotonicMs())));
-  } while (ready < 0 && errno == EINTR);
-  if (ready == 0) return ETIMEDOUT;
-  int err = 0;
-  socklen_t size = sizeof err;
-  if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0) return errno;
-  return err;
-}
-
 }  // namespace
 
-Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket) {
-  socket = kNoSocket;
-  addrinfo* found = nullptr;
-  if (Status resolved = resolve(host, port, false, found); !resolved.ok()) return resolved;
-  int err = ECONNREFUSED;
-  for (addrinfo* at = found; at; at = at->ai_next) {
-    const int fd =
-        ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
-    if (fd < 0) {
-      err = errno;
-      continue;
-    }
-    err = ::connect(fd, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
-    if (err == EINPROGRESS) err = finishConnect(fd, timeoutMs);
-    if (err == 0) {
-      setNoDelay(fd);
-      socket = fd;
-      freeaddrinfo(found);
-      return okStatus();
-    }
-    ::close(fd);
+Status resolveTcp(const std::string& host, int port, std::vector<SocketAddress>& found) {
+  found.clear();
+  addrinfo* list = nullptr;
+  if (Status resolved = resolve(host, port, false, list); !resolved.ok()) return resolved;
+  for (addrinfo* at = list; at; at = at->ai_next) {
+    if (at->ai_addrlen > sizeof(SocketAddress::bytes)) continue;
+    SocketAddress address;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(at->ai_addr), at->ai_addrlen,
+                address.bytes.begin());
+    address.length = static_cast<int>(at->ai_addrlen);
+    found.push_back(address);
   }
-  freeaddrinfo(found);
-  return failed(socketErrorText(err), -err);
+  freeaddrinfo(list);
+  return okStatus();
+}
+
+Status startConnect(const SocketAddress& address, SocketHandle& socket) {
+  socket = kNoSocket;
+  sockaddr_storage target{};
+  std::copy_n(address.bytes.begin(), std::min<std::size_t>(address.length, sizeof target),
+              reinterpret_cast<std::uint8_t*>(&target));
+  const int fd = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed(socketErrorText(errno), -errno);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&target),
+                static_cast<socklen_t>(address.length)) != 0 &&
+      errno != EINPROGRESS) {
+    const int err = errno;
+    ::close(fd);
+    return failed(socketErrorText(err), -err);
+  }
+  socket = fd;
+  return okStatus();
+}
+
+int connectProgress(SocketHandle socket, int timeoutMs) {
+  pollfd pending{fdOf(socket), POLLOUT, 0};
+  const int ready = ::poll(&pending, 1, std::max(0, timeoutMs));
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return EINPROGRESS;
+  int err = 0;
+  socklen_t size = sizeof err;
+  if (ready < 0 || getsockopt(fdOf(socket), SOL_SOCKET, SO_ERROR, &err, &size) != 0) return errno;
+  if (err == 0) setNoDelay(fdOf(socket));
+  return err;
 }
 
 Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound) {

@@ -151,8 +151,49 @@ timeval timeoutOf(int timeoutMs) {
   return timeval{ms / 1000, (ms % 1000) * 1000};
 }
 
-// Waits for a non-blocking connect to end: 0, or the errno value it failed with.
-int finishConnect(SOCKET s, int timeoutMs) {
+}  // namespace
+
+Status resolveTcp(const std::string& host, int port, std::vector<SocketAddress>& found) {
+  found.clear();
+  addrinfo* list = nullptr;
+  if (Status resolved = resolve(host, port, false, list); !resolved.ok()) return resolved;
+  for (addrinfo* at = list; at; at = at->ai_next) {
+    if (at->ai_addrlen > sizeof(SocketAddress::bytes)) continue;
+    SocketAddress address;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(at->ai_addr), at->ai_addrlen,
+                address.bytes.begin());
+    address.length = static_cast<int>(at->ai_addrlen);
+    found.push_back(address);
+  }
+  freeaddrinfo(list);
+  return okStatus();
+}
+
+Status startConnect(const SocketAddress& address, SocketHandle& socket) {
+  socket = kNoSocket;
+  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started", -ENETDOWN);
+  sockaddr_storage target{};
+  std::copy_n(address.bytes.begin(),
+              std::min<std::size_t>(static_cast<std::size_t>(address.length), sizeof target),
+              reinterpret_cast<std::uint8_t*>(&target));
+  const SOCKET s = newSocket(target.ss_family, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) {
+    const int err = lastErrno();
+    return failed(socketErrorText(err), -err);
+  }
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&target), address.length) != 0) {
+    const int err = lastErrno();
+    if (err != EWOULDBLOCK && err != EINPROGRESS) {
+      closesocket(s);
+      return failed(socketErrorText(err), -err);
+    }
+  }
+  socket = static_cast<SocketHandle>(s);
+  return okStatus();
+}
+
+int connectProgress(SocketHandle socket, int timeoutMs) {
+  const SOCKET s = sockOf(socket);
   fd_set writable;
   fd_set failedSet;
   FD_ZERO(&writable);
@@ -161,42 +202,17 @@ int finishConnect(SOCKET s, int timeoutMs) {
   FD_SET(s, &failedSet);
   timeval timeout = timeoutOf(timeoutMs);
   const int ready = select(0, nullptr, &writable, &failedSet, &timeout);
-  if (ready == 0) return ETIMEDOUT;
+  if (ready == 0) return EINPROGRESS;
   if (ready < 0) return lastErrno();
   int err = 0;
   int size = sizeof err;
   if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &size) != 0)
     return lastErrno();
   if (err != 0) return errnoOf(err);
-  return FD_ISSET(s, &failedSet) ? ECONNREFUSED : 0;
-}
-
-}  // namespace
-
-Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket) {
-  socket = kNoSocket;
-  addrinfo* found = nullptr;
-  if (Status resolved = resolve(host, port, false, found); !resolved.ok()) return resolved;
-  int err = ECONNREFUSED;
-  for (addrinfo* at = found; at; at = at->ai_next) {
-    const SOCKET s = newSocket(at->ai_family, at->ai_socktype, at->ai_protocol);
-    if (s == INVALID_SOCKET) {
-      err = lastErrno();
-      continue;
-    }
-    err = ::connect(s, at->ai_addr, static_cast<int>(at->ai_addrlen)) == 0 ? 0 : lastErrno();
-    if (err == EWOULDBLOCK || err == EINPROGRESS) err = finishConnect(s, timeoutMs);
-    if (err == 0) {
-      setNoDelay(s);
-      acknowledgeEverySegment(s);
-      socket = static_cast<SocketHandle>(s);
-      freeaddrinfo(found);
-      return okStatus();
-    }
-    closesocket(s);
-  }
-  freeaddrinfo(found);
-  return failed(socketErrorText(err), -err);
+  if (FD_ISSET(s, &failedSet)) return ECONNREFUSED;
+  setNoDelay(s);
+  acknowledgeEverySegment(s);
+  return 0;
 }
 
 Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound) {
