@@ -193,12 +193,12 @@ struct Claimed {
   std::vector<std::string> links;  // names passed over because a symbolic link stands there
 };
 
-// Writes `files` as new files under the first number whose names are all free: each name is
-// claimed atomically, so a file that is in the folder already, one that another backup writes
-// at the same moment, and a symbolic link (which would lead outside the folder) are never
-// replaced nor written through: the next number is taken. A set only partly claimed is removed
-// again, so the files of one drive (or of one index) share their number. `bytesFor` makes the
-// bytes of a file for a number, where they name each other.
+// Writes a set of `count` new files under the first number whose names are all free: each
+// name is claimed atomically, so a file that is in the folder already, one that another backup
+// writes at the same moment, and a symbolic link (which could lead outside the folder) are
+// never replaced nor written through: the next number is taken. A set only partly claimed is
+// removed again, so the files of one drive (or of one visit's index) share their number.
+// `fileFor` gives file i of the set under a numbered name, as its bytes may name each other.
 Claimed writeUnderFreeName(
     const std::string& folder, const std::string& base, std::size_t count,
     const std::function<NamedFile(std::size_t file, const std::string& name)>& fileFor) {
