@@ -1,12 +1,15 @@
 #include "cli/runner.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
+#include "frontend/port_report.h"
 #include "platform/console.h"
+#include "platform/network_port.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
 #include "protocol/serial_port.h"
@@ -18,6 +21,21 @@ std::atomic<int> interrupted{0};
 namespace {
 void onSignal(int) {
   interrupted.store(1);
+}
+
+// An open refused for a reason that searching on cannot change: another program holds the
+// port, or this user may not open it. A network port's server may free its line at any time,
+// and the window searches on in every case, as the operator may fix it meanwhile.
+int refusedOpenErrno(const SerialPort& port) {
+  if (isNetworkPortPath(port.lastOpenPath)) return 0;
+  switch (-port.lastOpenResult) {
+    case EBUSY:
+    case EACCES:
+    case EPERM:
+      return -port.lastOpenResult;
+    default:
+      return 0;
+  }
 }
 
 std::string portText(const Kinexa& k) {
@@ -76,7 +94,12 @@ void Runner::watchLink() {
 }
 
 bool Runner::tick() {
-  if (interrupted != 0 || !runNextTick(k_, schedule_)) return false;
+  if (interrupted != 0 || refusedErrno_ != 0 || !runNextTick(k_, schedule_)) return false;
+  if (const int refused = refusedOpenErrno(k_.port); endOnRefusedPort_ && refused != 0) {
+    refusedErrno_ = refused;
+    refusedPath_ = k_.port.lastOpenPath;
+    return false;
+  }
   watchLink();
   report();
   return losses_ == 0 || searchAfterLoss_;
@@ -176,6 +199,14 @@ int Runner::failureStatus(double timeoutSeconds) const {
   if (losses_ > 0 && !connected_) {
     std::fprintf(stderr, "kinexa-cli: %s\n", lostText().c_str());
     return kExitFailed;
+  }
+  if (refusedErrno_ != 0) {
+    const PortEntry entry = refusedPortEntry(realSystemTree(), refusedPath_, refusedErrno_);
+    const std::string fix = accessFix(entry);
+    std::fprintf(stderr, "kinexa-cli: cannot open %s: %s%s%s\n", portText(k_).c_str(),
+                 escapeControls(accessText(entry)).c_str(), fix.empty() ? "" : "; ",
+                 escapeControls(fix).c_str());
+    return kExitNoDrive;
   }
   if (found_) {
     std::fprintf(stderr, "kinexa-cli: the drive on %s answered but did not finish within %g s\n",

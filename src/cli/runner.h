@@ -47,8 +47,9 @@ class Runner {
   explicit Runner(Kinexa& k, DriveAccess access = DriveAccess::Operate) : k_(k) {
     k_.link.readOnly = access == DriveAccess::ReadOnly;
   }
-  // Runs one timer tick; false after Ctrl-C, when the timer is off, or once the link to an
-  // identified drive was lost (unless searchAfterLoss is set).
+  // Runs one timer tick; false after Ctrl-C, when the timer is off, once the link to an
+  // identified drive was lost (unless searchAfterLoss is set), or when a local port was busy
+  // or not open to this user (unless quiet).
   bool tick();
   // Runs timer ticks until `done` holds (true), or the time-out passes, Ctrl-C, or the link
   // is lost as for tick() (false).
@@ -75,8 +76,9 @@ class Runner {
   // False as for tickUntil(), or when the request never went out.
   bool awaitRequest(double timeoutSeconds, std::string& reply);
   // Says on stderr why the wait ended and returns the exit status: Ctrl-C, a lost link
-  // (exit 1), a drive that answered but did not finish in time (exit 1), or no drive that
-  // ever answered (exit 3).
+  // (exit 1), a drive that answered but did not finish in time (exit 1), a local port that
+  // another program holds or this user may not open, with what to do (exit 3: searching on
+  // would not change it), or no drive that ever answered (exit 3).
   int failureStatus(double timeoutSeconds) const;
   // "the link to the drive on COM1 (/dev/pts/3) was lost".
   std::string lostText() const;
@@ -85,10 +87,12 @@ class Runner {
   // in lines of its own).
   void echoStatus(bool on) { echoStatus_ = on; }
   // Nothing on stderr at all: neither the status texts nor the ports that cannot be opened
-  // (a command that runs many links and tells each one's outcome itself).
+  // (a command that runs many links and tells each one's outcome itself; a port it cannot
+  // open is that port's outcome, so the ticks go on through it).
   void quiet() {
     echoStatus_ = false;
     reportOpenFailures_ = false;
+    endOnRefusedPort_ = false;
   }
   // With it, a lost link is searched for again as the window does, and tick() goes on.
   void searchAfterLoss(bool on) { searchAfterLoss_ = on; }
@@ -107,6 +111,9 @@ class Runner {
   bool searchAfterLoss_ = false;
   bool echoStatus_ = true;
   bool reportOpenFailures_ = true;
+  bool endOnRefusedPort_ = true;
+  int refusedErrno_ = 0;  // why the port could not be opened, when that ended the ticks
+  std::string refusedPath_;
   bool found_ = false;      // a drive was identified in this run
   bool connected_ = false;  // ... and the link to it holds
   int losses_ = 0;

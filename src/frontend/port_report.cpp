@@ -114,6 +114,23 @@ std::array<std::string, kComPortCount> comPortDescriptions(
   return descriptions;
 }
 
+PortEntry refusedPortEntry(const SystemTree& tree, const std::string& device, int openErrno) {
+  PortEntry entry;
+  entry.facts = gatherPortFacts(tree, device);
+  entry.access = checkPortAccess(tree, entry.facts, scanProcesses(tree));
+  entry.access.checked = true;
+  entry.access.openErrno = openErrno;
+  if ((openErrno == EACCES || openErrno == EPERM) && entry.access.group.empty() &&
+      !entry.facts.resolved.empty()) {
+    if (const std::optional<FileStatus> status = tree.status(entry.facts.resolved)) {
+      entry.access.group = tree.groupName(status->gid);
+      entry.access.mode = status->mode;
+      entry.access.groupCanUse = (status->mode & 060u) == 060u;
+    }
+  }
+  return entry;
+}
+
 std::string accessState(const PortEntry& entry) {
   if (entry.simulated) return "ok";
   if (!entry.access.checked) return entry.facts.serialDevice ? "unchecked" : "not-serial";

@@ -31,6 +31,12 @@ PortListing listPorts(const SystemTree& tree,
                       const std::array<std::string, kComPortCount>& comDevices, bool simulatedCom1,
                       const std::vector<std::string>& found, bool checkAccess);
 
+// The port at `device` that an open refused with `openErrno` (EBUSY: another program holds it;
+// EACCES or EPERM: this user may not open it), with what is known of it as `ports` tells it,
+// so that accessText and accessFix say why and what to do. The open's own error is kept even
+// where a second look would pass (root opens a port held by another program).
+PortEntry refusedPortEntry(const SystemTree& tree, const std::string& device, int openErrno);
+
 // "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0; FTDI FT232R USB UART": the stable name and
 // the adapter, as far as known; empty when nothing is known.
 std::string portDescription(const PortFacts& facts);

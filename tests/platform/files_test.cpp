@@ -240,6 +240,71 @@ TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
 }
 
 #ifndef _WIN32
+#ifndef _WIN32
+// A save killed before its rename may be of a name that is never saved again (a backup's
+// file that took the next free name, an index): the next save of any file into the folder
+// removes it once it is older than a minute and this user's. Only regular files of the
+// temporary pattern go; a link is never followed or removed.
+TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
+  const std::string folder = freshFolder("old-leftovers");
+  const std::string outside = freshFolder("outside") + "/victim.txt";
+  writeBytes(outside, text("keep"));
+  enum class Kind { File, Held, Link, DanglingLink, Folder, OtherUser };
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    int ageSeconds;
+    Kind kind;
+    bool removed;
+  } cases[] = {
+      {".COM1_QM11_11004711.Q11.Ab3xYz.tmp", 120, Kind::File, true},
+      {".index.json.Qw3xYz.tmp", 3600, Kind::File, true},
+      {".index.html.Zz9aB0.tmp", 10, Kind::File, false},  // perhaps a save still going on
+      {".index.json.Held01.tmp", 3600, Kind::Held, false},
+      {".report.pdf.Ab3xYz.tmp", 3600, Kind::Link, false},
+      {".gone.pdf.Ab3xYz.tmp", 3600, Kind::DanglingLink, false},
+      {".notes.Ab3xYz.tmp", 3600, Kind::Folder, false},
+      {".notes.Ab3x.tmp", 3600, Kind::File, false},  // not the pattern
+      {"notes.Ab3xYz.tmp", 3600, Kind::File, false},
+      {".shared.txt.Ab3xYz.tmp", 3600, Kind::OtherUser, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder + '/' + c.name;
+    switch (c.kind) {
+      case Kind::Link:
+        fs::create_symlink(outside, path);
+        break;
+      case Kind::DanglingLink:
+        fs::create_symlink(folder + "/../nowhere.pdf", path);
+        break;
+      case Kind::Folder:
+        fs::create_directory(path);
+        break;
+      default:
+        writeBytes(path, text("half"));
+    }
+    if (c.kind == Kind::OtherUser && root) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const timespec times[2] = {{::time(nullptr) - c.ageSeconds, 0},
+                               {::time(nullptr) - c.ageSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+  }
+  {
+    const HeldFile running(folder + "/.index.json.Held01.tmp");
+    ASSERT_TRUE(running.held());
+    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), kFileOk));
+  }
+  const std::set<std::string> left = entries(folder);
+  for (const auto& c : cases) {
+    if (c.kind == Kind::OtherUser && !root) continue;  // only root makes another user's file
+    EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
+  }
+  EXPECT_EQ(readBytes(outside), text("keep"));
+  EXPECT_EQ(readBytes(folder + "/vtkx.ini"), text("whole"));
+}
+#endif  // _WIN32
+
 TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const std::string folder = freshFolder("full");
   const std::string path = folder + "/vtkx.ini";

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/file_names.h"
 #include "platform/shown_text.h"
@@ -86,24 +87,44 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A temporary file of another name is taken for a leftover only once it is this old: a
+// program that writes names of the same shape without locking them is long done with it.
+constexpr time_t kLeftoverAgeSeconds = 60;
+
+// The NAME of ".NAME.XXXXXX.tmp" when `entry` is a temporary name of this module's shape;
+// empty otherwise.
+std::string savedNameOf(const std::string& entry) {
+  constexpr std::size_t kTail = sizeof ".XXXXXX.tmp" - 1;
+  if (entry.size() < 2 + kTail || entry[0] != '.') return {};
+  std::string name = entry.substr(1, entry.size() - 1 - kTail);
+  return isTemporaryNameOf(entry, name, false) ? name : std::string();
+}
+
 // A save holds an exclusive lock on its temporary file from creation to rename. One that
-// nobody holds is what a killed save left behind: it is removed. The lock is taken before the
-// name is removed, so a save that has just created the file (and not yet locked it) notices
-// that its name is gone and takes another.
+// nobody holds is what a killed save left behind: it is removed, whichever file of the folder
+// it was for, so that leftovers of names never saved again go too. One of another name is
+// removed only when this user made it and it is older than a minute. Links are never
+// followed, only regular files removed. The lock is taken before the name is removed, so a
+// save that has just created the file (and not yet locked it) notices that its name is gone
+// and takes another.
 void removeLeftovers(const std::string& folder, const std::string& name) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!isTemporaryNameOf(entry->d_name, name, false)) continue;
+    const std::string saved = savedNameOf(entry->d_name);
+    if (saved.empty()) continue;
     const std::string path = folder + '/' + entry->d_name;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat opened = {};
     struct stat named = {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named)) {
-      ::unlink(path.c_str());
-    }
+    const bool ours = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+                      S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
+                      sameFile(opened, named);
+    const bool left = saved == name || (opened.st_uid == ::geteuid() &&
+                                        now - opened.st_mtime >= kLeftoverAgeSeconds);
+    if (ours && left) ::unlink(path.c_str());
     ::close(fd);
   }
   ::closedir(dir);
