@@ -61,9 +61,10 @@ bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
 void CommunicationLog::write(std::int64_t timeUs, const std::string& event) {
   if (!file_) return;
   const double ms = static_cast<double>(timeUs - startUs_) / 1000.0;
+  // The time with a decimal point whatever the process locale.
+  const std::string line = formatFixedField(ms, 10, 3) + ' ' + event + '\n';
   errno = 0;
   // Flushed at once: a crash must not lose the last lines, and a full disk shows now.
-  const std::string line = formatFixedField(ms, 10, 3) + ' ' + event + '\n';
   const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
                        std::fflush(file_) == 0 && std::ferror(file_) == 0;
   if (written) return;
