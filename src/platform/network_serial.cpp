@@ -33,7 +33,10 @@ constexpr int kNegotiationTimeoutMs = 2000;
 constexpr int kOpenStepMs = 100;
 // What an unfinished step of open() returns inside the device (open() gives -EINPROGRESS).
 constexpr int kStillOpening = 1;
-constexpr int kWriteStallMs = 1000;
+// How long one send may wait for room in the socket's buffer, all its pieces together. The
+// tool sends a few bytes at a time: a server that leaves a whole buffer unread for this long
+// has stopped reading, and a longer wait would hold the tick.
+constexpr int kWriteStallMs = 100;
 // A drive sends no more than one reply at a time, a few hundred bytes; a server that sends
 // more is flooding the line. One call takes at most kPumpBytes from the socket, so a wait's
 // deadline is checked between reads at any rate, and the queue keeps only the newest
@@ -483,6 +486,7 @@ void NetworkSerialDevice::keep(const rfc2217::Bytes& data) {
 
 bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
   if (socket_ == kNoSocket || !connected_) return false;
+  const std::int64_t stallEndUs = clock_.nowUs() + kWriteStallMs * 1000LL;
   std::size_t done = 0;
   std::string why;
   while (done < bytes.size()) {
@@ -493,8 +497,16 @@ bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
       done += static_cast<std::size_t>(put);
       continue;
     }
-    // A full buffer: the server may take a second to read on; beyond that it is gone.
-    if (put == 0 && waitWritable(socket_, kWriteStallMs) > 0) continue;
+    if (put == 0) {
+      // A full buffer: the server may take a moment to read on; beyond that it has stopped.
+      const std::int64_t leftUs = stallEndUs - clock_.nowUs();
+      const int room = leftUs > 0 ? waitWritable(socket_, pollMs(leftUs)) : 0;
+      if (room > 0) continue;
+      if (room == 0) {
+        lost("the server at " + endpoint_ + " takes no more data");
+        return false;
+      }
+    }
     lost("the connection to " + endpoint_ +
          " failed: " + (why.empty() ? socketErrorText(ECONNRESET) : why));
     return false;

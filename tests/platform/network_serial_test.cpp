@@ -333,6 +333,31 @@ TEST(NetworkSerial, AServerThatFloodsTheLineNeitherHoldsAWaitNorFillsTheMemory) 
   }
 }
 
+TEST(NetworkSerial, AServerThatStopsReadingEndsTheLinkWithinATickOfItsBufferFilling) {
+  std::atomic<bool> stop{false};
+  LoopbackServer loopback([&](SocketHandle) {
+    while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  RealClock clock;
+  auto device = makeSystemSerialDevice(clock);
+  ASSERT_EQ(openAsTheSearch(*device, loopback.url("tcp"), {9600, Parity::None, 8, 1}), 0)
+      << device->lastError();
+  const Bytes chunk(64 * 1024, 'x');
+  std::int64_t longestUs = 0;
+  int result = 0;
+  for (int i = 0; i < 2000 && result >= 0; ++i) {
+    const std::int64_t startUs = clock.nowUs();
+    result = device->write(chunk.data(), static_cast<int>(chunk.size()));
+    longestUs = std::max(longestUs, clock.nowUs() - startUs);
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_LT(longestUs, 250'000);
+  EXPECT_NE(device->lastError().find("takes no more data"), std::string::npos)
+      << device->lastError();
+  stop = true;
+  device->close();
+}
+
 TEST(NetworkSerial, FailedOpensSayWhy) {
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
