@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/files.h"
@@ -247,29 +249,80 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
   }
   if (GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return kFileTaken;
   removeLeftovers(folder, name);
+  // Created with the right to rename it and shared with nobody, then renamed through its own
+  // handle: no other save can take it for a leftover and delete it before it has its name.
   std::string temporary;
-  const HANDLE file = createTemporary(folder, name, temporary, error);
-  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  HANDLE file = INVALID_HANDLE_VALUE;
   DWORD code = 0;
-  const bool written = writeAll(file, bytes, code) && (FlushFileBuffers(file) || [&] {
-                         code = GetLastError();
-                         return false;
-                       }());
-  CloseHandle(file);
-  if (!written) {
-    error = systemFailure(temporary, code);
-    DeleteFileW(toWide(temporary).c_str());
+  for (int i = 0; i < kNameTries && file == INVALID_HANDLE_VALUE; ++i) {
+    temporary = folder + '\\' + temporaryNameFor(name);
+    file = CreateFileW(toWide(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      error = temporaryFileFailure(folder, win32ErrorText(code));
+      return kFileFailed;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    error = temporaryFileFailure(folder, "no free name");
     return kFileFailed;
   }
-  // Without MOVEFILE_REPLACE_EXISTING the move never replaces what stands at the name, a
-  // link included.
-  if (!MoveFileExW(toWide(temporary).c_str(), toWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+  const auto discard = [&] {
+    FILE_DISPOSITION_INFO gone{};
+    gone.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+    CloseHandle(file);
+  };
+  bool written = writeAll(file, bytes, code);
+  if (written && !FlushFileBuffers(file)) {
     code = GetLastError();
-    DeleteFileW(toWide(temporary).c_str());
+    written = false;
+  }
+  if (!written) {
+    error = systemFailure(temporary, code);
+    discard();
+    return kFileFailed;
+  }
+  // The rename names the target by its full path in the system's own form; without
+  // ReplaceIfExists it never replaces what stands at the name, a link included.
+  std::wstring full(MAX_PATH, L'\0');
+  const std::wstring wide = toWide(path);
+  DWORD length =
+      GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length + 1);
+    length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) {
+    error = systemFailure(path, GetLastError());
+    discard();
+    return kFileFailed;
+  }
+  full.resize(length);
+  std::wstring target;
+  if (full.rfind(L"\\\\?\\", 0) == 0)
+    target = L"\\??\\" + full.substr(4);
+  else if (full.rfind(L"\\\\", 0) == 0)
+    target = L"\\??\\UNC\\" + full.substr(2);
+  else
+    target = L"\\??\\" + full;
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::copy(target.begin(), target.end(), rename->FileName);
+  if (!SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
+    code = GetLastError();
+    discard();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kFileTaken;
     error = systemFailure(path, code);
     return kFileFailed;
   }
+  CloseHandle(file);
   return kFileOk;
 }
 
