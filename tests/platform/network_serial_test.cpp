@@ -51,8 +51,12 @@ class LoopbackServer {
     });
   }
   ~LoopbackServer() {
-    if (thread_.joinable()) thread_.join();
+    join();
     closeSocket(listener_);
+  }
+  // Waits until the server is done with its client, so that what it heard may be read.
+  void join() {
+    if (thread_.joinable()) thread_.join();
   }
   std::string url(const char* scheme) const {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
@@ -185,6 +189,8 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
   device->setRts(false);
   device->discardOutput();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server.done = true;
+  loopback.join();
   EXPECT_TRUE(holds(server.heard, {0x02, I, I, 0x41, 0x03})) << "0xFF doubled on the way out";
   EXPECT_TRUE(holds(server.heard, {I, kSb, kComPort, kSetControl, kDtrOn, I, kSe}));
   EXPECT_TRUE(holds(server.heard, {I, kSb, kComPort, kSetControl, kRtsOff, I, kSe}));
@@ -197,7 +203,6 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
   EXPECT_EQ(server.commands[1], (Bytes{kSetDataSize, 7}));
   EXPECT_EQ(server.commands[2], (Bytes{kSetParity, 3}));
   EXPECT_EQ(server.commands[3], (Bytes{kSetStopSize, 1}));
-  server.done = true;
   device->close();
 }
 
@@ -281,6 +286,7 @@ TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
   EXPECT_NE(device->lastError().find("closed the connection"), std::string::npos)
       << device->lastError();
   device->close();
+  loopback.join();
   EXPECT_EQ(heard, command);
 }
 
@@ -394,19 +400,6 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     EXPECT_NE(device->lastError().find("try tcp://"), std::string::npos) << device->lastError();
   }
   {
-    // A server that never answers the negotiation.
-    std::atomic<bool> stop{false};
-    LoopbackServer loopback([&](SocketHandle fd) {
-      Bytes heard;
-      while (!stop && receive(fd, heard, 100)) {
-      }
-    });
-    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
-    EXPECT_NE(device->lastError().find("did not finish setting up the line"), std::string::npos)
-        << device->lastError();
-    stop = true;
-  }
-  {
     // Nobody listens on a port bound and given back.
     SocketHandle given = kNoSocket;
     std::string bound;
@@ -457,21 +450,6 @@ TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
   const LineSettings line{9600, Parity::None, 8, 1};
   RealClock clock;
   {
-    // A resolver that never answers: each open returns within its tick, the last says so.
-    HeldResolver held;
-    auto device = makeNetworkSerialDevice(clock, held.resolver(noSuchHost));
-    std::int64_t longestUs = 0;
-    const std::int64_t startUs = clock.nowUs();
-    EXPECT_EQ(openAsTheSearch(*device, "rfc2217://silent-resolver.test:4001", line, &longestUs),
-              -ETIMEDOUT);
-    EXPECT_LT(longestUs, kTickUs);
-    EXPECT_NEAR(static_cast<double>(clock.nowUs() - startUs), 3e6, 0.5e6);
-    EXPECT_NE(device->lastError().find("no answer from the name resolver within 3 s"),
-              std::string::npos)
-        << device->lastError();
-    held.release();
-  }
-  {
     // An unfinished open says what it waits for, and a close gives it up at once.
     HeldResolver held;
     auto device = makeNetworkSerialDevice(clock, held.resolver(noSuchHost));
@@ -483,27 +461,58 @@ TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
     EXPECT_LT(clock.nowUs() - startUs, kTickUs);
     held.release();
   }
-  for (const bool greets : {false, true}) {
-    // A server that says nothing, or accepts the option and never confirms the line.
-    SCOPED_TRACE(greets ? "greets" : "silent");
-    std::atomic<bool> stop{false};
-    LoopbackServer loopback([&](SocketHandle fd) {
+  // Each stall opened as the search does, side by side; every open returns within its tick
+  // and the last one says which step ran out of time.
+  std::atomic<bool> stop{false};
+  const auto server = [&](bool greets) {
+    return [&stop, greets](SocketHandle fd) {
       if (greets) send(fd, {I, kDo, kComPort});
       Bytes heard;
       while (!stop && receive(fd, heard, 50)) {
       }
-    });
-    auto device = makeSystemSerialDevice(clock);
+    };
+  };
+  LoopbackServer silent(server(false));
+  LoopbackServer greetsOnly(server(true));
+  HeldResolver held;
+  struct Stall {
+    const char* what;
+    std::unique_ptr<SerialDevice> device;
+    std::string path;
+    double expectedUs;
+    const char* says;
+    int result = 0;
     std::int64_t longestUs = 0;
-    const std::int64_t startUs = clock.nowUs();
-    EXPECT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), line, &longestUs), -ETIMEDOUT);
-    EXPECT_LT(longestUs, kTickUs);
-    EXPECT_NEAR(static_cast<double>(clock.nowUs() - startUs), 2e6, 0.5e6);
-    EXPECT_NE(device->lastError().find("did not finish setting up the line within 2 s"),
-              std::string::npos)
-        << device->lastError();
-    stop = true;
+    std::int64_t tookUs = 0;
+  };
+  Stall stalls[] = {
+      {"a resolver that never answers", makeNetworkSerialDevice(clock, held.resolver(noSuchHost)),
+       "rfc2217://silent-resolver.test:4001", 3e6, "no answer from the name resolver within 3 s"},
+      {"a server that says nothing", makeSystemSerialDevice(clock), silent.url("rfc2217"), 2e6,
+       "did not finish setting up the line within 2 s"},
+      {"a server that never confirms the line", makeSystemSerialDevice(clock),
+       greetsOnly.url("rfc2217"), 2e6, "did not finish setting up the line within 2 s"},
+  };
+  std::vector<std::thread> searches;
+  for (Stall& stall : stalls) {
+    searches.emplace_back([&stall, &line] {
+      RealClock own;
+      const std::int64_t startUs = own.nowUs();
+      stall.result = openAsTheSearch(*stall.device, stall.path, line, &stall.longestUs);
+      stall.tookUs = own.nowUs() - startUs;
+    });
   }
+  for (std::thread& search : searches) search.join();
+  for (const Stall& stall : stalls) {
+    SCOPED_TRACE(stall.what);
+    EXPECT_EQ(stall.result, -ETIMEDOUT);
+    EXPECT_LT(stall.longestUs, kTickUs);
+    EXPECT_NEAR(static_cast<double>(stall.tookUs), stall.expectedUs, 0.5e6);
+    EXPECT_NE(stall.device->lastError().find(stall.says), std::string::npos)
+        << stall.device->lastError();
+  }
+  stop = true;
+  held.release();
 }
 
 TEST(NetworkSerial, AnOpenGoesOnAcrossCallsAndSetsTheLineTheLatestOpenAsked) {
@@ -534,6 +543,9 @@ TEST(NetworkSerial, AnOpenGoesOnAcrossCallsAndSetsTheLineTheLatestOpenAsked) {
   EXPECT_LT(longestUs, 250'000);
   EXPECT_TRUE(device->isOpen());
   EXPECT_EQ(device->lineNote(), "the server confirmed 19200 8N1");
+  server.done = true;
+  device->close();
+  loopback.join();
   // Both set-ups went out whole, the later one last.
   std::vector<Bytes> rates;
   for (const Bytes& command : server.commands)
@@ -541,8 +553,6 @@ TEST(NetworkSerial, AnOpenGoesOnAcrossCallsAndSetsTheLineTheLatestOpenAsked) {
   ASSERT_EQ(rates.size(), 2u);
   EXPECT_EQ(rates[0], (Bytes{kSetBaudRate, 0, 0, 0x25, 0x80}));
   EXPECT_EQ(rates[1], (Bytes{kSetBaudRate, 0, 0, 0x4B, 0x00}));
-  server.done = true;
-  device->close();
 }
 
 }  // namespace
