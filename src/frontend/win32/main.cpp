@@ -76,6 +76,11 @@ int showException(const std::exception_ptr& escaped) {
     DWORD written = 0;
     WriteFile(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
+  // The window closed on the way out and asked the loop to end: a box would end on that
+  // request at once.
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   MessageBoxW(nullptr, kinexa::toWide(text).c_str(), L"Kinexa",
               MB_ICONERROR | MB_OK | MB_TASKMODAL);
   return kExitFailure;
