@@ -95,7 +95,9 @@ void addExitStatusFooters(CLI::App& app) {
               ? "Searches COM 1 to COM 9 at once (9600 to 115200 baud), each port once.\n"
           : name == "diff"
               ? "With one file, finds the drive on COM 1 first (9600 to 115200 baud).\n"
-              : "Finds the drive on COM 1 first (9600 to 115200 baud).\n";
+              : "Finds the drive on COM 1 first (9600 to 115200 baud); a port that another "
+                "program holds or this user may not open ends the command at once (exit 3, "
+                "with the reason and what to do).\n";
       command->footer(own + search + "Exit status: " + entry.exits);
     }
   }
