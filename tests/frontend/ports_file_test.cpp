@@ -89,14 +89,6 @@ TEST(PortsFile, ASessionOffersItsPortsBehindTheCommandLineAndDescribesThem) {
 
 #endif  // _WIN32
 
-// How often `part` stands in `text`.
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -131,6 +123,14 @@ TEST(PortsFile, AFileOverItsLimitIsRefusedWholeWithItsNameNeverCut) {
 }
 
 #ifndef _WIN32
+// How often `part` stands in `text`.
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
 // A failure names the file once; a folder that cannot be looked into hides whether a ports
 // file is there, and the start goes on without one.
 TEST(PortsFile, AFileThatCannotBeReadIsNamedOnceAndAFolderThatCannotBeSearchedIsPassed) {

@@ -20,6 +20,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -239,8 +240,6 @@ TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
   EXPECT_EQ(readBytes(folder + "/vtkx.ini"), text("whole"));
 }
 
-#ifndef _WIN32
-#ifndef _WIN32
 // A save killed before its rename may be of a name that is never saved again (a backup's
 // file that took the next free name, an index): the next save of any file into the folder
 // removes it once it is older than a minute and this user's. Only regular files of the
@@ -250,7 +249,11 @@ TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
   const std::string outside = freshFolder("outside") + "/victim.txt";
   writeBytes(outside, text("keep"));
   enum class Kind { File, Held, Link, DanglingLink, Folder, OtherUser };
+#ifdef _WIN32
+  const bool root = false;
+#else
   const bool root = ::geteuid() == 0;
+#endif
   const struct {
     const char* name;
     int ageSeconds;
@@ -261,12 +264,14 @@ TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
       {".index.json.Qw3xYz.tmp", 3600, Kind::File, true},
       {".index.html.Zz9aB0.tmp", 10, Kind::File, false},  // perhaps a save still going on
       {".index.json.Held01.tmp", 3600, Kind::Held, false},
-      {".report.pdf.Ab3xYz.tmp", 3600, Kind::Link, false},
-      {".gone.pdf.Ab3xYz.tmp", 3600, Kind::DanglingLink, false},
       {".notes.Ab3xYz.tmp", 3600, Kind::Folder, false},
       {".notes.Ab3x.tmp", 3600, Kind::File, false},  // not the pattern
       {"notes.Ab3xYz.tmp", 3600, Kind::File, false},
+#ifndef _WIN32
+      {".report.pdf.Ab3xYz.tmp", 3600, Kind::Link, false},
+      {".gone.pdf.Ab3xYz.tmp", 3600, Kind::DanglingLink, false},
       {".shared.txt.Ab3xYz.tmp", 3600, Kind::OtherUser, false},
+#endif
   };
   for (const auto& c : cases) {
     const std::string path = folder + '/' + c.name;
@@ -283,12 +288,22 @@ TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
       default:
         writeBytes(path, text("half"));
     }
+#ifndef _WIN32
     if (c.kind == Kind::OtherUser && root) {
       ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     }
-    const timespec times[2] = {{::time(nullptr) - c.ageSeconds, 0},
-                               {::time(nullptr) - c.ageSeconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    if (c.kind == Kind::Link || c.kind == Kind::DanglingLink) {
+      const timespec times[2] = {{::time(nullptr) - c.ageSeconds, 0},
+                                 {::time(nullptr) - c.ageSeconds, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+      continue;
+    }
+#endif
+#ifdef _WIN32
+    if (c.kind == Kind::Folder) continue;  // the library cannot set a folder's time there
+#endif
+    fs::last_write_time(path,
+                        fs::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds));
   }
   {
     const HeldFile running(folder + "/.index.json.Held01.tmp");
@@ -303,8 +318,8 @@ TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
   EXPECT_EQ(readBytes(outside), text("keep"));
   EXPECT_EQ(readBytes(folder + "/vtkx.ini"), text("whole"));
 }
-#endif  // _WIN32
 
+#ifndef _WIN32
 TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const std::string folder = freshFolder("full");
   const std::string path = folder + "/vtkx.ini";

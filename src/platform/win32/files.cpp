@@ -39,16 +39,39 @@ std::string narrow(const wchar_t* wide) {
   return text;
 }
 
+// A temporary file of another name is taken for a leftover only once it is this old (in the
+// 100 ns steps of FILETIME): a program that writes names of the same shape and shares them is
+// long done with it.
+constexpr ULONGLONG kLeftoverAge = 60ULL * 10000000ULL;
+
+ULONGLONG fileTimeValue(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Whether `entry` is a temporary name of this module's shape, of any file.
+bool isAnyTemporaryName(const std::string& entry) {
+  constexpr std::size_t kTail = sizeof ".XXXXXX.tmp" - 1;
+  if (entry.size() < 2 + kTail || entry[0] != '.') return false;
+  return isTemporaryNameOf(entry, entry.substr(1, entry.size() - 1 - kTail), false);
+}
+
 // A save holds its temporary file open without sharing from creation to its last write, so
 // the system refuses to delete it; one that can be deleted is what a killed save left behind.
+// Those of other files of the folder go too once a minute old, so that leftovers of names
+// never saved again do not stay. A link (a reparse point) is never removed or followed.
 void removeLeftovers(const std::string& folder, const std::string& name) {
   WIN32_FIND_DATAW entry{};
   const HANDLE search = FindFirstFileW(toWide(folder + "\\.*.tmp").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
   do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
     const std::string found = narrow(entry.cFileName);
-    if (isTemporaryNameOf(found, name, true)) DeleteFileW(toWide(folder + '\\' + found).c_str());
+    const bool old = fileTimeValue(now) >= fileTimeValue(entry.ftLastWriteTime) + kLeftoverAge;
+    if (isTemporaryNameOf(found, name, true) || (old && isAnyTemporaryName(found)))
+      DeleteFileW(toWide(folder + '\\' + found).c_str());
   } while (FindNextFileW(search, &entry));
   FindClose(search);
 }
