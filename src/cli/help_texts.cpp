@@ -42,8 +42,8 @@ constexpr CommandExits kCommandExits[] = {
      "0 every value taken, 1 the drive refused or did not answer a value, the drive "
      "moves (nothing sent), or the link was lost, 2 a file of another model or size, a row "
      "that holds no value, unreadable, or no terminal to ask "
-     "and no --yes (nothing sent), 3 no drive answered, 130 interrupted (between two "
-     "writes; the output says how many went out)."},
+     "and no --yes (nothing sent), 3 no drive answered, 130 interrupted (at the "
+     "question: nothing sent; between two writes: the output says how many went out)."},
     {"show", "0 shown, 2 unreadable or not a parameter file."},
     {"diff",
      "0 no values differ, 1 some differ, 2 files of other models or unreadable, 3 no "
