@@ -123,6 +123,20 @@ PortFacts gatherPortFacts(const SystemTree& tree, const std::string& device) {
   return facts;
 }
 
+// A process's name as a user knows it. The kernel keeps only 15 characters of it in comm
+// ("kinexa-drive-si"): then the program's file name from the command line, when it begins
+// with those, is the whole name.
+std::string processName(const SystemTree& tree, const std::string& pid) {
+  constexpr std::size_t kCommLength = 15;
+  std::string name = readClean(tree, "/proc/" + pid + "/comm");
+  if (name.size() != kCommLength) return name;
+  const std::optional<std::string> commandLine = tree.readText("/proc/" + pid + "/cmdline");
+  if (!commandLine) return name;
+  std::string program = commandLine->substr(0, commandLine->find('\0'));
+  program = cleanText(program.substr(program.rfind('/') + 1));
+  return program.rfind(name, 0) == 0 ? program : name;
+}
+
 ProcessScan scanProcesses(const SystemTree& tree) {
   ProcessScan scan;
   const int self = tree.ownProcessId();
@@ -131,7 +145,7 @@ ProcessScan scanProcesses(const SystemTree& tree) {
     if (!pid || *pid <= 0) continue;
     ProcessScan::Process process;
     process.pid = *pid;
-    process.name = readClean(tree, "/proc/" + entry + "/comm");
+    process.name = processName(tree, entry);
     if (process.name == "ModemManager") scan.modemManagerRunning = true;
     if (*pid == self) continue;
     // Another user's process shows no fds to this user; it stays in the list without them.

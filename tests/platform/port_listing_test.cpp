@@ -169,9 +169,10 @@ void addUart(FakeTree& tree, const std::string& name, const std::string& type,
 }
 
 void addProcess(FakeTree& tree, int pid, const std::string& name,
-                const std::vector<std::string>& openDevices) {
+                const std::vector<std::string>& openDevices, const std::string& commandLine = {}) {
   const std::string folder = "/proc/" + std::to_string(pid);
-  tree.files[folder + "/comm"] = name + "\n";
+  tree.files[folder + "/comm"] = name.substr(0, 15) + "\n";  // the kernel keeps 15
+  if (!commandLine.empty()) tree.files[folder + "/cmdline"] = commandLine;
   int fd = 3;
   for (const std::string& device : openDevices)
     tree.links[folder + "/fd/" + std::to_string(fd++)] = device;
@@ -252,12 +253,15 @@ TEST(PortListing, ShowsEachPortWithWhatKeepsItFromUse) {
          t.openErrors["/dev/ttyACM0"] = EBUSY;
          addProcess(t, 4242, "minicom", {"/dev/pts/1", "/dev/ttyACM0"});
          addProcess(t, 77, "bash", {"/dev/pts/1"});
+         using namespace std::string_literals;
+         addProcess(t, 4343, "kinexa-drive-sim", {"/dev/ttyACM0"},
+                    "/usr/bin/kinexa-drive-sim\0QM11\0"s);
        },
        "COM 1 = /dev/ttyACM0\n"
        "    stable name  /dev/serial/by-id/usb-2341_0043-if00\n"
        "    adapter      2341:0043\n"
        "    driver       cdc_acm\n"
-       "    access       busy: held by minicom (pid 4242)\n"
+       "    access       busy: held by minicom (pid 4242), kinexa-drive-sim (pid 4343)\n"
        "    fix          end that program (two programs on one line garble each other's "
        "replies)\n"
        "    latency      no latency timer to set; the tool asks for low latency while it holds "
