@@ -94,7 +94,8 @@ std::string backupIndexJson(const BackupIndex& index) {
   for (const BackedUpPort& port : index.ports) {
     Json entry = {{"port", port.port}, {"device", port.device}, {"status", port.status}};
     if (!port.model.empty()) {
-      entry["baud"] = port.baudRate;
+      // null: the line ran at the server's rate, which the tool does not know (raw TCP).
+      entry["baud"] = port.baudRate > 0 ? Json(port.baudRate) : Json(nullptr);
       entry["model"] = port.model;
       entry["identity"] = port.identity;
       entry["serial"] = port.serial;
@@ -146,7 +147,10 @@ std::string backupIndexHtml(const BackupIndex& index, const std::string& jsonNam
     if (!port.reason.empty()) result += ": " + html(port.reason);
     page += "<tr" + std::string(rowClass) + "><td>" + html(port.port) + "</td><td>" +
             html(port.device) + "</td><td>" + html(port.model) + "</td><td>" + html(port.serial) +
-            "</td><td>" + (port.baudRate > 0 ? std::to_string(port.baudRate) : std::string()) +
+            "</td><td>" +
+            (port.baudRate > 0    ? std::to_string(port.baudRate)
+             : port.model.empty() ? std::string()
+                                  : std::string("the server&rsquo;s")) +
             "</td><td>" + link(port.parameterFile) + "</td><td>" + link(port.report) + "</td><td>" +
             result + "</td><td class=\"identity\">" + html(port.identity) + "</td></tr>\n";
   }

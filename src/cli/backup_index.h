@@ -19,13 +19,13 @@ inline constexpr const char* kBackupNoDrive = "no drive";        // nothing answ
 inline constexpr const char* kBackupSameDevice = "same device";  // as an earlier port
 
 struct BackedUpPort {
-  std::string port;    // "COM3"
-  std::string device;  // as it may be shown (credentials masked)
-  std::string status;  // one of the kBackup... texts
-  int baudRate = 0;
-  std::string model;          // "QM18"; empty without a drive
-  std::string identity;       // the identity line, UTF-8
-  std::string serial;         // empty for a model whose identity has none
+  std::string port;      // "COM3"
+  std::string device;    // as it may be shown (credentials masked)
+  std::string status;    // one of the kBackup... texts
+  int baudRate = 0;      // 0: the line ran at the server's rate, not known (raw TCP); null in JSON
+  std::string model;     // "QM18"; empty without a drive
+  std::string identity;  // the identity line, UTF-8
+  std::string serial;    // empty for a model whose identity has none
   std::string parameterFile;  // a file name in the folder; empty when none was written
   std::string report;         // the same for the service report
   std::string reason;         // why not saved; the port it shares a device with

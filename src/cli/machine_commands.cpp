@@ -58,10 +58,6 @@ struct PortLink {
   }
 };
 
-std::string baudText(int baudRate) {
-  return std::to_string(baudRate) + " baud";
-}
-
 // "QM18 SN 18000901" or "QM12".
 std::string driveName(const PortSearch& found) {
   std::string name = modelName(found.modelCode);
@@ -78,8 +74,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 std::string scanLine(const OfferedPort& port, const PortSearch& found) {
   std::string line = comPortName(port.index) + "  " + escapeControls(shownPortPath(port.device));
   if (found.end == SearchEnd::Found)
-    return line + "  " + std::to_string(found.baudRate) + "  " + modelName(found.modelCode) + "  " +
-           toTerminal(found.identity);
+    return line + "  " + (found.baudRate > 0 ? std::to_string(found.baudRate) : "server's rate") +
+           "  " + modelName(found.modelCode) + "  " + toTerminal(found.identity);
   return line + "  " + found.why;
 }
 
@@ -88,7 +84,8 @@ nlohmann::ordered_json scanJson(const OfferedPort& port, const PortSearch& found
                                  {"device", shownPortPath(port.device)},
                                  {"found", found.end == SearchEnd::Found}};
   if (found.end == SearchEnd::Found) {
-    line["baud"] = found.baudRate;
+    // null: the line runs at the server's rate, which the tool does not know (raw TCP).
+    line["baud"] = found.baudRate > 0 ? nlohmann::ordered_json(found.baudRate) : nullptr;
     line["model"] = modelName(found.modelCode);
     line["identity"] = toUtf8(found.identity);
     line["serial"] = toUtf8(found.serial);

@@ -82,6 +82,16 @@ void LinePrinter::err(const std::string& line) {
   std::fflush(stderr);
 }
 
+bool rateIsTheServers(const std::string& device) {
+  NetworkPort port;
+  return isNetworkPortPath(device) && parseNetworkPort(device, port).ok() &&
+         port.protocol == NetworkProtocol::RawTcp;
+}
+
+std::string baudText(int baudRate) {
+  return baudRate > 0 ? std::to_string(baudRate) + " baud" : "the server's rate";
+}
+
 std::string portLabel(int index, const std::string& device) {
   return comPortName(index) + " (" + escapeControls(shownPortPath(device)) + ")";
 }
@@ -111,7 +121,10 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds) {
     const LinkPhase phase = k.link.linkPhase;
     if (k.link.modelCode != 0 && phase >= LinkPhase::ReadE) {
       result.end = SearchEnd::Found;
-      result.baudRate = k.port.lineSettings.baudRate;
+      // The rate the search opened the port at is the line's, except on raw TCP.
+      const std::string& device =
+          k.port.comDevices[static_cast<std::size_t>(k.settings.comPortIndex)];
+      result.baudRate = rateIsTheServers(device) ? 0 : k.port.lineSettings.baudRate;
       result.modelCode = k.link.modelCode;
       result.identity = trimmed(buildIdentityLine(k));
       result.serial = driveSerialNumber(k);

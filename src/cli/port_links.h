@@ -63,7 +63,7 @@ enum class SearchEnd {
 
 struct PortSearch {
   SearchEnd end = SearchEnd::NoReply;
-  int baudRate = 0;
+  int baudRate = 0;  // 0 when the line's rate is the server's, not known here (raw TCP)
   int modelCode = 0;
   std::string identity;  // the identity line, blanks at its ends taken off
   std::string serial;    // the drive's serial number; empty for a model that has none
@@ -74,6 +74,13 @@ struct PortSearch {
 // it told its identity, or its search went once through every rate without an answer, or
 // `timeoutSeconds` passed.
 PortSearch searchPortOnce(Runner& runner, double timeoutSeconds);
+
+// Whether the line of `device` runs at a rate the tool neither sets nor learns: a raw TCP port's
+// is the server's own, whatever rate the search tried.
+bool rateIsTheServers(const std::string& device);
+
+// A found drive's rate in words: "57600 baud", or "the server's rate" when it is not known.
+std::string baudText(int baudRate);
 
 // "COM 3 (/dev/ttyUSB2)", with a network port's credentials masked.
 std::string portLabel(int index, const std::string& device);
