@@ -1,8 +1,8 @@
 #include "cli/port_links.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <thread>
 
 #include "cli/text.h"
@@ -24,26 +24,39 @@ std::string seconds(double value) {
 
 }  // namespace
 
-std::string deviceKey(const std::string& path) {
+std::vector<std::string> deviceKeys(const std::string& path) {
+  if (!isNetworkPortPath(path)) return {localDeviceIdentity(path)};
   NetworkPort port;
-  if (isNetworkPortPath(path)) {
-    if (!parseNetworkPort(path, port).ok()) return path;
-    std::string host = port.host;
-    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return (port.protocol == NetworkProtocol::Rfc2217 ? "rfc2217://" : "tcp://") +
-           describeEndpoint(NetworkPort{port.protocol, host, port.port});
-  }
-  return localDeviceIdentity(path);
+  if (!parseNetworkPort(path, port).ok()) return {path};
+  std::vector<std::string> keys = networkDeviceAddresses(path);
+  // A host not found in time is still one device under each spelling of the same name.
+  std::string host = port.host;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  keys.push_back("host:" + describeEndpoint(NetworkPort{port.protocol, host, port.port}));
+  return keys;
 }
 
 std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCount>& devices) {
   std::vector<OfferedPort> ports;
-  std::map<std::string, int> firstOf;
   for (int i = 0; i < kComPortCount; ++i) {
     const std::string& device = devices[static_cast<std::size_t>(i)];
-    if (device.empty()) continue;
-    const auto [at, added] = firstOf.emplace(deviceKey(device), i);
-    ports.push_back({i, device, added ? -1 : at->second});
+    if (!device.empty()) ports.push_back({i, device, -1});
+  }
+  // Side by side: each host name is looked up with a bound, so all of them together take no
+  // longer than the slowest one.
+  std::vector<std::vector<std::string>> keys(ports.size());
+  runSideBySide(ports.size(), [&](std::size_t i) { keys[i] = deviceKeys(ports[i].device); });
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    for (std::size_t earlier = 0; earlier < i && ports[i].sameAs < 0; ++earlier) {
+      for (const std::string& key : keys[i]) {
+        if (std::find(keys[earlier].begin(), keys[earlier].end(), key) != keys[earlier].end()) {
+          // Named after the port that is searched, through any port between.
+          const OfferedPort& same = ports[earlier];
+          ports[i].sameAs = same.sameAs >= 0 ? same.sameAs : same.index;
+          break;
+        }
+      }
+    }
   }
   return ports;
 }

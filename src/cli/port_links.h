@@ -31,9 +31,11 @@ struct OfferedPort {
 // Every COM N that names a device, in order of N.
 std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCount>& devices);
 
-// One key for the paths that lead to one device: a local path as the system names its device
-// (localDeviceIdentity), a network port its scheme and host in lower case with its port.
-std::string deviceKey(const std::string& path);
+// The keys of the device `path` leads to; two paths that share one lead to the same device.
+// A local path: its device as the system names it (localDeviceIdentity). A network port: each
+// address its host stands for with the port (found within 3 s), whatever the scheme, and its
+// host name in lower case with the port.
+std::vector<std::string> deviceKeys(const std::string& path);
 
 // The options of the session for port `index`: a simulated drive stays on COM 1, and a
 // communication log is one per port, named after it (kinexa.log: kinexa-COM3.log).

@@ -1,5 +1,6 @@
 #include "platform/network_port.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -123,6 +124,28 @@ std::string networkPortDescription(const std::string& path) {
              ? "RFC 2217 server " + describeEndpoint(port) + ": the tool sets the line"
              : "raw TCP server " + describeEndpoint(port) +
                    ": the line's rate is fixed by the server";
+}
+
+std::vector<std::string> networkDeviceAddresses(const std::string& path, int timeoutMs,
+                                                const TcpResolver& resolver) {
+  NetworkPort port;
+  if (!isNetworkPortPath(path) || !parseNetworkPort(path, port).ok()) return {};
+  std::vector<SocketAddress> found;
+  if (!resolveTcpWithin(resolver, port.host, port.port, timeoutMs, found).ok()) return {};
+  // The system's own form of each address with its port: the same bytes for the same
+  // address, whichever spelling of the host gave it.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::vector<std::string> keys;
+  for (const SocketAddress& address : found) {
+    std::string key = "ip:";
+    const int length = std::clamp(address.length, 0, static_cast<int>(address.bytes.size()));
+    for (int i = 0; i < length; ++i) {
+      key += kHex[address.bytes[static_cast<std::size_t>(i)] >> 4];
+      key += kHex[address.bytes[static_cast<std::size_t>(i)] & 0xf];
+    }
+    keys.push_back(std::move(key));
+  }
+  return keys;
 }
 
 int PortSwitchingDevice::open(const std::string& path, const LineSettings& settings) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "platform/clock.h"
@@ -40,6 +41,20 @@ inline constexpr const char* kRawTcpLineText = "raw TCP: the line's rate is fixe
 // A network port in a few words for a port list or tooltip ("RFC 2217 server 10.0.0.7:4001";
 // a raw TCP port says its rate is the server's); empty for any other path.
 std::string networkPortDescription(const std::string& path);
+
+// Finds `host` for TCP `port` with `resolver` on a thread of its own (as an open does), waiting
+// at most `timeoutMs`: a resolver that hangs is left to end alone. -ETIMEDOUT when it had not
+// answered by then; else the resolver's own result.
+Status resolveTcpWithin(const TcpResolver& resolver, const std::string& host, int port,
+                        int timeoutMs, std::vector<SocketAddress>& found);
+
+// The identity of the device a network port leads to, for telling whether two URLs name one
+// device whatever their scheme and however the host is spelt (rfc2217://localhost:4001,
+// tcp://127.0.0.1:4001): one key per address the host stands for, with the port. The host is
+// found within `timeoutMs`. Empty when `path` is no valid network port or its host is not
+// found in time.
+std::vector<std::string> networkDeviceAddresses(const std::string& path, int timeoutMs = 3000,
+                                                const TcpResolver& resolver = resolveTcp);
 
 // A closed device reaching network ports, finding hosts with `resolver`. Its open() never
 // waits longer than one search tick (100 ms): a port not ready by then fails with -EINPROGRESS

@@ -99,6 +99,24 @@ bool resolutionDone(Resolution& resolution, int timeoutMs) {
                                       [&] { return resolution.done; });
 }
 
+}  // namespace
+
+Status resolveTcpWithin(const TcpResolver& resolver, const std::string& host, int port,
+                        int timeoutMs, std::vector<SocketAddress>& found) {
+  found.clear();
+  const std::shared_ptr<Resolution> resolution = startResolution(resolver, host, port);
+  if (!resolutionDone(*resolution, timeoutMs)) {
+    return failed(
+        "no answer from the name resolver within " + std::to_string(timeoutMs / 1000) + " s",
+        -ETIMEDOUT);
+  }
+  const std::lock_guard lock(resolution->mutex);
+  found = resolution->found;
+  return resolution->status;
+}
+
+namespace {
+
 bool sameLine(const LineSettings& a, const LineSettings& b) {
   return a.baudRate == b.baudRate && a.parity == b.parity && a.dataBits == b.dataBits &&
          a.stopBits == b.stopBits;

@@ -69,5 +69,44 @@ TEST(CliNetworkMachine, ARawTcpPortsRateIsTheServersUnknownWhileRfc2217ReportsTh
   std::filesystem::remove_all(folder);
 }
 
+TEST(CliNetworkMachine, OneDeviceNamedByThreeSpellingsIsSearchedAndBackedUpOnce) {
+  ListeningDrive drive;
+  ListeningDrive other;  // the same host, another port: another device
+  ASSERT_EQ(drive.url.rfind("rfc2217://127.0.0.1:", 0), 0u) << drive.url;
+  ASSERT_EQ(other.url.rfind("rfc2217://127.0.0.1:", 0), 0u) << other.url;
+  const std::vector<std::string> ports = {"--com", "1=" + drive.url,
+                                          "--com", "2=rfc2217://LocalHost:" + drive.port,
+                                          "--com", "3=tcp://127.0.0.1:" + drive.port,
+                                          "--com", "4=" + other.url};
+
+  std::vector<std::string> scanArgs = ports;
+  scanArgs.insert(scanArgs.end(), {"scan", "--timeout", "10"});
+  const ProcessResult scan = cli(scanArgs);
+  EXPECT_EQ(scan.exitCode, 0) << scan.err;
+  EXPECT_TRUE(has(scan.out, "COM1  " + drive.url + "  9600  QM11  ")) << scan.out;
+  EXPECT_TRUE(has(scan.out, "COM2  rfc2217://LocalHost:" + drive.port +
+                                "  the same device as COM1: not searched twice"))
+      << scan.out;
+  EXPECT_TRUE(has(scan.out, "COM3  tcp://127.0.0.1:" + drive.port +
+                                "  the same device as COM1: not searched twice"))
+      << scan.out;
+  EXPECT_TRUE(has(scan.out, "COM4  " + other.url + "  9600  QM11  ")) << scan.out;
+  EXPECT_FALSE(has(scan.out + scan.err, "busy")) << scan.out << scan.err;
+  EXPECT_TRUE(has(scan.err, "2 drives on 4 ports")) << scan.err;
+
+  const std::string folder = temporaryPath("one-device-backup");
+  std::vector<std::string> backupArgs = ports;
+  backupArgs.insert(backupArgs.end(), {"backup", folder, "--timeout", "30"});
+  const ProcessResult backup = cli(backupArgs);
+  EXPECT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_TRUE(has(backup.out, "backed up 2 drives of 4 ports")) << backup.out;
+  const auto index = nlohmann::json::parse(readFile(folder + "/index.json"), nullptr, false);
+  ASSERT_TRUE(index.is_object());
+  const std::vector<std::string> statuses = {"saved", "same device", "same device", "saved"};
+  for (std::size_t i = 0; i < statuses.size(); ++i)
+    EXPECT_EQ(index["ports"][i]["status"], statuses[i]) << index.dump();
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace kinexa::test
