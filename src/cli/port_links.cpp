@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "cli/text.h"
@@ -21,6 +22,49 @@ std::string seconds(double value) {
   std::snprintf(text, sizeof text, "%g s", value);
   return text;
 }
+
+// "9600", "9600 and 19200", "19200, 38400 and 57600".
+std::string rateList(const std::set<int>& rates) {
+  std::string text;
+  std::size_t i = 0;
+  for (const int rate : rates) {
+    text += (i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ") + std::to_string(rate);
+    ++i;
+  }
+  return text;
+}
+
+// The rates a network server took and those it refused, as the search met them: a server
+// that confirms another rate than the one set refuses it ("the server refused 19200 baud: the
+// line runs at 9600 baud"), so those rates never reached the drive.
+struct ServerRates {
+  std::set<int> opened;
+  std::set<int> refused;
+  int runsAt = 0;  // the rate the server said its line runs at
+
+  void note(const SerialPort& port) {
+    if (port.portOpen != 0) {
+      opened.insert(port.lineSettings.baudRate);
+      return;
+    }
+    int asked = 0;
+    int runs = 0;
+    if (port.lastOpenResult != 0 &&
+        std::sscanf(port.lastOpenError.c_str(),
+                    "the server refused %d baud: the line runs at %d baud", &asked, &runs) == 2) {
+      refused.insert(asked);
+      runsAt = runs;
+    }
+  }
+  std::string why() const {
+    const std::string line = "the server's line runs at " + std::to_string(runsAt) + " baud";
+    if (opened.empty())
+      return "the server refused every rate of the search (" + rateList(refused) +
+             " baud): " + line;
+    return "no drive answered at " + rateList(opened) +
+           " baud; the server refused the other rates (" + rateList(refused) + " baud): " + line;
+  }
+};
 
 }  // namespace
 
@@ -115,8 +159,14 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds) {
   const std::int64_t deadlineUs = k.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
   bool atLastRate = false;
   bool everOpen = false;
+  ServerRates rates;
   const auto noDrive = [&](const std::string& why) {
-    if (everOpen || k.port.lastOpenResult == 0) {
+    if (!rates.refused.empty()) {
+      // A server whose line stays at one rate: the rates it refused were never tried on the
+      // drive, which the operator must know to look for the fault at the server.
+      result.end = rates.opened.empty() ? SearchEnd::CannotOpen : SearchEnd::NoReply;
+      result.why = rates.why();
+    } else if (everOpen || k.port.lastOpenResult == 0) {
       result.end = SearchEnd::NoReply;
       result.why = why;
     } else {
@@ -160,6 +210,7 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds) {
     }
     const bool ticked = runner.tick();
     everOpen = everOpen || k.port.portOpen != 0;
+    rates.note(k.port);
     if (!ticked && interrupted == 0) {
       result.end = SearchEnd::TimedOut;
       result.why = "a drive answered but stopped answering before it told its identity";
