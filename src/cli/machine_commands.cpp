@@ -100,7 +100,7 @@ std::string jsonLine(const nlohmann::ordered_json& line) {
 }
 
 int runScan(const frontend::Options& options, const std::vector<OfferedPort>& ports,
-            double timeoutSeconds, const MachineOptions& machine) {
+            double timeoutSeconds, double spentSeconds, const MachineOptions& machine) {
   LinePrinter printer;
   const auto start = std::chrono::steady_clock::now();
   std::vector<OfferedPort> searched;
@@ -126,7 +126,7 @@ int runScan(const frontend::Options& options, const std::vector<OfferedPort>& po
     PortLink link(options, searched[i].index, 1);
     PortSearch& found = results[i];
     if (link.runner) {
-      found = searchPortOnce(*link.runner, timeoutSeconds);
+      found = searchPortOnce(*link.runner, timeoutSeconds, spentSeconds);
     } else {
       found.end = SearchEnd::CannotOpen;
       found.why = link.failure;
@@ -243,6 +243,7 @@ struct BackupWork {
   const std::string& folder;
   const frontend::Options& options;
   double timeoutSeconds;
+  double spentSeconds;  // before the search, telling ports apart
   int languageIndex;
   std::string createdAt;
   LinePrinter& printer;
@@ -261,7 +262,7 @@ BackedUpPort backUpPort(const BackupWork& work, const OfferedPort& port) {
     return entry;
   }
   Kinexa& k = *link.session.k;
-  const PortSearch found = searchPortOnce(*link.runner, work.timeoutSeconds);
+  const PortSearch found = searchPortOnce(*link.runner, work.timeoutSeconds, work.spentSeconds);
   if (found.end == SearchEnd::Interrupted) {
     entry.status = kBackupFailed;
     entry.reason = "interrupted";
@@ -320,7 +321,7 @@ BackedUpPort backUpPort(const BackupWork& work, const OfferedPort& port) {
 }
 
 int runBackup(const frontend::Options& options, const std::vector<OfferedPort>& ports,
-              double timeoutSeconds, const MachineOptions& machine) {
+              double timeoutSeconds, double spentSeconds, const MachineOptions& machine) {
   const std::string& folder = machine.folders.front();
   // Refused before any drive is asked: the read-outs would be lost.
   if (Status writable = makeWritableFolder(folder); !writable.ok())
@@ -330,8 +331,9 @@ int runBackup(const frontend::Options& options, const std::vector<OfferedPort>& 
   BackupIndex index;
   index.created = localDateTimeText();
   index.tool = "kinexa-cli " KINEXA_VERSION;
-  const BackupWork work{folder,        options, timeoutSeconds, machine.language == "en" ? 1 : 0,
-                        index.created, printer};
+  const BackupWork work{
+      folder,        options, timeoutSeconds, spentSeconds, machine.language == "en" ? 1 : 0,
+      index.created, printer};
   index.ports.resize(ports.size());
   runSideBySide(ports.size(), [&](std::size_t i) {
     const OfferedPort& port = ports[i];
@@ -428,14 +430,17 @@ int runMachineCommand(const std::string& command, const frontend::Options& optio
                       const std::array<std::string, kComPortCount>& devices, double timeoutSeconds,
                       const MachineOptions& machine) {
   if (command == "compare") return runCompare(machine);
+  // Telling network ports apart may look host names up: that time counts against the search.
+  const auto start = std::chrono::steady_clock::now();
   const std::vector<OfferedPort> ports = offeredPorts(devices);
+  const double spent = secondsSince(start);
   if (ports.empty()) {
     std::fprintf(stderr, "kinexa-cli: no port names a device (--com N=PATH or the ports file)\n");
     return kExitNoDrive;
   }
   if (command == "scan")
-    return runScan(options, ports, timeoutSeconds > 0 ? timeoutSeconds : 30, machine);
-  return runBackup(options, ports, timeoutSeconds > 0 ? timeoutSeconds : 60, machine);
+    return runScan(options, ports, timeoutSeconds > 0 ? timeoutSeconds : 30, spent, machine);
+  return runBackup(options, ports, timeoutSeconds > 0 ? timeoutSeconds : 60, spent, machine);
 }
 
 }  // namespace kinexa::cli

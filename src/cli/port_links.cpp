@@ -68,11 +68,12 @@ struct ServerRates {
 
 }  // namespace
 
-std::vector<std::string> deviceKeys(const std::string& path) {
+std::vector<std::string> deviceKeys(const std::string& path, bool lookUp) {
   if (!isNetworkPortPath(path)) return {localDeviceIdentity(path)};
   NetworkPort port;
   if (!parseNetworkPort(path, port).ok()) return {path};
-  std::vector<std::string> keys = networkDeviceAddresses(path);
+  std::vector<std::string> keys =
+      lookUp ? networkDeviceAddresses(path) : std::vector<std::string>{};
   // A host not found in time is still one device under each spelling of the same name.
   std::string host = port.host;
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,10 +87,14 @@ std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCoun
     const std::string& device = devices[static_cast<std::size_t>(i)];
     if (!device.empty()) ports.push_back({i, device, -1});
   }
-  // Side by side: each host name is looked up with a bound, so all of them together take no
-  // longer than the slowest one.
+  // Host names are looked up only where two network ports could be one device, side by side
+  // and each with a bound, so all of them together take no longer than the slowest one.
+  const auto networkPorts = std::count_if(ports.begin(), ports.end(), [](const OfferedPort& port) {
+    return isNetworkPortPath(port.device);
+  });
   std::vector<std::vector<std::string>> keys(ports.size());
-  runSideBySide(ports.size(), [&](std::size_t i) { keys[i] = deviceKeys(ports[i].device); });
+  runSideBySide(ports.size(),
+                [&](std::size_t i) { keys[i] = deviceKeys(ports[i].device, networkPorts > 1); });
   for (std::size_t i = 0; i < ports.size(); ++i) {
     for (std::size_t earlier = 0; earlier < i && ports[i].sameAs < 0; ++earlier) {
       for (const std::string& key : keys[i]) {
@@ -153,10 +158,12 @@ std::string portLabel(int index, const std::string& device) {
   return comPortName(index) + " (" + escapeControls(shownPortPath(device)) + ")";
 }
 
-PortSearch searchPortOnce(Runner& runner, double timeoutSeconds) {
+PortSearch searchPortOnce(Runner& runner, double timeoutSeconds, double spentSeconds) {
   Kinexa& k = runner.k();
   PortSearch result;
-  const std::int64_t deadlineUs = k.clock.nowUs() + static_cast<std::int64_t>(timeoutSeconds * 1e6);
+  const std::int64_t deadlineUs =
+      k.clock.nowUs() +
+      static_cast<std::int64_t>(std::max(0.0, timeoutSeconds - spentSeconds) * 1e6);
   bool atLastRate = false;
   bool everOpen = false;
   ServerRates rates;

@@ -35,7 +35,8 @@ std::vector<OfferedPort> offeredPorts(const std::array<std::string, kComPortCoun
 // A local path: its device as the system names it (localDeviceIdentity). A network port: each
 // address its host stands for with the port (found within 3 s), whatever the scheme, and its
 // host name in lower case with the port.
-std::vector<std::string> deviceKeys(const std::string& path);
+// The host is looked up only when `lookUp`.
+std::vector<std::string> deviceKeys(const std::string& path, bool lookUp = true);
 
 // The options of the session for port `index`: a simulated drive stays on COM 1, and a
 // communication log is one per port, named after it (kinexa.log: kinexa-COM3.log).
@@ -74,8 +75,9 @@ struct PortSearch {
 
 // Runs the link of `runner` (its main window created, its port chosen) until the drive on
 // it told its identity, or its search went once through every rate without an answer, or
-// `timeoutSeconds` passed.
-PortSearch searchPortOnce(Runner& runner, double timeoutSeconds);
+// `timeoutSeconds` passed, of which `spentSeconds` went before the search (telling ports
+// apart), so that the time-out holds for the whole command.
+PortSearch searchPortOnce(Runner& runner, double timeoutSeconds, double spentSeconds = 0);
 
 // Whether the line of `device` runs at a rate the tool neither sets nor learns: a raw TCP port's
 // is the server's own, whatever rate the search tried.

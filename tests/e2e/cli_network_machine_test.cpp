@@ -6,10 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -18,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/process.h"
+#include "platform/network_port.h"
 
 namespace kinexa::test {
 namespace {
@@ -222,6 +227,36 @@ TEST(CliNetworkMachine, AServerThatConfirmsEveryRateAs9600EndsSayingItRefusedThe
   EXPECT_EQ(backup.exitCode, 3) << backup.err;
   EXPECT_TRUE(has(backup.err, "COM1 (" + server.url() + "): " + expected)) << backup.err;
   std::filesystem::remove_all(folder);
+}
+
+bool shareAKey(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::any_of(a.begin(), a.end(),
+                     [&](const std::string& key) { return std::count(b.begin(), b.end(), key); });
+}
+
+TEST(NetworkDeviceAddresses, SpellingsOfOneDeviceShareAnAddressAndAResolverThatHangsIsLeft) {
+  const auto numeric = networkDeviceAddresses("tcp://127.0.0.1:4001");
+  EXPECT_TRUE(shareAKey(numeric, networkDeviceAddresses("rfc2217://localhost:4001")));
+  EXPECT_FALSE(shareAKey(numeric, networkDeviceAddresses("tcp://127.0.0.1:4002")));
+  EXPECT_TRUE(networkDeviceAddresses("/dev/ttyUSB0").empty());
+
+  // A resolver that does not answer until the test ends: the lookup gives up at its bound.
+  auto release = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+  auto released = std::make_shared<bool>(false);
+  const TcpResolver silent = [release, released](const std::string&, int,
+                                                 std::vector<SocketAddress>&) {
+    std::unique_lock lock(release->first);
+    release->second.wait(lock, [&] { return *released; });
+    return failed("released", kHostNotFound);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(networkDeviceAddresses("rfc2217://drives.example:4001", 300, silent).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  {
+    const std::lock_guard lock(release->first);
+    *released = true;
+  }
+  release->second.notify_all();
 }
 
 }  // namespace
