@@ -85,9 +85,10 @@ struct Visit {
   std::string shown;  // the folder for a folder's first visit, else the index's path
 };
 
-Visit visitOf(const std::string& folder, const std::string& index) {
+// A visit as the summary names it: a folder of one visit by the folder, else by its index.
+Visit visitOf(const std::string& folder, const std::string& index, std::size_t visitsInFolder) {
   const bool first = index == folder + "/" + indexJsonName(1);
-  return {index, first ? folder : index};
+  return {index, first && visitsInFolder == 1 ? folder : index};
 }
 
 // The two visits the arguments name, or why they name none.
@@ -109,9 +110,9 @@ Status visitsToCompare(const std::vector<std::string>& given, Visit& a, Visit& b
       if (indexes.size() < 2)
         return failed(argument + ": holds one visit only (" + indexJsonName(1) +
                       "): name the backup to compare it with");
-      visits.push_back(visitOf(argument, indexes[indexes.size() - 2]));
+      visits.push_back(visitOf(argument, indexes[indexes.size() - 2], indexes.size()));
     }
-    visits.push_back(visitOf(argument, indexes.back()));
+    visits.push_back(visitOf(argument, indexes.back(), indexes.size()));
   }
   a = visits[0];
   b = visits[1];

@@ -192,7 +192,9 @@ TEST(CliBackupFolder, ASecondVisitKeepsTheFirstIndexAndEitherVisitCanBeCompared)
     std::vector<std::string> visits;
     std::string summary;
   } changed[] = {
-      {{folder}, "A = " + folder + ", B = " + folder + "/index-2.json: 2 drives in A, 2 in B; "},
+      // A folder of two visits: each named by its own index.
+      {{folder},
+       "A = " + folder + "/index.json, B = " + folder + "/index-2.json: 2 drives in A, 2 in B; "},
       {{folder + "/index.json", folder + "/index-2.json"},
        "A = " + folder + "/index.json, B = " + folder + "/index-2.json: "},
   };
