@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frontend/ports_file.h"
+#include "platform/network_port.h"
 #include "platform/shown_text.h"
 
 namespace kinexa::frontend {
@@ -12,6 +14,17 @@ namespace kinexa::frontend {
 #else
 #define KINEXA_DEFAULT_SETTINGS "~/.config/kinexa/vtkx.ini"
 #endif
+
+Status checkGivenPorts(const Options& options) {
+  for (std::size_t i = 0; i < options.comDevices.size(); ++i) {
+    const std::string& path = options.comDevices[i];
+    if (path.empty()) continue;
+    if (Status refused = checkPortPath(path); !refused.ok())
+      return failed("--com " + std::to_string(i + 1) + "=" + escapeControls(shownPortPath(path)) +
+                    ": " + refused.text);
+  }
+  return okStatus();
+}
 
 const char* desktopUsageText() {
   return "usage: kinexa [--com N=PATH]... [--simulate MODEL[@BAUD][/BUS]] [--settings FILE]\n"

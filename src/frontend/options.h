@@ -28,6 +28,9 @@ struct Options {
 // without, it is the one FILE of the desktop program ("--" ends the options, for a name that
 // starts with "-").
 Status parseOptions(int argc, char** argv, bool wantsCommand, Options& options);
+// The first --com PATH that names no port the tool can search (an unknown address scheme, a
+// path that is no serial device), as "--com N=PATH: reason"; success when every one can be.
+Status checkGivenPorts(const Options& options);
 // The usage text of the desktop program.
 const char* desktopUsageText();
 

@@ -112,6 +112,36 @@ TEST(Options, EmptyValuesAreRefusedAndShownValuesEscaped) {
   }
 }
 
+// The desktop program refuses at its start a --com it could only search for ever: an address
+// of another scheme, a path that is no serial device. A device not plugged in yet is searched.
+TEST(Options, TheDesktopProgramRefusesAPortItCannotSearch) {
+  const struct {
+    int com;
+    const char* path;
+    const char* error;  // empty: taken
+  } cases[] = {
+      {1, "telnet://127.0.0.1:23",
+       "--com 1=telnet://127.0.0.1:23: unknown address scheme \"telnet\" (network ports are "
+       "rfc2217://HOST:PORT or tcp://HOST:PORT)"},
+      {1, "rfc2217://127.0.0.1:4001", ""},
+      {1, "tcp://127.0.0.1:4001", ""},
+#ifndef _WIN32
+      {3, "/dev/null", "--com 3=/dev/null: not a serial device"},
+      {2, "/dev/ttyUSB-not-plugged-in-yet", ""},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Options options;
+    options.comDevices[static_cast<std::size_t>(c.com - 1)] = c.path;
+    const Status checked = checkGivenPorts(options);
+    EXPECT_EQ(checked.ok(), *c.error == '\0') << checked.text;
+    if (*c.error != '\0') {
+      EXPECT_EQ(checked.text, c.error);
+    }
+  }
+}
+
 // The desktop program's one FILE: the first word that is no option, or any word after "--";
 // a second one is refused, and so is an empty name.
 TEST(Options, TheDesktopProgramTakesOneFile) {

@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
   frontend::Options options;
   if (Status parsed = frontend::parseOptions(argc, argv, false, options); !parsed.ok())
     return usageError(parsed.text);
+  // A port that names no serial device would only be searched for ever.
+  if (Status refused = frontend::checkGivenPorts(options); !refused.ok())
+    return usageError(refused.text);
   if (options.help) {
     std::fputs(frontend::desktopUsageText(), stdout);
     return kExitOk;

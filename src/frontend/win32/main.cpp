@@ -202,6 +202,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
           frontend::parseOptions(static_cast<int>(arguments.size()), argv.data(), false, options);
       !parsed.ok())
     return usageError(parsed.text);
+  // A port that names no serial device would only be searched for ever.
+  if (Status refused = frontend::checkGivenPorts(options); !refused.ok())
+    return usageError(refused.text);
   if (options.help) {
     say(frontend::desktopUsageText(), false);
     return kExitOk;
