@@ -3,23 +3,18 @@
 // kinexa-cli against kinexa-drive-sim on a pty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/process.h"
-
-extern char** environ;
 
 namespace kinexa::test {
 namespace {
@@ -28,75 +23,17 @@ bool has(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
-double now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-struct StoppedRun {
-  ProcessResult result;
-  double secondsAfterSignal = -1;  // from the signal to the program's end; -1: never sent
-};
-
 // Runs `argv` with `inputFd` as its standard input and sends `signal` once `when` holds for
-// the output so far (looked at every 2 ms); killed after `limitSeconds` (exit code -1).
-StoppedRun runAndStop(const std::vector<std::string>& argv, int inputFd,
-                      const std::function<bool(const ProcessResult&)>& when, int signal,
-                      double limitSeconds = 60) {
-  StoppedRun run;
-  ProcessResult& result = run.result;
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  if (spawned != 0) return run;
-  const double start = now();
-  double signalledAt = -1;
-  bool killed = false;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    if (!killed && now() - start > limitSeconds) {
-      kill(pid, SIGKILL);
-      killed = true;
-    }
-    if (signalledAt < 0 && when(result)) {
-      kill(pid, signal);
-      signalledAt = now();
-    }
-    if (poll(fds, 2, 2) < 0) break;
-    for (pollfd& fd : fds) {
-      if (fd.fd < 0 || fd.revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fd.fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fd.fd);
-        fd.fd = -1;
-        --open;
-      } else {
-        (fd.fd == out[0] ? result.out : result.err).append(buffer, n);
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double end = now();
-  result.seconds = end - start;
-  result.exitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (signalledAt >= 0) run.secondsAfterSignal = end - signalledAt;
-  return run;
+// the output so far; killed after `limitSeconds` (exit code -1).
+ProcessResult runAndStop(const std::vector<std::string>& argv, int inputFd,
+                         std::function<bool(const ProcessResult&)> when, int signal,
+                         double limitSeconds = 60) {
+  RunOptions options;
+  options.limitSeconds = limitSeconds;
+  options.inputFd = inputFd;
+  options.stopWhen = std::move(when);
+  options.stopSignal = signal;
+  return runProcess(argv, options);
 }
 
 // The writes a drive heard: a load's commands begin with one of these letters.
@@ -140,11 +77,10 @@ TEST(CliSignals, AStopAtTheLoadQuestionEndsItAtOnceAndFreesThePort) {
     SCOPED_TRACE(strsignal(signal));
     Terminal terminal;
     ASSERT_GE(terminal.slave, 0);
-    const StoppedRun run = runAndStop(load, terminal.slave, asked, signal, 30);
-    const ProcessResult& r = run.result;
+    const ProcessResult r = runAndStop(load, terminal.slave, asked, signal, 30);
     EXPECT_EQ(r.exitCode, 130) << r.err;
-    ASSERT_GE(run.secondsAfterSignal, 0) << r.err;
-    EXPECT_LT(run.secondsAfterSignal, 2.0);
+    ASSERT_GE(r.secondsAfterStop, 0) << r.err;
+    EXPECT_LT(r.secondsAfterStop, 2.0);
     EXPECT_TRUE(has(r.err, "Overwrite the motor parameters of the QM11")) << r.err;
     EXPECT_TRUE(has(r.err, "? [y/N] \nkinexa-cli: not loaded; the drive was left as it was\n"))
         << r.err;
@@ -173,12 +109,11 @@ TEST(CliSignals, CtrlCAfterTheLastWriteSaysEveryValueWentOut) {
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(input, 0);
   constexpr int kWrites = 45;  // a QM11's load
-  const StoppedRun run = runAndStop(
+  const ProcessResult r = runAndStop(
       drive.cliArgs({"--timeout", "40", "load", file, "--yes"}), input,
       [&](const ProcessResult&) { return writesHeard(drive) == kWrites; }, SIGINT, 90);
   close(input);
-  const ProcessResult& r = run.result;
-  ASSERT_GE(run.secondsAfterSignal, 0) << r.out << r.err;
+  ASSERT_GE(r.secondsAfterStop, 0) << r.out << r.err;
   EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
   EXPECT_EQ(writesHeard(drive), kWrites);
   EXPECT_TRUE(has(r.out, "of 45 commands acknowledged")) << r.out;

@@ -31,13 +31,15 @@ std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
   return pointers;
 }
 
-// Starts argv with stdout and stderr on pipes; returns the pid or -1.
-int spawn(const std::vector<std::string>& argv, int& outFd, int& errFd) {
+// Starts argv with stdout and stderr on pipes (and stdin from `inputFd`, unless -1); returns
+// the pid or -1.
+int spawn(const std::vector<std::string>& argv, int& outFd, int& errFd, int inputFd = -1) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return -1;
   if (pipe2(err, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   pid_t pid = -1;
@@ -70,7 +72,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
   ProcessResult result;
   int outFd = -1, errFd = -1;
   const double start = now();
-  const int pid = spawn(argv, outFd, errFd);
+  const int pid = spawn(argv, outFd, errFd, options.inputFd);
   if (pid < 0) return result;
   int open = 2;
   if (options.closedOutput) {
@@ -80,6 +82,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
   }
   bool killed = false;
   bool stopped = false;
+  double stoppedAt = -1;
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   while (open > 0) {
     const double left = options.limitSeconds - (now() - start);
@@ -91,11 +94,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
       return !part.empty() && text.find(part) != std::string::npos;
     };
     if (!stopped &&
-        (holds(result.err, options.stopWhenErrHas) || holds(result.out, options.stopWhenOutHas))) {
+        (holds(result.err, options.stopWhenErrHas) || holds(result.out, options.stopWhenOutHas) ||
+         (options.stopWhen && options.stopWhen(result)))) {
       kill(pid, options.stopSignal);
       stopped = true;
+      stoppedAt = now();
     }
-    if (poll(fds, 2, 100) < 0) break;
+    if (poll(fds, 2, options.stopWhen ? 2 : 100) < 0) break;
     for (pollfd& fd : fds) {
       if (fd.fd < 0 || fd.revents == 0) continue;
       char buffer[4096];
@@ -111,7 +116,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  result.seconds = now() - start;
+  const double end = now();
+  result.seconds = end - start;
+  if (stoppedAt >= 0) result.secondsAfterStop = end - stoppedAt;
   result.exitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct ProcessResult {
   std::string out;
   std::string err;
   double seconds = 0;
+  double secondsAfterStop = -1;  // from the stop signal to its end; -1: none was sent
 };
 
 // Runs `argv` to its end (killed after `limitSeconds`), collecting stdout and stderr.
@@ -30,7 +32,10 @@ struct RunOptions {
   bool closedOutput = false;   // its stdout is a pipe whose reader has gone away
   std::string stopWhenErrHas;  // `stopSignal` once stderr holds this text (empty: never)
   std::string stopWhenOutHas;  // ... or once stdout holds this text
+  // ... or once this holds for the output so far (looked at every 2 ms)
+  std::function<bool(const ProcessResult&)> stopWhen;
   int stopSignal = SIGTERM;
+  int inputFd = -1;  // its standard input; -1: the test's own
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options);
 
