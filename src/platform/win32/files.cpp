@@ -205,18 +205,30 @@ int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
   return kFileOk;
 }
 
-int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                  std::string& error) {
-  std::string folder, name;
+namespace {
+
+// Whether `path` names a file a save may write (not a folder's own name, not a device such as
+// NUL or COM1), split into its folder and name; else the reason in `error`.
+bool namesAFileToWrite(const std::string& path, std::string& folder, std::string& name,
+                       std::string& error) {
   splitPath(path, folder, name);
   if (name.empty()) {
     error = fileFailure(path, "names no file");
-    return kFileFailed;
+    return false;
   }
   if (isWindowsDeviceName(path)) {
     error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
-    return kFileFailed;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  std::string& error) {
+  std::string folder, name;
+  if (!namesAFileToWrite(path, folder, name, error)) return kFileFailed;
   const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
@@ -261,15 +273,7 @@ int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std
 int writeNewFileAtomicallyWithReason(const std::string& path,
                                      const std::vector<std::uint8_t>& bytes, std::string& error) {
   std::string folder, name;
-  splitPath(path, folder, name);
-  if (name.empty()) {
-    error = fileFailure(path, "names no file");
-    return kFileFailed;
-  }
-  if (isWindowsDeviceName(path)) {
-    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
-    return kFileFailed;
-  }
+  if (!namesAFileToWrite(path, folder, name, error)) return kFileFailed;
   if (GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return kFileTaken;
   removeLeftovers(folder, name);
   // Created with the right to rename it and shared with nobody, then renamed through its own
