@@ -198,8 +198,10 @@ TEST(LoggingSerialDevice, WorksOnWithoutALog) {
 }
 
 TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
-  const std::string folder = freshPath("not-regular");
-  ::mkdir(folder.c_str(), 0755);
+  // A folder of its own: a fixed name could hold a FIFO left by an earlier run of the same pid.
+  std::string pattern = ::testing::TempDir() + "kinexa-not-regular-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string folder = pattern;
   ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0644), 0);
   ::mkdir((folder + "/folder").c_str(), 0755);
   const struct {
@@ -230,6 +232,9 @@ TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
   struct stat info {};
   ASSERT_EQ(::lstat((folder + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ::unlink((folder + "/fifo").c_str());
+  ::rmdir((folder + "/folder").c_str());
+  ::rmdir(folder.c_str());
 }
 
 // A log that cannot be written (a full disk; here the file size limit) is said at once and

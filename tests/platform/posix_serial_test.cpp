@@ -376,8 +376,10 @@ TEST(PosixSerialOpenFailure, SaysWhyInOperatorWords) {
 }
 
 TEST(PosixSerialOpenFailure, RefusesWhatIsNoSerialDeviceWithoutOpeningIt) {
-  const std::string folder = ::testing::TempDir() + "kinexa-not-a-port-" + std::to_string(getpid());
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+  // A folder of its own: a name made of the pid could be left from an earlier run.
+  std::string pattern = ::testing::TempDir() + "kinexa-not-a-port-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+  const std::string folder = pattern;
   const std::string file = folder + "/regular";
   const std::string fifo = folder + "/fifo";
   const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
