@@ -43,7 +43,7 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   for (std::size_t i = 0; i < comDevices.size(); ++i)
     if (!options.comDevices[i].empty()) comDevices[i] = options.comDevices[i];
 
-  session.systemDevice = makeSystemSerialDevice(session.clock);
+  session.systemDevice = makeSystemSerialDevice(*session.clock);
   SerialDevice* device = session.systemDevice.get();
   if (!options.simulate.empty()) {
     sim::DriveChoice choice;
@@ -54,12 +54,13 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
     }
     const std::string path = "simulated " + sim::modelName(choice.modelCode);
     session.drive = std::make_unique<sim::SimulatedDrive>(choice);
-    session.simDevice = std::make_unique<sim::SimSerialDevice>(session.clock, *session.drive, path);
+    session.simDevice =
+        std::make_unique<sim::SimSerialDevice>(*session.clock, *session.drive, path);
     device = session.simDevice.get();
     comDevices[0] = path;
   }
   if (!options.logFile.empty()) {
-    session.logger = std::make_unique<LoggingSerialDevice>(*device, session.clock);
+    session.logger = std::make_unique<LoggingSerialDevice>(*device, *session.clock);
     if (!session.logger->openLog(options.logFile))
       return failed("cannot write the log file: " + session.logger->logError());
     const char* program = session.programName;
@@ -75,7 +76,7 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   }
 
   session.window = std::make_unique<WindowModel>(windowDesign());
-  session.k = std::make_unique<Kinexa>(*device, session.clock, *session.window);
+  session.k = std::make_unique<Kinexa>(*device, *session.clock, *session.window);
   session.k->port.comDevices = comDevices;
   if (session.drive) session.k->port.simulatedDrive = sim::modelName(session.drive->modelCode());
   // Read once here: the tooltip shows them on every poll tick.

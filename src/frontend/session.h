@@ -20,8 +20,16 @@
 namespace kinexa::frontend {
 
 struct Session {
+  Session() = default;
+  // Everything in it refers to the clock: it stays where it was built.
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
   const char* programName = "kinexa";  // names the program in what goes to stderr
-  RealClock clock;
+  RealClock realClock;
+  // The clock everything runs on: the machine's, unless the caller points it at a clock of its
+  // own (a virtual clock for a headless window's tests) before openSession.
+  Clock* clock = &realClock;
   std::unique_ptr<SerialDevice> systemDevice;  // the real port: termios or the comm API
   std::unique_ptr<sim::SimulatedDrive> drive;
   std::unique_ptr<sim::SimSerialDevice> simDevice;
