@@ -21,6 +21,8 @@ using C = ControlId;
 constexpr int kEntries = 10;
 constexpr const char* kLineEnd = "\r\n";
 // The writer's error names the file: "PATH: reason".
+constexpr BilingualText<64> kWritten = {"  St\xF6rungsspeicher gespeichert: %1",
+                                        "  Failure memory written: %1"};
 constexpr BilingualText<64> kNotWritten = {"  St\xF6rungsspeicher NICHT gespeichert: %1",
                                            "  Failure memory NOT written: %1"};
 
@@ -168,10 +170,10 @@ void exportFailureMemory(Kinexa& k) {
   const std::string path = askSaveFileName(k, spec);
   if (path.empty()) return;
   const Status written = writeFailureMemoryFile(k, path);
-  if (written.ok()) return;
-  // The technician must know that the file he will take away was not written.
-  showMessage(k,
-              fillText(kNotWritten, k.settings.languageIndex, {pathFailure(path, written.text)}));
+  // The technician must know whether the file he will take away was written.
+  const int language = k.settings.languageIndex;
+  showMessage(k, written.ok() ? fillText(kWritten, language, {escapeControls(path)})
+                              : fillText(kNotWritten, language, {pathFailure(path, written.text)}));
 }
 
 }  // namespace kinexa

@@ -48,6 +48,7 @@ constexpr BilingualText<10> kModeRow = {"Modus", "mode"};
 // The messages of the file features: a value stands at "%1", "%2", ... in turn.
 using Message = BilingualText<96>;
 // A file error names its file: "PATH: reason".
+constexpr Message kSaved = {"  Parameter gespeichert: %1", "  Parameters saved: %1"};
 constexpr Message kNotSaved = {"  Parameter NICHT gespeichert: %1", "  Parameters NOT saved: %1"};
 constexpr Message kAbsent = {"  Nicht geladen: %1 existiert nicht",
                              "  Not loaded: %1 does not exist"};
@@ -211,7 +212,11 @@ void saveParameterFile(Kinexa& k) {
   const std::string path = askSaveFileName(k, saveDialogSpec(k.link.modelCode));
   if (path.empty()) return;
   const Status written = writeFileAtomically(path, buildParameterFile(k, profile.fileLayout));
-  if (!written.ok()) showFileMessage(k, kNotSaved, {pathFailure(path, written.text)});
+  // The technician learns that the file he takes away is there, as well as when it is not.
+  if (written.ok())
+    showFileMessage(k, kSaved, {escapeControls(path)});
+  else
+    showFileMessage(k, kNotSaved, {pathFailure(path, written.text)});
 }
 
 namespace {

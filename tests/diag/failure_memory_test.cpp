@@ -263,6 +263,25 @@ TEST(FailureMemory, AnExportAfterALostLinkNamesTheDriveWhoseMemoryIsShown) {
   }
 }
 
+// An export that worked says so, naming the file, in the operator's language.
+TEST(FailureMemory, AWrittenFileIsNamedInTheStatusBar) {
+  const struct {
+    int language;
+    const char* said;
+  } cases[] = {{0, "  St\xF6rungsspeicher gespeichert: "}, {1, "  Failure memory written: "}};
+  for (const auto& c : cases) {
+    DiagFixture f(1);
+    f.k.settings.languageIndex = c.language;
+    ASSERT_TRUE(f.onDiagnosisPage());
+    f.readFailureMemoryOnce();
+    f.dialogs.path = tempPath("written-" + std::to_string(c.language) + ".txt");
+    f.window.click(C::Button43);
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.dialogs.path));
+    EXPECT_EQ(f.window.panelText(C::StatusBar1, 1), c.said + f.dialogs.path) << c.language;
+    std::remove(f.dialogs.path.c_str());
+  }
+}
+
 TEST(FailureMemory, AFileThatCannotBeWrittenIsNamedInTheStatusBar) {
   DiagFixture f(1);
   f.k.settings.languageIndex = 1;

@@ -139,6 +139,25 @@ TEST(FileDialogs, OpenInTheFolderOfTheFileChosenLast) {
   EXPECT_EQ(path.rfind(f.folder + "/", 0), 0u);
 }
 
+// A save that worked says so, naming the file, in the operator's language.
+TEST(SaveParameterFile, AWrittenFileIsNamedInTheStatusBar) {
+  const struct {
+    int language;
+    const char* said;
+  } cases[] = {{0, "  Parameter gespeichert: "}, {1, "  Parameters saved: "}};
+  for (const auto& c : cases) {
+    FilesFixture f(1);
+    f.k.settings.languageIndex = c.language;
+    ASSERT_TRUE(f.settle());
+    const std::string path = f.save("set-up.Q11");
+    ASSERT_EQ(readBytes(path).size(), 572u);
+    EXPECT_EQ(f.message(), c.said + path) << c.language;
+    // It stands long enough to be read, as a refused save does.
+    f.tickUntil([] { return false; }, 50);
+    EXPECT_EQ(f.message(), c.said + path) << c.language;
+  }
+}
+
 TEST(SaveParameterFile, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   FilesFixture f(1);
   f.k.settings.languageIndex = 1;
