@@ -308,12 +308,16 @@ bool endsWithPng(const std::string& path) {
 constexpr int kLabelFontSize = 11;  // the window's default font
 constexpr std::uint32_t kWindowNavy = 0x000080;
 
-// A label of the page where the window shows it: right-aligned in its box, in its colour.
+// A label of the page where the window shows it: in its box, aligned as the window aligns it
+// (a scale's numbers to the right, a heading from its left), in its colour.
 void drawLabel(Picture& p, const WindowModel& w, C id, const std::string& text) {
   const Geometry& g = w.state(id).geometry;
-  const std::uint32_t colour = w.spec(id).look.fontColor;
-  drawText(p, g.left + g.width, g.top + (g.height + kLabelFontSize) / 2 - 1, text,
-           colour == kDefaultColor ? kWindowNavy : colour, kLabelFontSize, true, TextAnchor::End);
+  const Look& look = w.spec(id).look;
+  const std::uint32_t colour = look.fontColor;
+  drawText(p, look.alignRight ? g.left + g.width : g.left,
+           g.top + (g.height + kLabelFontSize) / 2 - 1, text,
+           colour == kDefaultColor ? kWindowNavy : colour, kLabelFontSize, true,
+           look.alignRight ? TextAnchor::End : TextAnchor::Start);
 }
 
 template <std::size_t N>

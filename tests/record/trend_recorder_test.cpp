@@ -456,5 +456,140 @@ TEST(DiagramExport, TakesItsLabelsFromTheScalesAndTheView) {
   EXPECT_EQ(has("+30"), 2);  // speed scale row 0 and the fixed voltage scale
 }
 
+// The rows of the three automatic scales, as the page shows them.
+const std::vector<std::vector<std::string>> kSpeedRows = {
+    {"+30", "+20", "+10", "0", "-10", "-20", "-30"},
+    {"+60", "+40", "+20", "0", "-20", "-40", "-60"},
+    {"+90", "+60", "+30", "0", "-30", "-60", "-90"},
+    {"+120", "+80", "+40", "0", "-40", "-80", "-120"},
+    {"+150", "+100", "+50", "0", "-50", "-100", "-150"},
+    {"+180", "+120", "+60", "0", "-60", "-120", "-180"},
+    {"+210", "+140", "+70", "0", "-70", "-140", "-210"}};
+const std::vector<std::vector<std::string>> kPositionRows = {
+    {"+150", "+100", "+50", "0", "-50", "-100", "-150"},
+    {"+300", "+200", "+100", "0", "-100", "-200", "-300"},
+    {"+600", "+400", "+200", "0", "-200", "-400", "-600"},
+    {"+900", "+600", "+300", "0", "-300", "-600", "-900"},
+    {"+1500", "+1000", "+500", "0", "-500", "-1000", "-1500"},
+    {"+3000", "+2000", "+1000", "0", "-1000", "-2000", "-3000"},
+    {"+6000", "+4000", "+2000", "0", "-2000", "-4000", "-6000"},
+    {"+12000", "+8000", "+4000", "0", "-4000", "-8000", "-12000"},
+    {"+24000", "+16000", "+8000", "0", "-8000", "-16000", "-24000"},
+    {"+48000", "+32000", "+16000", "0", "-16000", "-32000", "-48000"},
+    {"+96000", "+64000", "+32000", "0", "-32000", "-64000", "-96000"}};
+const std::vector<std::vector<std::string>> kCurrentRows = {
+    {"2000", "1500", "1000", "500", "0"},
+    {"4000", "3000", "2000", "1000", "0"},
+    {"8000", "6000", "4000", "2000", "0"},
+    {"16000", "12000", "8000", "4000", "0"}};
+
+// Where a text stands on the page: a box from its control's design place, as wide as the
+// picture's width estimate of the text. A right-aligned label keeps its width and its right
+// edge; any other grows to the right.
+struct Box {
+  std::string name;
+  int left, top, right, bottom;
+};
+bool overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+constexpr int kWindowFontPixels = 11;
+
+// Every control of the diagram's page; labels measured by their texts, and each right-aligned
+// label checked to hold its text whole (a narrower box cuts its first characters off).
+std::vector<Box> pageBoxes(const WindowModel& w, std::vector<std::string>& cut) {
+  std::vector<Box> boxes;
+  for (std::size_t i = 0; i < w.controlCount(); ++i) {
+    const auto id = static_cast<C>(i);
+    const ControlSpec& spec = w.spec(id);
+    if (spec.parent != C::TabSheet3 || !w.state(id).visible) continue;
+    const Geometry& g = w.state(id).geometry;
+    Box box = {spec.name, g.left, g.top, g.left + g.width, g.top + g.height};
+    if (spec.kind == ControlKind::Label) {
+      const int size = spec.look.fontSize > 0 ? spec.look.fontSize : kWindowFontPixels;
+      const int width = textWidth(w.state(id).caption, size, spec.look.bold);
+      if (spec.look.alignRight && width > g.width) cut.push_back(spec.name);
+      if (!spec.look.alignRight) box.right = g.left + std::max(g.width, width);
+    }
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+void expectNothingOverAnother(const WindowModel& w, const std::string& when) {
+  std::vector<std::string> cut;
+  const std::vector<Box> boxes = pageBoxes(w, cut);
+  EXPECT_EQ(cut, std::vector<std::string>{}) << when;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(overlap(boxes[i], boxes[j]))
+          << boxes[i].name << " over " << boxes[j].name << " " << when;
+}
+
+// The export draws the same labels: no text of its picture over another.
+void expectNoExportTextOverAnother(const Kinexa& k, const std::string& when) {
+  Picture picture;
+  drawDiagramExport(k, picture);
+  std::vector<Box> boxes;
+  for (const PictureOp& op : picture.ops) {
+    if (op.kind != PictureOpKind::Text) continue;
+    const std::string& text = picture.texts[op.text];
+    const int width = textWidth(text, op.size, op.bold);
+    const int left = op.anchor == TextAnchor::End      ? op.x - width
+                     : op.anchor == TextAnchor::Middle ? op.x - width / 2
+                                                       : op.x;
+    boxes.push_back({text, left, op.y - op.size, left + width, op.y + op.size / 4});
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(overlap(boxes[i], boxes[j]))
+          << "\"" << boxes[i].name << "\" over \"" << boxes[j].name << "\" " << when;
+}
+
+int fullScale(const std::vector<std::string>& row) {
+  return std::stoi(row.front());
+}
+
+// Each row of each scale, reached by samples at nine tenths of its full scale (beyond the row
+// before): its texts with their signs, each whole in its label, and no label of the page or
+// text of the exported picture over another, in both languages.
+TEST(DiagramScales, EveryRowShowsItsTextsWholeAndNoLabelOverAnother) {
+  for (std::size_t row = 0; row < kPositionRows.size(); ++row) {
+    const std::size_t speedRow = std::min(row, kSpeedRows.size() - 1);
+    const std::size_t currentRow = std::min(row, kCurrentRows.size() - 1);
+    LinkFixture f(1);
+    record(f,
+           {fullScale(kPositionRows[row]) * 9 / 10, fullScale(kSpeedRows[speedRow]) * 9 / 10,
+            fullScale(kCurrentRows[currentRow]) * 9 / 10, 240},
+           12);
+    const std::string when = "at row " + std::to_string(row);
+    EXPECT_EQ(captions(f.window, kPositionLabels), kPositionRows[row]) << when;
+    EXPECT_EQ(captions(f.window, kSpeedLabels), kSpeedRows[speedRow]) << when;
+    EXPECT_EQ(captions(f.window, kCurrentLabels), kCurrentRows[currentRow]) << when;
+    for (int language : {0, 1}) {
+      f.window.choose(C::ComboBox1, language);
+      ASSERT_EQ(f.window.state(C::Label79).caption, language == 0 ? "V [UpM]" : "V [rpm]");
+      expectNothingOverAnother(f.window, when + " in language " + std::to_string(language));
+      expectNoExportTextOverAnother(f.k, when + " in language " + std::to_string(language));
+    }
+  }
+}
+
+// The widest times of both views: the last minute of the store, and a full compressed store.
+TEST(DiagramScales, TheLastTimeLabelsStandWholeUnderTheirLines) {
+  LinkFixture f(1);
+  record(f, {100, 10, 100, 100}, 1);
+  for (int i = 0; i < kRecorderMaxSamples; ++i) recordSample(f.k, 100, 10, 100, 100);
+  f.window.scroll(C::ScrollBar1, 14);
+  EXPECT_EQ(captions(f.window, kTimeLabels),
+            (std::vector<std::string>{"850 s", "860 s", "870 s", "880 s", "890 s", "900 s"}));
+  expectNothingOverAnother(f.window, "at the last minute");
+  f.window.setChecked(C::CheckBox2, true);
+  EXPECT_EQ(captions(f.window, kTimeLabels),
+            (std::vector<std::string>{"150 s", "300 s", "450 s", "600 s", "750 s", "900 s"}));
+  expectNothingOverAnother(f.window, "compressed");
+  expectNoExportTextOverAnother(f.k, "compressed");
+}
+
 }  // namespace
 }  // namespace kinexa::test

@@ -53,17 +53,27 @@ constexpr ControlSpec choice(C id, const char* name, C page, const char* items, 
 }
 
 // "Diagramme": the scales stand in columns left of the picture, each label centred on its
-// grid line; the time labels end under their grid lines x = 100 ... 600.
+// grid line and right-aligned in its column; the time labels end under their grid lines
+// x = 100 ... 600.
 constexpr Geometry kPicture = {170, 28, 601, 401};
 struct Column {
   int left, width;
 };
-// Each column as wide as its heading ("V [UpM]" the widest), so that no heading runs into
-// the next column's.
-constexpr Column kVoltageColumn = {2, 32}, kCurrentColumn = {36, 40}, kSpeedColumn = {78, 52},
-                 kPositionColumn = {132, 36};
-constexpr Geometry heading(Column c) {
-  return {c.left, 6, c.width, 14};
+// Each column as wide as its widest label at any scale, sign included ("16000", "+96000",
+// "+150"), by the picture's own width estimate of the window's bold font: a right-aligned
+// label keeps its width, so a narrower column would cut the sign off or let the number run
+// into the next column. Speed stands nearest the picture so that its heading, the widest,
+// may reach over the picture's top margin.
+constexpr Column kVoltageColumn = {1, 27}, kCurrentColumn = {41, 39}, kPositionColumn = {82, 49},
+                 kSpeedColumn = {133, 34};
+// The headings over their columns, each as wide as its text ("V [UpM]" and "V [rpm]" alike),
+// in one row clear of each other: from the column's left edge (or `indent` pixels right of
+// it), or ending at its right edge.
+constexpr Geometry headingFrom(Column c, int width, int indent = 0) {
+  return {c.left + indent, 6, width, 14};
+}
+constexpr Geometry headingTo(Column c, int width) {
+  return {c.left + c.width - width, 6, width, 14};
 }
 constexpr Geometry scaleAt(Column c, int lineY) {
   return {c.left, kPicture.top + lineY - 7, c.width, 14};
@@ -78,6 +88,9 @@ constexpr Look kSpeed = scaleLook(kRed);
 constexpr Look kPosition = scaleLook(kNavy);
 constexpr Look kCurrent = scaleLook(kGreen);
 constexpr Look kVoltage = scaleLook(kFuchsia);
+constexpr Look kSpeedHeading = {.fontColor = kRed};
+constexpr Look kCurrentHeading = {.fontColor = kGreen};
+constexpr Look kVoltageHeading = {.fontColor = kFuchsia};
 constexpr Look kTime = {.alignRight = true};
 
 // "Diagnose / Fehler": value rows on the left, the failure memory on the right; the terminal's
@@ -145,7 +158,7 @@ const ControlSpec kServicePages[] = {
     // Saves the recording (CSV) or the diagram (PNG); between the view switch and "Drucken".
     button(ID(Button87), C::TabSheet3, "Export...", {560, 478, 110, 28}),
 
-    label(ID(Label79), C::TabSheet3, "V [UpM]", heading(kSpeedColumn), kSpeed),
+    label(ID(Label79), C::TabSheet3, "V [UpM]", headingFrom(kSpeedColumn, 58, 4), kSpeedHeading),
     label(ID(Label72), C::TabSheet3, "+30", scaleAt(kSpeedColumn, 0), kSpeed),
     label(ID(Label74), C::TabSheet3, "+20", scaleAt(kSpeedColumn, 66), kSpeed),
     label(ID(Label75), C::TabSheet3, "+10", scaleAt(kSpeedColumn, 133), kSpeed),
@@ -154,7 +167,7 @@ const ControlSpec kServicePages[] = {
     label(ID(Label77), C::TabSheet3, "-20", scaleAt(kSpeedColumn, 333), kSpeed),
     label(ID(Label78), C::TabSheet3, "-30", scaleAt(kSpeedColumn, 400), kSpeed),
 
-    label(ID(Label86), C::TabSheet3, "POS", heading(kPositionColumn), kPosition),
+    label(ID(Label86), C::TabSheet3, "POS", headingTo(kPositionColumn, 27), kPosition),
     label(ID(Label87), C::TabSheet3, "+150", scaleAt(kPositionColumn, 0), kPosition),
     label(ID(Label88), C::TabSheet3, "+100", scaleAt(kPositionColumn, 66), kPosition),
     label(ID(Label89), C::TabSheet3, "+50", scaleAt(kPositionColumn, 133), kPosition),
@@ -163,14 +176,14 @@ const ControlSpec kServicePages[] = {
     label(ID(Label92), C::TabSheet3, "-100", scaleAt(kPositionColumn, 333), kPosition),
     label(ID(Label93), C::TabSheet3, "-150", scaleAt(kPositionColumn, 400), kPosition),
 
-    label(ID(Label94), C::TabSheet3, "I [mA]", heading(kCurrentColumn), kCurrent),
+    label(ID(Label94), C::TabSheet3, "I [mA]", headingFrom(kCurrentColumn, 49), kCurrentHeading),
     label(ID(Label95), C::TabSheet3, "2000", scaleAt(kCurrentColumn, 0), kCurrent),
     label(ID(Label96), C::TabSheet3, "1500", scaleAt(kCurrentColumn, 100), kCurrent),
     label(ID(Label97), C::TabSheet3, "1000", scaleAt(kCurrentColumn, 200), kCurrent),
     label(ID(Label98), C::TabSheet3, "500", scaleAt(kCurrentColumn, 300), kCurrent),
     label(ID(Label99), C::TabSheet3, "0", scaleAt(kCurrentColumn, 400), kCurrent),
 
-    label(ID(Label134), C::TabSheet3, "U [V]", heading(kVoltageColumn), kVoltage),
+    label(ID(Label134), C::TabSheet3, "U [V]", headingFrom(kVoltageColumn, 39), kVoltageHeading),
     label(ID(Label135), C::TabSheet3, "+30", scaleAt(kVoltageColumn, 0), kVoltage),
     label(ID(Label136), C::TabSheet3, "+20", scaleAt(kVoltageColumn, 133), kVoltage),
     label(ID(Label137), C::TabSheet3, "+10", scaleAt(kVoltageColumn, 266), kVoltage),
