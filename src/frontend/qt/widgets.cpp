@@ -155,7 +155,7 @@ QWidget* createWidget(const ControlSpec& spec) {
     case ControlKind::CheckBox:
       return new QCheckBox;
     case ControlKind::PageControl: {
-      auto* tabs = new QTabWidget;
+      auto* tabs = new PageControlWidget;
       tabs->tabBar()->setStyle(tightTabStyle());
       return tabs;
     }
@@ -278,6 +278,27 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   const QRegion beneath = QRegion(0, 0, picture->width, picture->height) - QRegion(filled);
   for (const QRect& part : beneath) painter.fillRect(part, Qt::white);
   paintPicture(painter, *picture);
+}
+
+PageControlWidget::PageControlWidget(QWidget* parent) : QTabWidget(parent) {}
+
+void PageControlWidget::setTabCaption(int tab, const QString& text) {
+  if (tabText(tab) == text) return;
+  setTabText(tab, text);
+  if (!isVisible()) textsChangedHidden_ = true;
+}
+
+void PageControlWidget::showEvent(QShowEvent* event) {
+  QTabWidget::showEvent(event);
+  if (!textsChangedHidden_) return;
+  textsChangedHidden_ = false;
+  // Setting a text while the strip shows measures it and lays the strip out again.
+  const QSignalBlocker blocker(this);
+  for (int tab = 0; tab < count(); ++tab) {
+    const QString text = tabText(tab);
+    setTabText(tab, QString());
+    setTabText(tab, text);
+  }
 }
 
 RadioGroupWidget::RadioGroupWidget(QWidget* parent)
@@ -416,14 +437,14 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
     if (widget->windowTitle() != caption) widget->setWindowTitle(caption);
     return;
   }
-  if (auto* tabs = qobject_cast<QTabWidget*>(
+  if (auto* tabs = dynamic_cast<PageControlWidget*>(
           widget->parentWidget() != nullptr ? widget->parentWidget()->parentWidget() : nullptr);
       spec.kind == ControlKind::TabSheet && tabs != nullptr && tabs->indexOf(widget) >= 0) {
     // The page control shows and hides its pages itself; a hidden tab may move the current
     // page, which must not come back as the operator's choice.
     const QSignalBlocker blocker(tabs);
     const int tab = tabs->indexOf(widget);
-    tabs->setTabText(tab, caption);
+    tabs->setTabCaption(tab, caption);
     tabs->setTabVisible(tab, state.tabVisible && state.visible);
     showPageIndex(window, spec.parent, tabs);
     return;

@@ -30,6 +30,21 @@ class PictureWidget : public QWidget {
   ControlId pictureId_{};
 };
 
+// A page control. A tab text changed while the control is hidden (a sub-page strip while
+// another main page shows, as the language switches) leaves Qt's tab strip with the old
+// texts' widths; the strip is laid out again for its new texts when the control shows.
+class PageControlWidget : public QTabWidget {
+ public:
+  explicit PageControlWidget(QWidget* parent = nullptr);
+  void setTabCaption(int tab, const QString& text);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool textsChangedHidden_ = false;
+};
+
 // A titled box of radio buttons, one per item.
 class RadioGroupWidget : public QGroupBox {
  public:
