@@ -1,0 +1,132 @@
+#include "frontend/headless/text_metrics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "base/cp1252.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
+#include "stb_truetype.h"
+#include "ui/picture.h"
+
+namespace kinexa::headless {
+
+namespace {
+
+constexpr std::size_t kMaxFontBytes = 32u << 20;
+
+struct Face {
+  std::vector<std::uint8_t> data;
+  stbtt_fontinfo info{};
+  bool ok = false;
+};
+
+// The first file of the list that loads, as the picture painter picks it.
+Face loadFace(bool bold) {
+  Face face;
+  for (const std::string& path : sansFontFiles(bold)) {
+    if (!readFileStart(path, kMaxFontBytes, face.data).ok() || face.data.empty()) continue;
+    const int offset = stbtt_GetFontOffsetForIndex(face.data.data(), 0);
+    if (offset >= 0 && stbtt_InitFont(&face.info, face.data.data(), offset) != 0) {
+      face.ok = true;
+      return face;
+    }
+  }
+  face.data.clear();
+  return face;
+}
+
+const Face* faceFor(bool bold) {
+  static const Face regular = loadFace(false);
+  static const Face boldFace = loadFace(true);
+  if (bold && boldFace.ok) return &boldFace;
+  return regular.ok ? &regular : nullptr;
+}
+
+int codepointOf(unsigned char byte) {
+  return static_cast<int>(cp1252ToUnicode(byte));
+}
+
+}  // namespace
+
+int textWidth(const std::string& text, FontSpec font) {
+  const Face* face = faceFor(font.bold);
+  if (face == nullptr) return kinexa::textWidth(text, font.pixels, font.bold);
+  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  float width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int codepoint = codepointOf(static_cast<unsigned char>(text[i]));
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&face->info, codepoint, &advance, &bearing);
+    if (i + 1 < text.size())
+      advance += stbtt_GetCodepointKernAdvance(
+          &face->info, codepoint, codepointOf(static_cast<unsigned char>(text[i + 1])));
+    width += static_cast<float>(advance) * scale;
+  }
+  return static_cast<int>(std::ceil(width));
+}
+
+int ascent(FontSpec font) {
+  const Face* face = faceFor(font.bold);
+  if (face == nullptr) return (font.pixels * 8 + 9) / 10;
+  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  int rise = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&face->info, &rise, &descent, &gap);
+  return static_cast<int>(std::ceil(static_cast<float>(rise) * scale));
+}
+
+int lineHeight(FontSpec font) {
+  const Face* face = faceFor(font.bold);
+  if (face == nullptr) return (font.pixels * 12 + 9) / 10;
+  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  int rise = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&face->info, &rise, &descent, &gap);
+  return static_cast<int>(std::ceil(static_cast<float>(rise - descent + gap) * scale));
+}
+
+std::vector<std::string> textLines(const std::string& text, FontSpec font, bool wrap, int width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!wrap || textWidth(line, font) <= width) {
+      lines.push_back(line);
+    } else {
+      // Word by word: a line takes words while they fit.
+      std::string current;
+      std::size_t at = 0;
+      while (at < line.size()) {
+        std::size_t next = line.find(' ', at);
+        if (next == std::string::npos) next = line.size();
+        const std::string word = line.substr(at, next - at);
+        const std::string longer = current.empty() ? word : current + " " + word;
+        if (!current.empty() && textWidth(longer, font) > width) {
+          lines.push_back(current);
+          current = word;
+        } else {
+          current = longer;
+        }
+        at = next + 1;
+      }
+      lines.push_back(current);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+TextExtent measureText(const std::string& text, FontSpec font, int wrapWidth) {
+  const bool wraps = labelWraps(text);
+  const std::vector<std::string> lines = textLines(text, font, wraps, wrapWidth);
+  TextExtent extent;
+  for (const std::string& line : lines)
+    extent.width = std::max(extent.width, textWidth(line, font));
+  extent.height = lineHeight(font) * static_cast<int>(lines.size());
+  return extent;
+}
+
+}  // namespace kinexa::headless
