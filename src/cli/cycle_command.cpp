@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/window_scope.h"
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "protocol/reply_shape.h"
@@ -334,70 +335,69 @@ void printProgram(const Kinexa& k, const CycleProgram& program) {
   }
 }
 
-}  // namespace
-
-int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
-  // Everything typed, and the settings file, are checked before the drive is looked for.
-  CycleProgram program;
-  if (std::string reason = planProgram(options, program); !reason.empty())
-    return usageError(reason);
-  createMainWindow(k);
-  dismissStartPanel(k);  // as an operator would be, before typing on the cycle page
+// Puts the program on the cycle page and checks that the page took every position given, at
+// the place and with the delay given; the command ends when it did not.
+Ending putProgram(Kinexa& k, CycleProgram& program) {
   const CycleProgram asked = program;
   putOnCyclePage(k, program);
-  // Every position given runs, at the place and with the delay given.
   for (std::size_t i = 0; i < kPositions; ++i) {
     const int n = static_cast<int>(i) + 1;
     const bool given = asked.positionFrom[i] == Source::Option;
     if (given && (n > program.count || k.settings.cyclePositions[i] != asked.positions[i] ||
                   k.settings.cycleDelayIndices[i] != asked.delayIndices[i])) {
-      closeMainWindow(k);
       std::fprintf(stderr, "kinexa-cli: the cycle page did not take position %d as given\n", n);
       return kExitFailed;
     }
   }
-  printProgram(k, program);
-  flushOutput();
+  return std::nullopt;
+}
 
-  Runner runner(k);
-  // The first poll shows the drive's mode in the mode group, which sends it back once; a
-  // mode change ends a cycle, so the program starts after that.
+// Reads the drive out and waits for the poll to settle; the command ends when that did not
+// happen or the drive is in speed mode. The first poll shows the drive's mode in the mode
+// group, which sends it back once; a mode change ends a cycle, so the program starts after
+// that.
+Ending awaitReadyDrive(Runner& runner, double timeoutSeconds) {
+  const Kinexa& k = runner.k();
   const auto settled = [&k] {
     return k.link.linkPhase == LinkPhase::Poll && k.link.pendingRequest == kNoRequest &&
            modeChoice(k, ModeGroup::DriveMode) >= 0;
   };
-  if (!runner.readOut(timeoutSeconds) || !runner.tickUntil(settled, timeoutSeconds)) {
-    closeMainWindow(k);
+  if (!runner.readOut(timeoutSeconds) || !runner.tickUntil(settled, timeoutSeconds))
     return runner.failureStatus(timeoutSeconds);
-  }
-  if (k.live.speedMode != 0) {
-    std::fprintf(stderr,
-                 "kinexa-cli: the drive is in speed mode; the cycle program runs in positioning "
-                 "mode (kinexa-cli do mode position)\n");
-    closeMainWindow(k);
-    return kExitFailed;
-  }
-  // A step whose target is never reached ends after --timeout (default 60 s) instead of
-  // waiting on; nobody watches the window here to press Stop.
+  if (k.live.speedMode == 0) return std::nullopt;
+  std::fprintf(stderr,
+               "kinexa-cli: the drive is in speed mode; the cycle program runs in positioning "
+               "mode (kinexa-cli do mode position)\n");
+  return kExitFailed;
+}
+
+// Starts the program as "Start" with "Ein / Aus" ticked starts it. A step whose target is
+// never reached ends after --timeout (default 60 s) instead of waiting on; nobody watches the
+// window here to press Stop.
+void startProgram(Kinexa& k, double timeoutSeconds) {
   k.cycle.settleLimitMs = static_cast<std::int64_t>(timeoutSeconds * 1000);
   switchCycleProgram(k, true);
   pressButton(k, LinkPhase::Start);
-  ProgressPrinter printer(k);
-  int status = kExitOk;
+}
+
+// Runs the ticks while the program runs, one line per change of its progress, until the
+// cycles asked for are done, Ctrl-C, a closed output, or the program ended by itself (then
+// `status` is 1, with the reason on stderr). The command ends at once when the link was lost:
+// the search that follows has ended the program, and nothing more is sent.
+Ending followProgram(Runner& runner, int cycles, int& status) {
+  const Kinexa& k = runner.k();
+  ProgressPrinter printer(runner.k());
+  status = kExitOk;
   bool started = false;
   while (true) {
     const int losses = runner.losses();
     if (!runner.tick()) {
-      if (runner.losses() != losses) {
-        // The search that follows a lost link has ended the program; nothing more is sent.
-        std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
-        closeMainWindow(k);
-        return kExitFailed;
-      }
-      break;  // Ctrl-C
+      if (runner.losses() == losses) return std::nullopt;  // Ctrl-C
+      std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+      return kExitFailed;
     }
     printer.show();
-    if (!flushOutput()) break;
+    if (!flushOutput()) return std::nullopt;
     if (k.cycle.cycleStep != 0) started = true;
     if (k.cycle.cycleRunning == 0) {
       if (k.cycle.stopReason != CycleStop::None)
@@ -406,13 +406,33 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
         std::fprintf(stderr, "kinexa-cli: the drive ended the cycle program (status word %04X)\n",
                      static_cast<unsigned>(k.live.statusWord & 0xFFFF));
       status = kExitFailed;
-      break;
+      return std::nullopt;
     }
     // Back at the first target after the last delay: the cycle is complete.
-    if (options.cycles > 0 && started && k.cycle.cycleStep == 0 &&
-        k.cycle.cycleCount >= options.cycles)
-      break;
+    if (cycles > 0 && started && k.cycle.cycleStep == 0 && k.cycle.cycleCount >= cycles)
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
+  // Everything typed, and the settings file, are checked before the drive is looked for.
+  CycleProgram program;
+  if (std::string reason = planProgram(options, program); !reason.empty())
+    return usageError(reason);
+  WindowScope window(k);
+  dismissStartPanel(k);  // as an operator would be, before typing on the cycle page
+  if (const Ending end = putProgram(k, program)) return *end;
+  printProgram(k, program);
+  flushOutput();
+
+  Runner runner(k);
+  if (const Ending end = awaitReadyDrive(runner, timeoutSeconds)) return *end;
+  startProgram(k, timeoutSeconds);
+  int status = kExitOk;
+  if (const Ending end = followProgram(runner, options.cycles, status)) return *end;
+
   const bool wasInterrupted = interrupted != 0;
   interrupted = 0;  // the stop must still go out
   std::string why;
@@ -420,7 +440,7 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   std::printf("%d cycle%s started; drive %s\n", k.cycle.cycleCount,
               k.cycle.cycleCount == 1 ? "" : "s", stopped ? "stopped" : "NOT stopped");
   flushOutput();
-  closeMainWindow(k);
+  window.close();
   if (!stopped) {
     std::fprintf(stderr, "kinexa-cli: %s\n", why.c_str());
     return kExitFailed;

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
@@ -68,8 +69,8 @@ bool readDiagnosisPage(Kinexa& k, Runner& runner, double timeoutSeconds) {
   return runner.diagnosisRound(left > 0 ? left : 0);
 }
 
-int readFailed(Kinexa& k, Runner& runner, double timeoutSeconds) {
-  closeMainWindow(k);
+// Why the page was not read: a drive that kept moving, else why the ticks ended.
+int readFailed(const Kinexa& k, const Runner& runner, double timeoutSeconds) {
   const bool lost = interrupted != 0 || runner.losses() > 0 || !runner.everFound();
   if (!lost && (k.live.driveMoving != 0 || k.cycle.cycleRunning != 0)) {
     std::fprintf(stderr, "kinexa-cli: the drive kept moving; its failure memory is read at rest\n");
@@ -81,12 +82,12 @@ int readFailed(Kinexa& k, Runner& runner, double timeoutSeconds) {
 }  // namespace
 
 int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
-  createMainWindow(k);
+  WindowScope window(k);
   k.settings.languageIndex = options.languageIndex;
   applyLanguage(k);
   Runner runner(k, DriveAccess::ReadOnly);
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
-  closeMainWindow(k);
+  window.close();
 
   const std::vector<C> fields = diagnosticReadOutFields(k);
   if (options.json) {
@@ -126,12 +127,12 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
     if (Status check = checkRegularOrAbsent(options.exportPath); check.code == kFileFailed)
       return usageError("--export " + check.text);
   }
-  createMainWindow(k);
+  WindowScope window(k);
   k.settings.languageIndex = options.languageIndex;
   applyLanguage(k);
   Runner runner(k, DriveAccess::ReadOnly);
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
-  closeMainWindow(k);
+  window.close();
 
   // The ten entries as the page shows them, one a line.
   const std::string shown = failureMemoryText(k);

@@ -12,6 +12,7 @@
 #include "cli/parameter_files.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
 #include "files/parameter_file.h"
 #include "files/parameter_load.h"
@@ -158,13 +159,13 @@ std::string saveTargetRefusal(const std::string& path) {
 int runSave(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   if (const std::string refusal = saveTargetRefusal(options.files.front()); !refusal.empty())
     return usageError(refusal);
-  createMainWindow(k);
+  WindowScope window(k);
   Runner runner(k, DriveAccess::ReadOnly);
   // The diagnostic values are read while the diagnosis page is shown and the drive rests,
   // in one round that ends with the failure memory: the file keeps them as the window's does.
   bool diagnosed = false;
   const bool done = runner.readOutForFile(timeoutSeconds, diagnosed);
-  closeMainWindow(k);
+  window.close();
   if (interrupted != 0) return kExitInterrupted;
   if (!done) return runner.failureStatus(timeoutSeconds);
   if (!diagnosed)
@@ -209,100 +210,96 @@ const char* answerText(WriteAnswer answer) {
   return "NO ANSWER";
 }
 
-int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
-  const std::string& path = options.files.front();
-  ParameterFile file;
+// Reads the file to load; the command ends when it is none, or when a row holds anything
+// but a value of its field. Every byte a load sends is a value of its field, so such a file
+// is refused before the drive is asked at all. (A file naming no model fails the header test
+// once the drive's model is known.)
+Ending readLoadableFile(const std::string& path, ParameterFile& file) {
   if (!readParameterFile(path, file)) return kExitUsage;
-  // Every byte a load sends is a value of its field: a file that holds anything else is
-  // refused before the drive is asked at all. (A file naming no model fails the header test.)
-  if (const int ofFile = fileModel(file); ofFile != 0) {
-    const std::vector<BadFileRow> bad = checkFileRows(ofFile, file);
-    for (const BadFileRow& row : bad)
-      std::fprintf(stderr, "kinexa-cli: %s: %s holds \"%s\", not a value (%s)\n",
-                   escapeControls(path).c_str(), badRowName(ofFile, row).c_str(),
-                   escapeBytes(row.bytes).c_str(), fieldShape(row));
-    if (!bad.empty()) {
-      std::fprintf(stderr, "kinexa-cli: nothing was written\n");
-      return kExitUsage;
-    }
-  }
-  if (!options.yes && !standardInputIsTerminal())
-    return usageError("load overwrites the drive's parameters: give --yes where no one can answer");
+  const int ofFile = fileModel(file);
+  if (ofFile == 0) return std::nullopt;
+  const std::vector<BadFileRow> bad = checkFileRows(ofFile, file);
+  for (const BadFileRow& row : bad)
+    std::fprintf(stderr, "kinexa-cli: %s: %s holds \"%s\", not a value (%s)\n",
+                 escapeControls(path).c_str(), badRowName(ofFile, row).c_str(),
+                 escapeBytes(row.bytes).c_str(), fieldShape(row));
+  if (bad.empty()) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: nothing was written\n");
+  return kExitUsage;
+}
 
-  createMainWindow(k);
-  Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
+// The window's own tests of a file against the drive read out: the layout of the model,
+// then the header of the model. The command ends when the file fails one.
+Ending checkFileFitsDrive(const Kinexa& k, const std::string& path, const ParameterFile& file) {
   const int model = k.link.modelCode;
   const DriveProfile& profile = driveProfile(model);
-  // The window's own tests: the layout of the model, then the header of the model.
-  if (file.layout != profile.fileLayout || fileHeader(file) != expectedHeader(model)) {
-    closeMainWindow(k);
-    const int ofFile = fileModel(file);
-    if (file.layout != profile.fileLayout)
-      std::fprintf(stderr, "kinexa-cli: %s has %d bytes; a %s parameter file has %d\n",
-                   escapeControls(path).c_str(), fileSize(file.layout), profile.name,
-                   fileSize(profile.fileLayout));
-    else if (ofFile != 0)
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
-                   escapeControls(path).c_str(), modelName(ofFile), portText(k).c_str(),
-                   profile.name);
-    else
-      std::fprintf(stderr, "kinexa-cli: %s is no %s file (header \"%s\")\n",
-                   escapeControls(path).c_str(), profile.name, shown(fileHeader(file)).c_str());
-    std::fprintf(stderr, "kinexa-cli: nothing was written\n");
-    return kExitUsage;
-  }
-  // The window locks its load button once a poll has seen the drive move.
-  if (!runner.awaitStatusPoll(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
-  if (runner.motionLocked()) {
-    closeMainWindow(k);
-    std::fprintf(stderr,
-                 "kinexa-cli: load is not possible now: the drive moves; nothing was written\n");
-    return kExitFailed;
-  }
-  if (!options.yes && !askToOverwrite(k, path)) {
-    closeMainWindow(k);
-    std::fprintf(stderr, "kinexa-cli: not loaded; the drive was left as it was\n");
-    return interrupted != 0 ? kExitInterrupted : kExitFailed;
-  }
+  if (file.layout == profile.fileLayout && fileHeader(file) == expectedHeader(model))
+    return std::nullopt;
+  const int ofFile = fileModel(file);
+  if (file.layout != profile.fileLayout)
+    std::fprintf(stderr, "kinexa-cli: %s has %d bytes; a %s parameter file has %d\n",
+                 escapeControls(path).c_str(), fileSize(file.layout), profile.name,
+                 fileSize(profile.fileLayout));
+  else if (ofFile != 0)
+    std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
+                 escapeControls(path).c_str(), modelName(ofFile), portText(k).c_str(),
+                 profile.name);
+  else
+    std::fprintf(stderr, "kinexa-cli: %s is no %s file (header \"%s\")\n",
+                 escapeControls(path).c_str(), profile.name, shown(fileHeader(file)).c_str());
+  std::fprintf(stderr, "kinexa-cli: nothing was written\n");
+  return kExitUsage;
+}
 
+// One write's line: its command, its data and the drive's answer. Returns whether the
+// answer tells of a value the drive did not take (a refusal or silence counts unless the
+// model's read-out never asks for that value, so that the file holds none of the drive's).
+bool printWriteLine(const WriteOutcome& outcome, int model) {
+  const FileCommand& command = outcome.command;
+  std::string line = answerText(outcome.answer);
+  if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
+  const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
+  const bool counted = outcome.answer != WriteAnswer::Acknowledged && kept;
+  if (outcome.answer != WriteAnswer::Acknowledged && !kept)
+    line += "; not counted: the read-out of the " + std::string(modelName(model)) +
+            " never asks for it, so the file holds no value of the drive's";
+  std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(), line.c_str());
+  flushOutput();
+  return counted;
+}
+
+// Loads the file into the drive: the link sends the writes, one per tick, as the window's
+// load does (never a read-back), and each write's line is printed as soon as its tick has
+// sent it. Ctrl-C ends the ticks, and so the load, between two writes.
+struct LoadTally {
+  int planned = 0;  // the writes the file makes
+  int counted = 0;  // the values the drive did not take
+};
+
+LoadTally sendFile(Runner& runner, const ParameterFile& file) {
+  Kinexa& k = runner.k();
   applyParameterFile(k, file);
-  int counted = 0;  // refusals and silences that tell of a value the drive did not take
-  // The link sends the writes, one per tick, as the window's load does; never a read-back.
   startParameterLoad(k, false);
-  const std::vector<WriteOutcome>& outcomes = k.parameterLoad.outcomes;
-  const int planned = static_cast<int>(k.parameterLoad.commands.size());
-  // Each write's line as soon as its tick has sent it. The link's own status texts (the
-  // count of the writes) stay off stderr: these lines say more.
+  LoadTally tally;
+  tally.planned = static_cast<int>(k.parameterLoad.commands.size());
+  // The link's own status texts (the count of the writes) stay off stderr: the lines say more.
   runner.echoStatus(false);
+  const std::vector<WriteOutcome>& outcomes = k.parameterLoad.outcomes;
   std::size_t told = 0;
-  // Ctrl-C ends the ticks, and so the load, between two writes.
   while (parameterLoadRunning(k) && runner.tick()) {
-    for (; told < outcomes.size(); ++told) {
-      const WriteOutcome& outcome = outcomes[told];
-      const FileCommand& command = outcome.command;
-      std::string line = answerText(outcome.answer);
-      if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
-      const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
-      if (outcome.answer != WriteAnswer::Acknowledged && !kept)
-        line += "; not counted: the read-out of the " + std::string(profile.name) +
-                " never asks for it, so the file holds no value of the drive's";
-      else if (outcome.answer != WriteAnswer::Acknowledged)
-        ++counted;
-      std::printf("%-5s %-9s %s\n", command.text.c_str(), shown(command.data).c_str(),
-                  line.c_str());
-      flushOutput();
-    }
+    for (; told < outcomes.size(); ++told)
+      if (printWriteLine(outcomes[told], k.link.modelCode)) ++tally.counted;
   }
   stopParameterLoad(k);
-  closeMainWindow(k);
-  const WriteSummary summary = summarize(outcomes);
+  return tally;
+}
+
+// Sums the load up and returns the exit status: 0 only when every value went out and the
+// drive took each one it was counted for.
+int reportLoad(const Runner& runner, const std::string& path, const LoadTally& tally) {
+  const int planned = tally.planned;
+  const int counted = tally.counted;
+  const WriteSummary summary = summarize(runner.k().parameterLoad.outcomes);
   if (interrupted != 0 && summary.total < planned) {
     if (summary.total == 0) {
       std::fprintf(stderr, "kinexa-cli: interrupted; nothing was written\n");
@@ -333,6 +330,30 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     return kExitInterrupted;
   }
   return counted > 0 ? kExitFailed : kExitOk;
+}
+
+int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  const std::string& path = options.files.front();
+  ParameterFile file;
+  if (const Ending end = readLoadableFile(path, file)) return *end;
+  if (!options.yes && !standardInputIsTerminal())
+    return usageError("load overwrites the drive's parameters: give --yes where no one can answer");
+
+  WindowScope window(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
+  if (const Ending end = checkFileFitsDrive(k, path, file)) return *end;
+  // The window locks its load button once a poll has seen the drive move.
+  if (const Ending end = runner.atRest(
+          timeoutSeconds, "load is not possible now: the drive moves; nothing was written"))
+    return *end;
+  if (!options.yes && !askToOverwrite(k, path)) {
+    std::fprintf(stderr, "kinexa-cli: not loaded; the drive was left as it was\n");
+    return interrupted != 0 ? kExitInterrupted : kExitFailed;
+  }
+  const LoadTally tally = sendFile(runner, file);
+  window.close();
+  return reportLoad(runner, path, tally);
 }
 
 int runShow(Kinexa& k, const FileOptions& options) {
@@ -431,10 +452,10 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
       return kExitUsage;
     }
   } else {
-    createMainWindow(k);
+    WindowScope window(k);
     Runner runner(k, DriveAccess::ReadOnly);
     const bool done = runner.readOut(timeoutSeconds);
-    closeMainWindow(k);
+    window.close();
     if (!done) return runner.failureStatus(timeoutSeconds);
     if (k.link.modelCode != model) {
       std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",

@@ -9,6 +9,7 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/values.h"
+#include "cli/window_scope.h"
 #include "link/drive_link.h"
 #include "link/link_view.h"
 #include "platform/shown_text.h"
@@ -82,14 +83,42 @@ std::string doActionList() {
   return text;
 }
 
+namespace {
+
+// One line of the live values the last poll read: as columns, or as comma-separated values.
+void printLiveLine(const Kinexa& k, const MonitorOptions& options, double seconds) {
+  const LiveValues& live = k.live;
+  const std::string unknown = options.csv ? "" : "?";
+  // A value the drive refused with an error reply is shown as "?" (empty in CSV), never
+  // as the 0 the window shows for it.
+  const auto field = [&](unsigned value, const char* format, auto number) {
+    if ((live.refusedReads & value) != 0) return unknown;
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return std::string(text);
+  };
+  const std::string position =
+      (live.refusedReads & kRefusedPosition) != 0 ? unknown : toTerminal(trimmed(positionText(k)));
+  const std::string speed = field(kRefusedSpeed, "%+d", live.liveSpeed);
+  const std::string current = field(kRefusedCurrent, "%d", live.liveCurrent);
+  const std::string voltage = field(kRefusedVoltage, "%.1f", live.liveVoltage * 0.1);
+  const std::string status = field(kRefusedStatus, "%04X", live.statusWord & 0xFFFF);
+  // The mode is unknown until two reads in a row have said the same.
+  const bool modeUnknown = (live.refusedReads & kRefusedMode) != 0 || live.modeText[0] == '\0';
+  const std::string mode = modeUnknown ? unknown : live.speedMode != 0 ? "speed" : "position";
+  std::printf(options.csv ? "%.3f,%s,%s,%s,%s,%s,%s\n"
+                          : "%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s\n",
+              seconds, position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(),
+              status.c_str(), mode.c_str());
+}
+
+}  // namespace
+
 int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) {
-  createMainWindow(k);
+  WindowScope window(k);
   Runner runner(k, DriveAccess::ReadOnly);
   runner.searchAfterLoss(options.reconnect);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
   if (options.csv) std::printf("time_s,position,speed_rpm,current_ma,voltage_v,status,mode\n");
   bool outputOpen = flushOutput();
   const std::int64_t startUs = k.clock.nowUs();
@@ -119,115 +148,91 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
     }
     // Only a poll tick that read every value gives a line; a request's tick reads none.
     if (!polling) continue;
-    const double seconds = static_cast<double>(k.clock.nowUs() - startUs) / 1e6;
-    const LiveValues& live = k.live;
-    // A value the drive refused with an error reply is shown as "?" (empty in CSV), never
-    // as the 0 the window shows for it.
-    const auto field = [&](unsigned value, const char* format, auto number) {
-      if ((live.refusedReads & value) != 0) return std::string(options.csv ? "" : "?");
-      char text[32];
-      std::snprintf(text, sizeof text, format, number);
-      return std::string(text);
-    };
-    const std::string position = (live.refusedReads & kRefusedPosition) != 0
-                                     ? std::string(options.csv ? "" : "?")
-                                     : toTerminal(trimmed(positionText(k)));
-    const std::string speed = field(kRefusedSpeed, "%+d", live.liveSpeed);
-    const std::string current = field(kRefusedCurrent, "%d", live.liveCurrent);
-    const std::string voltage = field(kRefusedVoltage, "%.1f", live.liveVoltage * 0.1);
-    const std::string status = field(kRefusedStatus, "%04X", live.statusWord & 0xFFFF);
-    // The mode is unknown until two reads in a row have said the same.
-    const bool modeUnknown = (live.refusedReads & kRefusedMode) != 0 || live.modeText[0] == '\0';
-    const std::string mode = modeUnknown           ? std::string(options.csv ? "" : "?")
-                             : live.speedMode != 0 ? "speed"
-                                                   : "position";
-    std::printf(options.csv ? "%.3f,%s,%s,%s,%s,%s,%s\n"
-                            : "%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s\n",
-                seconds, position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(),
-                status.c_str(), mode.c_str());
+    printLiveLine(k, options, static_cast<double>(k.clock.nowUs() - startUs) / 1e6);
     outputOpen = flushOutput();
     ++shown;
   }
-  closeMainWindow(k);
+  window.close();
   // A closed output ends the watch: whoever read it has seen enough.
   if (interrupted != 0 || !outputOpen) return kExitOk;
   return status;
 }
 
-int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words) {
-  std::string name;
-  for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
-  const bool target = words.size() == 2 && words[0] == "target";
-  const auto action = actions().find(name);
-  if (!target && action == actions().end())
-    return usageError("do wants one of these actions, not \"" + name + "\":\n" + doActionList());
-  long targetValue = 0;
-  if (target) {
-    // The new target goes out as typed into the target field of the window, so it takes
-    // what that field takes.
-    const FieldRange range = entryRange(true, k.window.spec(kSetPointField).look.maxLength);
-    if (!parseWholeNumber(words[1], targetValue) || targetValue < range.low ||
-        targetValue > range.high)
-      return usageError("do target: VALUE must be a number from " + rangeText(range) + ", not \"" +
-                        words[1] + "\"");
-  }
+namespace {
 
-  createMainWindow(k);
-  Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
+// The action asked for, checked before the drive is looked for: a new target, or one of
+// actions().
+struct DoRequest {
+  std::string name;                // as typed, its words joined by blanks
+  const Action* chosen = nullptr;  // nullptr for a new target
+  long targetValue = 0;
+  bool isMode() const { return chosen != nullptr && chosen->item >= 0; }
+};
+
+Ending parseDoRequest(const Kinexa& k, const std::vector<std::string>& words, DoRequest& request) {
+  for (const std::string& word : words) request.name += (request.name.empty() ? "" : " ") + word;
+  const bool target = words.size() == 2 && words[0] == "target";
+  const auto action = actions().find(request.name);
+  if (!target && action == actions().end())
+    return usageError("do wants one of these actions, not \"" + request.name + "\":\n" +
+                      doActionList());
+  if (!target) {
+    request.chosen = &action->second;
+    return std::nullopt;
   }
-  dismissStartPanel(k);  // as an operator would be
-  const Action* chosen = target ? nullptr : &action->second;
-  const bool isMode = chosen != nullptr && chosen->item >= 0;
-  if (!target && action->second.motionLocked) {
-    // The window locks it once a poll has seen the drive move: no sooner can it be known.
-    if (!runner.awaitStatusPoll(timeoutSeconds)) {
-      closeMainWindow(k);
-      return runner.failureStatus(timeoutSeconds);
-    }
-    if (runner.motionLocked()) {
-      std::fprintf(stderr, "kinexa-cli: %s is not possible now: the drive moves\n", name.c_str());
-      closeMainWindow(k);
-      return kExitFailed;
-    }
+  // The new target goes out as typed into the target field of the window, so it takes
+  // what that field takes.
+  const FieldRange range = entryRange(true, k.window.spec(kSetPointField).look.maxLength);
+  if (!parseWholeNumber(words[1], request.targetValue) || request.targetValue < range.low ||
+      request.targetValue > range.high)
+    return usageError("do target: VALUE must be a number from " + rangeText(range) + ", not \"" +
+                      words[1] + "\"");
+  return std::nullopt;
+}
+
+// Whether the window lets the operator do it now; the command ends when it does not, or when
+// the mode asked for is the drive's already.
+Ending checkPossible(Runner& runner, const DoRequest& request, double timeoutSeconds) {
+  const Kinexa& k = runner.k();
+  const Action* chosen = request.chosen;
+  const char* name = request.name.c_str();
+  if (chosen != nullptr && chosen->motionLocked) {
+    if (const Ending end =
+            runner.atRest(timeoutSeconds, request.name + " is not possible now: the drive moves"))
+      return end;
   }
-  const bool available = chosen == nullptr ? canPress(k, LinkPhase::SendSetPoint)
-                         : isMode          ? canChooseMode(k, chosen->group)
-                                           : canPress(k, chosen->request);
+  const bool available = chosen == nullptr  ? canPress(k, LinkPhase::SendSetPoint)
+                         : request.isMode() ? canChooseMode(k, chosen->group)
+                                            : canPress(k, chosen->request);
   if (!available) {
     std::fprintf(stderr,
                  "kinexa-cli: %s is not possible now (the drive moves, or the model "
                  "has no such command)\n",
-                 name.c_str());
-    closeMainWindow(k);
+                 name);
     return kExitFailed;
   }
-  if (isMode && modeChoice(k, chosen->group) == chosen->item) {
-    std::printf("already so: %s\n", action->second.help);
-    closeMainWindow(k);
+  if (request.isMode() && modeChoice(k, chosen->group) == chosen->item) {
+    std::printf("already so: %s\n", chosen->help);
     return kExitOk;
   }
+  return std::nullopt;
+}
 
-  if (target) {
-    setSetPoint(k, std::to_string(targetValue));
-  } else if (isMode) {
-    chooseMode(k, chosen->group, chosen->item);
+// Does it as the operator would: types the target, chooses the mode or presses the button.
+void act(Kinexa& k, const DoRequest& request) {
+  if (request.chosen == nullptr) {
+    setSetPoint(k, std::to_string(request.targetValue));
+  } else if (request.isMode()) {
+    chooseMode(k, request.chosen->group, request.chosen->item);
   } else {
-    pressButton(k, chosen->request);
+    pressButton(k, request.chosen->request);
   }
-  const LinkPhase request = k.link.pendingRequest;
-  if (request == kNoRequest) {
-    // The Start button with the cycle program switched on starts the cycle instead.
-    std::printf("done: %s\n", name.c_str());
-    closeMainWindow(k);
-    return kExitOk;
-  }
-  std::string reply;
-  const bool finished = runner.awaitRequest(timeoutSeconds, reply);
-  closeMainWindow(k);
-  if (interrupted != 0) return kExitInterrupted;
+}
+
+// Says what the drive answered and returns the exit status: 0 only for its acknowledgement
+// (a software reset gets none).
+int reportAnswer(const Runner& runner, const std::string& name, bool finished,
+                 const std::string& reply, double timeoutSeconds) {
   if (!finished && runner.losses() > 0) {
     std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s; %s\n", name.c_str(),
                  runner.lostText().c_str());
@@ -254,6 +259,30 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
     std::printf("acknowledged: %s\n", name.c_str());
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words) {
+  DoRequest request;
+  if (const Ending end = parseDoRequest(k, words, request)) return *end;
+
+  WindowScope window(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
+  dismissStartPanel(k);  // as an operator would be
+  if (const Ending end = checkPossible(runner, request, timeoutSeconds)) return *end;
+  act(k, request);
+  if (k.link.pendingRequest == kNoRequest) {
+    // The Start button with the cycle program switched on starts the cycle instead.
+    std::printf("done: %s\n", request.name.c_str());
+    return kExitOk;
+  }
+  std::string reply;
+  const bool finished = runner.awaitRequest(timeoutSeconds, reply);
+  window.close();
+  if (interrupted != 0) return kExitInterrupted;
+  return reportAnswer(runner, request.name, finished, reply, timeoutSeconds);
 }
 
 }  // namespace kinexa::cli

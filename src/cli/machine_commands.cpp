@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/operator_actions.h"
 #include "app/texts.h"
@@ -15,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/port_links.h"
 #include "cli/text.h"
+#include "cli/window_scope.h"
 #include "files/parameter_file.h"
 #include "frontend/session.h"
 #include "kinexa_version.h"
@@ -35,6 +37,7 @@ namespace {
 // One port's session, its main window up and its port chosen, silent on stderr.
 struct PortLink {
   frontend::Session session;
+  std::optional<WindowScope> window;  // closed before the session goes
   std::unique_ptr<Runner> runner;
   std::string failure;  // why the session could not be set up
 
@@ -46,15 +49,12 @@ struct PortLink {
     }
     Kinexa& k = *session.k;
     k.settingsPath.clear();  // the window's settings file stays as it is
-    createMainWindow(k);
+    window.emplace(k);
     k.settings.languageIndex = languageIndex;
     applyLanguage(k);
     choosePort(k, index);
     runner = std::make_unique<Runner>(k, DriveAccess::ReadOnly);  // scan and backup only read
     runner->quiet();
-  }
-  ~PortLink() {
-    if (runner) closeMainWindow(*session.k);
   }
 };
 

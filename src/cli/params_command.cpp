@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/runner.h"
 #include "cli/text.h"
+#include "cli/window_scope.h"
 #include "link/drive_link.h"
 #include "params/parameter_list.h"
 #include "profile/drive_profile.h"
@@ -29,10 +30,10 @@ nlohmann::ordered_json paramsJson(const Kinexa& k, const std::vector<ParameterLi
 }  // namespace
 
 int runParams(Kinexa& k, double timeoutSeconds, const ParamsOptions& options) {
-  createMainWindow(k);
+  WindowScope window(k);
   Runner runner(k, DriveAccess::ReadOnly);
   const bool done = runner.readOut(timeoutSeconds);
-  closeMainWindow(k);
+  window.close();
   if (!done) return runner.failureStatus(timeoutSeconds);
 
   const std::vector<ParameterLine> lines = driveParameterLines(k, options.languageIndex);

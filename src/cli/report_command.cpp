@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
+#include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -43,16 +44,13 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)
     return usageError("--compare " + escapeControls(options.comparePath) + ": " + error);
 
-  createMainWindow(k);
+  WindowScope window(k);
   k.settings.languageIndex = options.language == "en" ? 1 : 0;
   applyLanguage(k);
   Runner runner(k, DriveAccess::ReadOnly);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
   const bool diagnosed = runner.diagnosisRound(kDiagnosisRoundSeconds);
-  closeMainWindow(k);
+  window.close();
   if (interrupted != 0) return kExitInterrupted;
   if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);
   if (!diagnosed)

@@ -190,6 +190,13 @@ bool Runner::awaitRequest(double timeoutSeconds, std::string& reply) {
       timeoutSeconds);
 }
 
+Ending Runner::atRest(double timeoutSeconds, const std::string& refusal) {
+  if (!awaitStatusPoll(timeoutSeconds)) return failureStatus(timeoutSeconds);
+  if (!motionLocked()) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: %s\n", refusal.c_str());
+  return kExitFailed;
+}
+
 std::string Runner::lostText() const {
   return "the link to the drive on " + portText(k_) + " was lost";
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may set t
 // Catches the stop requests (catchStopRequests()); a closed output shows as a failed write
 // (EPIPE), not as SIGPIPE, so that the commands can close the port on their way out.
 void catchSignals();
+
+// What a step of a command gives back: the command's exit status when the step ends the
+// command, nothing when the command goes on.
+using Ending = std::optional<int>;
 
 // Says what was wrong with the command line, in the one style of every usage error, and
 // returns kExitUsage.
@@ -82,6 +87,11 @@ class Runner {
   int failureStatus(double timeoutSeconds) const;
   // "the link to the drive on COM1 (/dev/pts/3) was lost".
   std::string lostText() const;
+  // Waits for the poll to read the status word (awaitStatusPoll), as the window locks its
+  // parameter controls and its motion buttons only once a poll has seen the drive move; ends
+  // the command when that read did not come (failureStatus) or the drive moves (`refusal`
+  // on stderr, exit 1).
+  Ending atRest(double timeoutSeconds, const std::string& refusal);
 
   // Off: the link's status texts are not echoed on stderr (a command that tells its progress
   // in lines of its own).
@@ -100,6 +110,7 @@ class Runner {
   int losses() const { return losses_; }
   bool everFound() const { return found_; }
   Kinexa& k() { return k_; }
+  const Kinexa& k() const { return k_; }
 
  private:
   void report();

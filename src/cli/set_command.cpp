@@ -7,6 +7,7 @@
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/values.h"
+#include "cli/window_scope.h"
 #include "link/drive_link.h"
 #include "params/catalogue.h"
 #include "params/write_handlers.h"
@@ -117,118 +118,139 @@ Outcome awaitWrite(Runner& runner, double timeoutSeconds, std::string& reply) {
   return answered ? Outcome::LostInReRead : Outcome::LostUnanswered;
 }
 
-}  // namespace
-
-int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std::string& value) {
+// The parameter and the value asked for, checked before the drive is looked for.
+struct SetRequest {
+  std::string name;   // as typed: "g25"
+  std::string value;  // as typed
   Family family = Family::E;
   int number = 0;
-  if (!parseParameterName(name, family, number))
+  long wanted = 0;
+};
+
+Ending parseSetRequest(const std::string& name, const std::string& value, SetRequest& request) {
+  request.name = name;
+  request.value = value;
+  if (!parseParameterName(name, request.family, request.number))
     return usageError(
         "set wants NAME VALUE with NAME as the drive numbers it, e.g. e3 or g25, "
         "not \"" +
         name + "\"");
-  long wanted = 0;
-  if (!parseWholeNumber(value, wanted))
+  if (!parseWholeNumber(value, request.wanted))
     return usageError("set " + name + ": VALUE must be a number, not \"" + value + "\"");
+  return std::nullopt;
+}
 
-  createMainWindow(k);
-  Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
-  dismissStartPanel(k);  // as an operator would be
-  // The window locks every parameter control once a poll has seen the drive move.
-  if (!runner.awaitStatusPoll(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
-  if (runner.motionLocked()) {
-    closeMainWindow(k);
-    std::fprintf(stderr, "kinexa-cli: set %s is not possible now: the drive moves\n", name.c_str());
-    return kExitFailed;
-  }
+// The control the operator would change the parameter with, as the drive's model shows it;
+// the command ends when there is none within reach.
+Ending findControl(const Kinexa& k, const SetRequest& request, ParameterControl& control) {
   const int model = k.link.modelCode;
-  ParameterControl control{};
-  const bool found = findParameterControl(k, family, number, control);
-  if (!found || !reachable(k.window, control.control)) {
-    closeMainWindow(k);
-    if (found) {
-      std::fprintf(stderr,
-                   "kinexa-cli: %s does not offer %s: its control sits on a page the model "
-                   "hides; it cannot be changed here\n",
-                   modelName(model), name.c_str());
-      return kExitUsage;
-    }
-    if (k.live.controlsLocked == 0) {
-      std::fprintf(stderr, "kinexa-cli: %s has no control for %s; it cannot be changed here\n",
-                   modelName(model), name.c_str());
-      return kExitUsage;
-    }
-    std::fprintf(stderr, "kinexa-cli: the drive moves; parameters can be changed at rest\n");
-    return kExitFailed;
+  const char* name = request.name.c_str();
+  const bool found = findParameterControl(k, request.family, request.number, control);
+  if (found && reachable(k.window, control.control)) return std::nullopt;
+  if (found) {
+    std::fprintf(stderr,
+                 "kinexa-cli: %s does not offer %s: its control sits on a page the model "
+                 "hides; it cannot be changed here\n",
+                 modelName(model), name);
+    return kExitUsage;
   }
-  std::string what;
-  const FieldRange range = valueRange(k.window, control, family == Family::E, name, what);
-  if (wanted < range.low || wanted > range.high) {
-    closeMainWindow(k);
-    return usageError("set " + name + ": " + what + " from " + rangeText(range) + ", not " + value);
+  if (k.live.controlsLocked == 0) {
+    std::fprintf(stderr, "kinexa-cli: %s has no control for %s; it cannot be changed here\n",
+                 modelName(model), name);
+    return kExitUsage;
   }
+  std::fprintf(stderr, "kinexa-cli: the drive moves; parameters can be changed at rest\n");
+  return kExitFailed;
+}
 
+// Changes the control as the operator would, which leaves the write in the link's request
+// slot; the command ends when the value is not one the control takes, or no write came of it.
+Ending changeControl(Kinexa& k, const SetRequest& request, const ParameterControl& control) {
+  std::string what;
+  const FieldRange range =
+      valueRange(k.window, control, request.family == Family::E, request.name, what);
+  if (request.wanted < range.low || request.wanted > range.high)
+    return usageError("set " + request.name + ": " + what + " from " + rangeText(range) + ", not " +
+                      request.value);
   if (control.kind == ParameterControl::Kind::BitField) {
     // The whole field in one write: the drive never holds a value on the way to it.
-    const BitFieldChange change = setBitField(k, number, wanted);
-    if (change.outcome == BitFieldChange::Outcome::BitLocked) {
-      closeMainWindow(k);
-      return refuseLockedBit(k, name, wanted, change);
-    }
+    const BitFieldChange change = setBitField(k, request.number, request.wanted);
+    if (change.outcome == BitFieldChange::Outcome::BitLocked)
+      return refuseLockedBit(k, request.name, request.wanted, change);
   } else {
-    setParameter(k, family, number, wanted);
+    setParameter(k, request.family, request.number, request.wanted);
   }
-  if (k.link.pendingRequest == kNoRequest) {
-    closeMainWindow(k);
-    std::fprintf(stderr, "kinexa-cli: the window of %s takes no change of %s to %s\n",
-                 modelName(model), name.c_str(), value.c_str());
-    return kExitFailed;
-  }
-  std::string reply;
-  const Outcome outcome = awaitWrite(runner, timeoutSeconds, reply);
-  closeMainWindow(k);
-  if (interrupted != 0) return kExitInterrupted;
+  if (k.link.pendingRequest != kNoRequest) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: the window of %s takes no change of %s to %s\n",
+               modelName(k.link.modelCode), request.name.c_str(), request.value.c_str());
+  return kExitFailed;
+}
+
+// Says what became of the write and returns the exit status: 0 only when the drive holds
+// the value asked for.
+int reportWrite(const Runner& runner, const SetRequest& request, Outcome outcome,
+                const std::string& reply, double timeoutSeconds) {
+  const Kinexa& k = runner.k();
+  const char* name = request.name.c_str();
+  const char* value = request.value.c_str();
   switch (outcome) {
     case Outcome::Taken:
-      std::printf("%s\n", showRow(k, family, number).c_str());
-      if (rowValue(k.params, family, number) == wanted) return kExitOk;
+      std::printf("%s\n", showRow(k, request.family, request.number).c_str());
+      if (rowValue(k.params, request.family, request.number) == request.wanted) return kExitOk;
       // An acknowledgement says little: the value read back is what the drive holds.
-      std::fprintf(stderr, "kinexa-cli: the drive acknowledged %s %s but holds %s\n", name.c_str(),
-                   value.c_str(), toTerminal(rowText(k.params, family, number)).c_str());
+      std::fprintf(stderr, "kinexa-cli: the drive acknowledged %s %s but holds %s\n", name, value,
+                   toTerminal(rowText(k.params, request.family, request.number)).c_str());
       return kExitFailed;
     case Outcome::Refused:
-      std::printf("refused by the drive: set %s %s (reply %s); it holds:\n%s\n", name.c_str(),
-                  value.c_str(), toTerminal(reply).c_str(), showRow(k, family, number).c_str());
+      std::printf("refused by the drive: set %s %s (reply %s); it holds:\n%s\n", name, value,
+                  toTerminal(reply).c_str(), showRow(k, request.family, request.number).c_str());
       return kExitFailed;
     case Outcome::LostBeforeSending:
       std::fprintf(stderr, "kinexa-cli: %s before the change of %s was sent\n",
-                   runner.lostText().c_str(), name.c_str());
+                   runner.lostText().c_str(), name);
       return kExitFailed;
     case Outcome::LostUnanswered:
       std::fprintf(stderr,
                    "kinexa-cli: the drive did not answer the change of %s; %s (whether it "
                    "took the change is unknown)\n",
-                   name.c_str(), runner.lostText().c_str());
+                   name, runner.lostText().c_str());
       return kExitFailed;
     case Outcome::LostInReRead:
       std::fprintf(stderr,
                    "kinexa-cli: the drive acknowledged the change of %s, then %s before its "
                    "value was read back\n",
-                   name.c_str(), runner.lostText().c_str());
+                   name, runner.lostText().c_str());
       return kExitFailed;
     case Outcome::TimedOut:
       break;
   }
-  std::fprintf(stderr, "kinexa-cli: the drive did not confirm the change of %s within %g s\n",
-               name.c_str(), timeoutSeconds);
+  std::fprintf(stderr, "kinexa-cli: the drive did not confirm the change of %s within %g s\n", name,
+               timeoutSeconds);
   return kExitFailed;
+}
+
+}  // namespace
+
+int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std::string& value) {
+  SetRequest request;
+  if (const Ending end = parseSetRequest(name, value, request)) return *end;
+
+  WindowScope window(k);
+  Runner runner(k);
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
+  dismissStartPanel(k);  // as an operator would be
+  if (const Ending end =
+          runner.atRest(timeoutSeconds, "set " + name + " is not possible now: the drive moves"))
+    return *end;
+  ParameterControl control{};
+  if (const Ending end = findControl(k, request, control)) return *end;
+  if (const Ending end = changeControl(k, request, control)) return *end;
+
+  std::string reply;
+  const Outcome outcome = awaitWrite(runner, timeoutSeconds, reply);
+  window.close();
+  if (interrupted != 0) return kExitInterrupted;
+  return reportWrite(runner, request, outcome, reply, timeoutSeconds);
 }
 
 }  // namespace kinexa::cli

@@ -7,6 +7,7 @@
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/runner.h"
+#include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
 #include "diag/terminal.h"
 #include "platform/console.h"
@@ -60,24 +61,19 @@ bool sendTyped(Kinexa& k, const char* bytes, long count, bool echo) {
 }  // namespace
 
 int runTerminal(Kinexa& k, double timeoutSeconds) {
-  createMainWindow(k);
+  WindowScope window(k);
   Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) {
-    closeMainWindow(k);
-    return runner.failureStatus(timeoutSeconds);
-  }
+  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
   dismissStartPanel(k);
   showPage(k, MainPage::Diagnosis);
   pressTerminalButton(k);
   if (k.link.terminalMode == 0) {
     std::fprintf(stderr, "kinexa-cli: the terminal cannot start now (the drive moves)\n");
-    closeMainWindow(k);
     return kExitFailed;
   }
   // The link stops the drive while the terminal starts; then the terminal has the line.
   if (!runner.tickUntil([&] { return k.link.terminalMode == 1; }, timeoutSeconds)) {
     toggleTerminal(k);
-    closeMainWindow(k);
     return runner.failureStatus(timeoutSeconds);
   }
   k.link.terminalText.clear();
@@ -121,7 +117,7 @@ int runTerminal(Kinexa& k, double timeoutSeconds) {
       break;
   }
   toggleTerminal(k);
-  closeMainWindow(k);
+  window.close();
   if (interrupted != 0) return kExitInterrupted;
   return kExitOk;
 }
