@@ -67,6 +67,27 @@ int errnoOfOpenError(DWORD error) {
   }
 }
 
+bool claimPort(const std::string& path, HANDLE& claim) {
+  // A kernel object's name may hold any character but '\\' after its namespace.
+  std::string name = localDeviceIdentity(path);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  claim = CreateMutexW(nullptr, FALSE, toWide("Local\\Kinexa.SerialPort." + name).c_str());
+  const DWORD error = GetLastError();
+  if (claim != nullptr && error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(claim);
+    claim = nullptr;
+    return false;
+  }
+  // Denied: the claim of this tool run by another user. Any other failure (a name too long
+  // for the object manager) leaves the port to the system's own refusal.
+  return claim != nullptr || error != ERROR_ACCESS_DENIED;
+}
+
+void releasePortClaim(HANDLE& claim) {
+  if (claim != nullptr) CloseHandle(claim);
+  claim = nullptr;
+}
+
 std::string permissionAdvice(const std::string&) {
   return {};  // a port is denied for being in use (EBUSY), not for a group to join
 }
@@ -128,18 +149,27 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
     lastError_ = refused.text;
     return refused.code;
   }
+  // Claimed before the device is touched: a second instance must not disturb the line of the
+  // first, not even by a purge.
+  HANDLE claim = nullptr;
+  if (!claimPort(path, claim)) {
+    lastError_ = openErrorText(EBUSY, path);
+    return -EBUSY;
+  }
   // No sharing: a COM port is exclusive by nature, and so is this open of anything else.
   const HANDLE handle =
       CreateFileW(toWide(win32DeviceName(path)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    releasePortClaim(claim);
     const int err = errnoOfOpenError(error);
     lastError_ = err == EIO ? win32ErrorText(error) : openErrorText(err, path);
     return -err;
   }
   const auto fail = [&](int err, const std::string& reason) {
     CloseHandle(handle);
+    releasePortClaim(claim);
     lastError_ = reason;
     return -err;
   };
@@ -187,6 +217,7 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
   settingsAtOpen_ = found;
   drain_ = LineDrain{static_cast<int>(wanted.BaudRate), static_cast<int>(bitsPerByte)};
   handle_ = handle;
+  claim_ = claim;
   received_.clear();
   readTimeoutMs_ = 0;
   readTimeoutSet_ = true;
@@ -203,6 +234,7 @@ void Win32SerialDevice::close() {
   SetCommState(handle_, &settingsAtOpen_);
   CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
+  releasePortClaim(claim_);  // only once the line is back as found
   received_.clear();
   readTimeoutSet_ = false;
 }

@@ -47,6 +47,8 @@ class Win32SerialDevice final : public SerialDevice {
 
   Clock& clock_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  // This program's claim on the port while it is open (see claimPort).
+  HANDLE claim_ = nullptr;
   // The line as found at open; close() puts it back.
   DCB settingsAtOpen_{};
   LineDrain drain_;
@@ -61,6 +63,16 @@ class Win32SerialDevice final : public SerialDevice {
 // The device name the system opens for a port's path: "COM7" as "\\.\COM7" (ports above COM9
 // have no other name), anything else as given.
 std::string win32DeviceName(const std::string& path);
+
+// Claims the port of `path` for this program until releasePortClaim: false when another
+// program of this tool holds it. Windows itself refuses a second open of a COM port, but not
+// every system that runs Windows programs does (wine lets two programs open one COM port and
+// share its bytes), so the claim keeps a second instance off the port everywhere, as the lock
+// does on POSIX. The claim is a named kernel object, gone with the last handle to it, so a
+// program that ended without closing the port leaves none behind. `claim` may stay null where
+// the system makes no such object; the open then relies on the system's refusal alone.
+bool claimPort(const std::string& path, HANDLE& claim);
+void releasePortClaim(HANDLE& claim);
 
 // The errno value that tells an operator the same about a failed open as on Linux: ENOENT for
 // a port that is not there, EBUSY for one another program holds.
