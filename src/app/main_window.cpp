@@ -150,6 +150,10 @@ void timerTick(Kinexa& k) {
 Status closeMainWindow(Kinexa& k) {
   purgeReceive(k.port);
   closePort(k.port);
+  // Only this close's result is said: an earlier save's reason is no longer true.
+  k.settingsError.clear();
+  // No settings file named (kinexa-cli without one) is nothing that failed.
+  if (k.settingsPath.empty()) return okStatus();
   return saveSettings(k);
 }
 

@@ -20,7 +20,9 @@ void coverWithStartPanel(WindowModel& w);
 // Timer1's tick: one step of the link.
 void timerTick(Kinexa& k);
 // Closes the port and saves the settings; a failure says why the settings could not be saved
-// (k.settingsError keeps it for the front end's last words).
+// (k.settingsError keeps it too). With no settings file named there is nothing to save and
+// nothing to say. A front end calls it through WindowHost::close (ui/window_host.h), which runs
+// it once and words the last message.
 Status closeMainWindow(Kinexa& k);
 
 // A front end on the aggregate's clock alone (kinexa-cli, the tests): sleeps until Timer1's

@@ -8,21 +8,47 @@
 
 namespace kinexa {
 
+namespace {
+
+const std::string& statusLine(const Kinexa& k) {
+  return k.window.panelText(ControlId::StatusBar1, 1);
+}
+
+}  // namespace
+
 WindowHost::WindowHost(Kinexa& k) : k_(k) {}
 
 void WindowHost::start(const HostStart& how) {
-  if (started_) return;
+  if (started_ || closed_) return;
   started_ = true;
   createMainWindow(k_);
   if (how.desktopWindow) coverWithStartPanel(k_.window);
-  if (!how.startFile.empty() && viewParameterFile(k_, how.startFile)) {
-    showPage(k_, MainPage::MotorParameters);
-    startFileShown_ = true;
+  if (!how.startFile.empty()) {
+    const std::string before = statusLine(k_);
+    if (viewParameterFile(k_, how.startFile)) {
+      showPage(k_, MainPage::MotorParameters);
+      startFileShown_ = true;
+    }
+    if (statusLine(k_) != before) startNote_ = statusLine(k_);
+    if (!startNote_.empty()) {
+      startNoteBehindCover_ = k_.window.covered();
+      if (!startNoteBehindCover_) startNoteUntilUs_ = k_.clock.nowUs() + kMessageShownUs;
+    }
   }
   followTimer();
 }
 
 void WindowHost::afterOperatorAction() {
+  if (closed_ || !started_) return;
+  if (startNoteBehindCover_ && !k_.window.covered()) {
+    // The start panel has just gone: the operator sees the window for the first time.
+    startNoteBehindCover_ = false;
+    showMessage(k_, startNote_);
+    startNoteUntilUs_ = k_.clock.nowUs() + kMessageShownUs;
+  } else if (!startNoteBehindCover_) {
+    // The operator acts on the window: what the action says has the status line now.
+    startNoteUntilUs_ = 0;
+  }
   followTimer();
 }
 
@@ -32,26 +58,36 @@ int WindowHost::msUntilTick() const {
 }
 
 void WindowHost::tick() {
+  // A dialog's event loop inside a tick may let the front end's timer fire: that runs nothing.
   if (closed_ || ticking_ || !started_) return;
   ticking_ = true;
   timerTick(k_);
+  keepStartNote();
   const ControlState& after = k_.window.state(ControlId::Timer1);
   tickDone(schedule_, after.enabled, after.interval, k_.clock.nowUs());
   ticking_ = false;
+}
+
+void WindowHost::keepStartNote() {
+  if (startNoteUntilUs_ == 0) return;
+  if (k_.clock.nowUs() >= startNoteUntilUs_) {
+    startNoteUntilUs_ = 0;
+    return;
+  }
+  if (statusLine(k_) != startNote_) k_.window.setPanelText(ControlId::StatusBar1, 1, startNote_);
 }
 
 const Status& WindowHost::close() {
   if (closed_) return closeResult_;
   closed_ = true;
   schedule_ = {};
-  k_.settingsError.clear();
   closeResult_ = closeMainWindow(k_);
   return closeResult_;
 }
 
 std::string WindowHost::closingMessage() const {
-  if (!closed_ || k_.settingsError.empty()) return {};
-  return "cannot save the settings to " + k_.settingsPath + ": " + k_.settingsError;
+  if (!closed_ || closeResult_.ok()) return {};
+  return "cannot save the settings to " + k_.settingsPath + ": " + closeResult_.text;
 }
 
 void WindowHost::followTimer() {
@@ -60,7 +96,5 @@ void WindowHost::followTimer() {
   const ControlState& timer = k_.window.state(ControlId::Timer1);
   kinexa::followTimer(schedule_, timer.enabled, timer.interval, k_.clock.nowUs());
 }
-
-void WindowHost::sayStartFileProblem() {}
 
 }  // namespace kinexa

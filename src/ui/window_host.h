@@ -13,8 +13,11 @@
 //   start()               once, after its real controls exist (or before creating them: the
 //                         model holds everything, copy the revisions after it returns). Runs
 //                         the core's window creation, covers a desktop window with the start
-//                         panel, shows the parameter file named on the command line, and
-//                         follows Timer1. Copy the revisions, then arm for msUntilTick().
+//                         panel, shows the parameter file named on the command line (what that
+//                         says in the status bar is said again once the panel is dismissed and
+//                         stays for a message's time, kMessageShownUs, unless the operator acts
+//                         meanwhile), and follows Timer1. Copy the revisions, then arm for
+//                         msUntilTick(). Later calls do nothing.
 //   afterOperatorAction() after every model call made for an operator action (click, choose,
 //                         typeText, scroll, mouseDown/Up, holdLost, keyPress), once the call
 //                         returned; also after a dialog of the front end was answered. It takes
@@ -36,6 +39,7 @@
 // close() no tick runs and msUntilTick() is -1.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/status.h"
@@ -69,14 +73,13 @@ class WindowHost {
   std::string closingMessage() const;
 
   // Whether start() showed the file it was given (false when none was named or it could not
-  // be shown; a file that could not be shown is said in the status bar where the operator
-  // sees it, after the start panel).
+  // be shown).
   bool startFileShown() const { return startFileShown_; }
-  Kinexa& kinexa() { return k_; }
 
  private:
   void followTimer();
-  void sayStartFileProblem();
+  // What viewing the start file said in the status bar, said where the operator sees it.
+  void keepStartNote();
 
   Kinexa& k_;
   TickSchedule schedule_;
@@ -84,9 +87,13 @@ class WindowHost {
   bool ticking_ = false;
   bool closed_ = false;
   bool startFileShown_ = false;
-  // A start file that could not be shown, said again once the start panel is gone.
-  std::string startFileProblem_;
   Status closeResult_;
+  // The status line's words about the start file. Said behind the start panel, they would be
+  // gone (the drive's identity line replaces them) before anyone saw them: they are said again
+  // once the panel is dismissed, and kept on show for a message's time until the operator acts.
+  std::string startNote_;
+  bool startNoteBehindCover_ = false;
+  std::int64_t startNoteUntilUs_ = 0;
 };
 
 }  // namespace kinexa

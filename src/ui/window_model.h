@@ -276,6 +276,9 @@ class WindowModel {
   // Whether the operator's actions on the control reach its handlers: it is enabled and
   // visible and no cover lies over it.
   bool reachable(ControlId id) const;
+  // Whether the control is on screen: it and every box it lies in visible, on the pages on show
+  // (a cover over it does not count here: see behindCover).
+  bool onShow(ControlId id) const;
 
   // Operator actions: they change the state as the widget would and call the handler.
   void click(ControlId id);
@@ -309,8 +312,6 @@ class WindowModel {
   bool tabShown(ControlId sheet) const;
   int sheetOfShownIndex(ControlId pages, int shown) const;
   int shownIndexOfSheet(ControlId pages, int sheet) const;
-  // Whether the control shows: it and every box it lies in visible, on the pages on show.
-  bool onShow(ControlId id) const;
   void endHoldOffShow();
   void endHold(ControlId id);
   // The cover has just shown: holds behind it end, the focus goes to its default control.

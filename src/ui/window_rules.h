@@ -65,8 +65,18 @@ ControlId nextTabStop(const WindowModel& w, ControlId from, bool backwards);
 
 // Ctrl+Tab (forwards) and Ctrl+Shift+Tab (backwards) on page control `pages`: the tab sheet of
 // the next tab that shows after the one on show, wrapping; the sheet on show when it is the
-// only one. A front end chooses it as the operator would: choose(pages, pageIndexOf(sheet)).
+// only one; `pages` itself when no tab shows. A front end chooses it as the operator would, with
+// choose(pages, pageIndexOf(sheet)), and gives the page control the focus, so that the next
+// Ctrl+Tab steps on from there.
 ControlId pageAfter(const WindowModel& w, ControlId pages, bool backwards);
+// The page control Ctrl+Tab acts on while `focused` has the focus: the innermost page control
+// the focused control is or lies in, the window's main pages when it lies in none.
+ControlId pageControlFor(const WindowModel& w, ControlId focused);
+
+// Whether the operator can get to the control at all, by choosing pages if need be: it and
+// every box above it visible, every tab on the way shown (kinexa-cli refuses to act on a
+// control the window's operator could not reach). A cover does not count here.
+bool withinReach(const WindowModel& w, ControlId id);
 
 // A key as a front end sees it, before its toolkit acts on it.
 struct KeyInput {
@@ -78,19 +88,26 @@ struct KeyInput {
   bool alt = false;
 };
 
-// What a front end does with a key pressed while `focused` has the input focus:
-//   FocusNext / FocusPrevious: Tab / Shift+Tab: give the focus to nextTabStop().
-//   NextPage / PreviousPage: Ctrl+Tab / Ctrl+Shift+Tab: choose pageAfter() on the page control
-//     the focused control lies in (the innermost one), or on the main page control.
-//   ClickDefault: Enter while the cover shows: click(coverDefault()), wherever the focus is.
-//   Forward: a character for a control that takes typed text: keyPress(focused, ch) first,
-//     then the toolkit's own handling when the handler left a key; Enter in a list that takes
-//     typed text is forwarded and then commits its text (typedTextCounts()).
-//   None: the toolkit's own handling, nothing reaches the model by this key: Space on a focused
-//     button clicks it on release (click(), never mouseDown: only the mouse jogs), Enter in a
-//     parameter's entry field does not press its "Set" (no key writes to the drive), and keys
-//     that are neither characters nor the above are never forwarded (not mapped to '?').
-// Alt+F4 and the window's close are the toolkit's: they close the window (WindowHost::close).
+// What a front end does with a key pressed while `focused` has the input focus, asked before
+// its toolkit acts on the key:
+//   FocusNext / FocusPrevious: Tab / Shift+Tab, in any control (the terminal's field too): give
+//     the focus to nextTabStop(w, focused, backwards) and let the toolkit do nothing more.
+//   NextPage / PreviousPage: Ctrl+Tab / Ctrl+Shift+Tab while no cover shows: choose
+//     pageAfter(w, pageControlFor(w, focused), backwards).
+//   ClickDefault: Enter while the cover shows, wherever the focus is: click(coverDefault()).
+//   Forward: a key that gives a character (forwardedKey(): characters, control characters,
+//     Enter, Space, Escape) in a reachable control that takes typed text (textCommitOf() is not
+//     None): keyPress(focused, forwardedKey(key)) first; a key the handler swallowed (0) goes
+//     no further, else the toolkit handles the key the handler left. In a list that takes typed
+//     text, Enter then commits the list's text (typeText when typedTextCounts()).
+//   None: the toolkit's own handling, and nothing reaches the model by this key. So: Space on a
+//     focused button clicks it on release (click(), never mouseDown: only the mouse jogs, a key
+//     never holds "Tipp"); Enter on a button or in a parameter's entry field presses nothing,
+//     not its "Set" (the drive is never written by Enter; a front end whose toolkit would press
+//     a default button on Enter keeps it from doing so); Alt with any key, Ctrl with a key that
+//     is no character, and keys that give no character (arrows, function keys) are never
+//     forwarded (never mapped to '?'); no key reaches a control behind a cover.
+// Alt+F4 and the window's close box are the toolkit's: they close the window (WindowHost::close).
 enum class KeyAction {
   None,
   FocusNext,
@@ -101,6 +118,10 @@ enum class KeyAction {
   Forward
 };
 KeyAction keyAction(const WindowModel& w, ControlId focused, const KeyInput& key);
+// The character a forwarded key gives keyPress(): Key::Char its `ch` (control characters such
+// as Backspace 08h and Ctrl+letter included, as the toolkit produced them), Enter CR (0Dh),
+// Space ' ', Escape 1Bh; 0 for a key that gives none.
+char forwardedKey(const KeyInput& key);
 
 // A scroll bar's steps: `small` for its arrows and the arrow keys, `page` for a click on its
 // trough and Page Up / Page Down, in positions. The diagram's scroll bar picks one 60-second
