@@ -7,6 +7,13 @@
 //
 // What a front end must do, and may rely on:
 //
+// Starting. frontend::openSession (frontend/session.h) builds everything from the options: the
+//   clock (the machine's, or the caller's: Session::clock), the serial device or the simulated
+//   drive, the port map, this model and the state aggregate. Then a WindowHost
+//   (ui/window_host.h) on the aggregate: start() creates the window in the core, covers a
+//   desktop window with the start panel and shows the file named on the command line. Create
+//   the real controls from the model (below) and copy the revisions.
+//
 // Creating. One real control for every row of the design (spec(id) for ids 0 to
 //   controlCount() - 1), of the row's kind, with its look, at its place (state(id).geometry) in
 //   its parent, named by spec(id).name. The first Form row is the window itself (a fixed client
@@ -22,7 +29,12 @@
 //   - StatusBar: sunken text panels at statusPanelPlaces().
 //   - Image: paints the control's picture (picture(id), a display list of ui/picture.h the
 //     core draws: the diagram, the drive pictures), stretched from the picture's size to the
-//     control's; a new revision of the control is a new picture to paint.
+//     control's, on white (kPictureBackground), each line with its end pixel drawn
+//     (kLineEndPixelDrawn); a new revision of the control is a new picture to paint.
+//   - The window's look: windowLook() (ui/window_rules.h): the client area's size, the font
+//     families in order of preference, its pixel size and weight, the navy text colour, the
+//     items a dropped list shows (16). Texts are Windows-1252: convert them with the one
+//     converter, base/cp1252.h (cp1252ToUnicode, unicodeToCp1252), and no table of one's own.
 //   - Button, BitBtn, CheckBox, GroupBox, Panel, PageControl, TabSheet, ScrollBar: the
 //     toolkit's own.
 //   The layout functions live in ui/window_layout.h; the front end only measures text for them.
@@ -36,8 +48,10 @@
 //     that takes typed text; the window title of the Form.
 //   - enabled, visible, hint (the tool tip), items, itemIndex (-1 selects nothing), checked,
 //     position within minimum..maximum, panels (the status bar's panel texts).
-//   - Page controls: a tab shows while its sheet is tabVisible and visible; the page on show
-//     is sheetOnShow() (the page index counts the tabs shown, as the designed window's did).
+//   - Page controls: a tab shows while tabShows() (ui/window_rules.h) says so; the page on show
+//     is sheetOnShow() (the page index counts the tabs shown, as the designed window's did). A
+//     tab sheet's geometry is its page's client area inside the page control (sheetArea(): the
+//     design's (4, 28) lies below the tab strip); its children stand in that area.
 //   - focusRequests, lastLineRequests: counts. Each increase is one request, carried out once:
 //     give the control the input focus; put the caret at the start of the last line of a
 //     multi-line field and scroll it into view.
@@ -68,10 +82,20 @@
 //   - a scroll bar moved by the operator: scroll(id, position).
 //   - typed text, when textCommitOf() says: EveryChange on every change of an entry field's
 //     text; OnCommit for a list that takes typed text, on Enter or when the focus leaves it,
-//     and only when the text differs from the caption. The text is Windows-1252 with CR LF.
-//   - a key pressed in a control that takes typed text (textCommitOf() is not None):
-//     keyPress(id, key) before the control sees it; a key the handler swallowed (0) goes no
-//     further.
+//     and only when typedTextCounts() (it differs from the caption). The text is Windows-1252
+//     with CR LF.
+//   - a key: keyAction() (ui/window_rules.h) says what every key does in the focused control.
+//     Tab and Shift+Tab go to nextTabStop(): forwards in design order through tabOrder(), the
+//     controls that take input and are reachable and on show, never a read-only field, a label
+//     or a box; Ctrl+Tab and Ctrl+Shift+Tab choose pageAfter() (the next shown tab, wrapping)
+//     on pageControlFor(); Enter under a cover clicks its default control. A key that gives a
+//     character, in a control that takes typed text, goes to keyPress(id, forwardedKey(key))
+//     before the control sees it; a key the handler swallowed (0) goes no further. No other
+//     key reaches the model: Enter in an entry field presses no "Set", Space on a button clicks
+//     it on release and never jogs, keys without a character are not forwarded.
+//   - a scroll bar's arrows and trough step by scrollSteps(); the new position goes to scroll().
+//   - which controls the operator reaches: reachable() for actions on show, onShow() for what
+//     is on screen, withinReach() for what a page change would bring on show.
 //   Everything the handlers change is model state; a front end never changes a control of its
 //   own accord beyond what the toolkit does while the operator acts.
 //
@@ -92,16 +116,20 @@
 //   - Space on the default control clicks it, and so does Enter wherever the focus is;
 //   - once the cover is hidden, everything is reachable again as the model has it.
 //
-// The timer. Timer1 is model state (setTimer); when a tick is due is the core's schedule
-//   (state/tick_schedule.h): arm a one-shot timer for msUntilDue(), call the tick, then
-//   tickDone(), then copy the revisions. Nothing blocks between two ticks.
+// The timer. Timer1 is model state (setTimer); when a tick is due is the core's schedule,
+//   kept by the host: arm a one-shot timer for WindowHost::msUntilTick(), and when it fires
+//   call WindowHost::tick() (the one tick function: a call from inside a tick runs nothing),
+//   then copy the revisions and arm again. After each operator action call
+//   WindowHost::afterOperatorAction(), copy the revisions and arm again. Nothing blocks
+//   between two ticks.
 //
 // Dialogs. The modal dialogs the core asks for are the front end's (ui/dialogs.h). Pictures
 //   saved as PNG and reports as PDF are written by the core from its display lists; a front
 //   end never lays out or encodes them.
 //
-// Closing. The window's close runs the core's close (app/main_window.h) once, and stops the
-//   timer.
+// Closing. The window's close (its close box, Alt+F4, a signal) calls WindowHost::close(),
+//   which runs the core's close once, and stops the timer; the front end shows or prints
+//   WindowHost::closingMessage() when it is not empty, and nothing else about the settings.
 #pragma once
 
 #include <cstdint>
