@@ -100,6 +100,16 @@ struct ReportCommandOptions {
 void describeReportCommand(CLI::App& app, ReportCommandOptions& options);
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options);
 
+// screenshot FILE [--page NAME] [--lang de|en]: a picture of the window as PNG, of the page
+// named, once the drive is polled; reads only.
+struct PictureOptions {
+  std::string path;
+  std::string page;  // empty: the page the window starts on
+  std::string language = "de";
+};
+void describePictureCommand(CLI::App& app, PictureOptions& options);
+int runPicture(Kinexa& k, double timeoutSeconds, const PictureOptions& options);
+
 // The commands for a whole machine, every port at once: scan [--json], backup DIR [--lang],
 // compare DIR1 DIR2 [--lang]. Each port gets a session of its own from `options`.
 struct MachineOptions {

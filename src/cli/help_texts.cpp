@@ -67,6 +67,10 @@ constexpr CommandExits kCommandExits[] = {
      "that is no regular file or a --compare file that cannot be read (nothing "
      "asked), or one of another model (the report is written all the same and says "
      "so), 3 no drive answered, 130 interrupted."},
+    {"screenshot",
+     "0 written, 1 the file could not be written or the page does not show on this drive, 2 "
+     "bad usage, an unknown page or a FILE that is no regular file, 3 no drive answered (the "
+     "picture, of the window searching, is written all the same), 130 interrupted."},
     {"scan", "0 a drive answered on some port, 2 bad usage, 3 none did, 130 interrupted."},
     {"backup",
      "0 every drive found was backed up, 1 some were not (listed) or the index could not be "

@@ -61,6 +61,7 @@ struct CommandLine {
   cli::CycleOptions cycle;
   cli::PortsOptions ports;
   cli::ReportCommandOptions report;
+  cli::PictureOptions picture;
   cli::MachineOptions machine;
 };
 
@@ -124,6 +125,7 @@ void describe(CLI::App& app, CommandLine& c) {
   cli::describeFileCommands(app, c.files);
   cli::describeCycleCommand(app, c.cycle);
   cli::describeReportCommand(app, c.report);
+  cli::describePictureCommand(app, c.picture);
   cli::describeMachineCommands(app, c.machine);
 
   CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
@@ -180,6 +182,9 @@ int main(int argc, char** argv) {
   cli::catchSignals();
   frontend::Session session;
   session.programName = "kinexa-cli";
+  // A picture of the window on a simulated drive needs no waiting: its time is virtual.
+  VirtualClock pictureClock;
+  if (command == "screenshot" && !c.options.simulate.empty()) session.clock = &pictureClock;
   // The commands for a whole machine log each port in a file of its own.
   frontend::Options sessionOptions = c.options;
   if (cli::isMachineCommand(command)) sessionOptions.logFile.clear();
@@ -239,6 +244,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   if (command == "terminal") return cli::runTerminal(k, timeout(60));
   if (command == "cycle") return cli::runCycle(k, timeout(60), c.cycle);
   if (command == "report") return cli::runReport(k, timeout(60), c.report);
+  if (command == "screenshot") return cli::runPicture(k, timeout(30), c.picture);
   return cli::runDo(k, timeout(60), c.action);
 }
 

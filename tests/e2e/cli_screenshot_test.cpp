@@ -1,0 +1,105 @@
+// kinexa-cli screenshot: the window painted without a display, as PNG, page by page, on a
+// simulated drive; the pages it refuses, and a drive on a pty that hears only reads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "ui/png_decode.h"
+
+namespace kinexa::test {
+namespace {
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+DecodedPng readPng(const std::string& path) {
+  return decodePng(fileBytes(path));
+}
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+std::size_t coloursIn(const DecodedPng& image) {
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < image.height; y += 3)
+    for (int x = 0; x < image.width; x += 3) colours.insert(image.at(x, y));
+  return colours.size();
+}
+
+// Each main page, a sub-page and the start panel, on a simulated QM11: a picture of the
+// window's size with something drawn on it, each page's picture its own.
+TEST(CliScreenshot, EveryPageIsAPictureOfTheWholeWindow) {
+  const std::string settings = temporaryPath("screenshot-settings.ini");
+  const char* pages[] = {
+      "Positionierung / Status", "Motorparameter", "Diagramme", "Diagnose", "Zyklus",
+      "Einstellungen",           "TabSheet3",      "start"};
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    const std::string file =
+        temporaryPath("screenshot-" + std::to_string(pictures.size()) + ".png");
+    std::remove(file.c_str());
+    const ProcessResult r = runProcess({KINEXA_CLI_PATH, "--simulate", "QM11", "--settings",
+                                        settings, "screenshot", file, "--page", page},
+                                       60);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "picture of the window (784 x 562) written to " + file + "\n");
+    const DecodedPng image = readPng(file);
+    ASSERT_EQ(image.width, 784);
+    ASSERT_EQ(image.height, 562);
+    EXPECT_GT(coloursIn(image), 4u);
+    pictures.push_back(image.rgb);
+    std::remove(file.c_str());
+  }
+  // "Diagramme" by its caption and by its name is the same page; every other pair differs.
+  EXPECT_EQ(pictures[2], pictures[6]);
+  for (std::size_t a = 0; a < pictures.size(); ++a) {
+    for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+      if (a == 2 && b == 6) continue;
+      EXPECT_NE(pictures[a], pictures[b]) << pages[a] << " and " << pages[b];
+    }
+  }
+}
+
+TEST(CliScreenshot, AnUnknownPageIsRefusedWithThePagesThereAre) {
+  const std::string file = temporaryPath("screenshot-refused.png");
+  std::remove(file.c_str());
+  const ProcessResult r = runProcess(
+      {KINEXA_CLI_PATH, "--simulate", "QM11", "screenshot", file, "--page", "Nowhere"}, 60);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(has(r.err, "--page Nowhere: no page or several of that name")) << r.err;
+  EXPECT_TRUE(has(r.err, "  Diagramme (TabSheet3)\n")) << r.err;
+  EXPECT_TRUE(fileBytes(file).empty());
+}
+
+// A drive on a real line: found, read out and polled, and it hears nothing but reads.
+TEST(CliScreenshot, ADriveOnALineHearsOnlyReads) {
+  LoggedDrive drive({"QM11@115200"});
+  const std::string file = temporaryPath("screenshot-pty.png");
+  std::remove(file.c_str());
+  const ProcessResult r = runProcess(drive.cliArgs({"screenshot", file, "--page", "Diagnose"}), 90);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readPng(file).width, 784);
+  const std::vector<std::string> heard = drive.commands();
+  ASSERT_FALSE(heard.empty());
+  for (const std::string& command : heard) {
+    ASSERT_FALSE(command.empty());
+    const bool read = command.rfind("s111", 0) == 0 ||
+                      std::string("aegzrqvbj").find(command[0]) != std::string::npos;
+    EXPECT_TRUE(read) << command;
+  }
+  std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace kinexa::test
