@@ -1,7 +1,7 @@
 // The tool keeps texts as Windows-1252 bytes; a terminal wants UTF-8.
 #pragma once
 
-#include "state/windows1252.h"
+#include "base/cp1252.h"
 
 namespace kinexa::cli {
 

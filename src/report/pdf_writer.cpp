@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/cp1252.h"
 #include "base/number_text.h"
-#include "state/windows1252.h"
 
 namespace kinexa {
 

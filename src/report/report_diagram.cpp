@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/bilingual_text.h"
+#include "base/cp1252.h"
 #include "report/report_html.h"
-#include "state/windows1252.h"
 
 namespace kinexa {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/cp1252.h"
 #include "platform/shown_text.h"
 #include "report/report_diagram.h"
-#include "state/windows1252.h"
 #include "ui/dialogs.h"
 
 namespace kinexa {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/bilingual_text.h"
+#include "base/cp1252.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
 #include "files/parameter_file.h"
@@ -16,7 +17,6 @@
 #include "profile/drive_profile.h"
 #include "state/kinexa.h"
 #include "state/text_tables.h"
-#include "state/windows1252.h"
 
 namespace kinexa {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cp1252.h"
 #include "platform/files.h"
 #include "platform/font_files.h"
 #include "stb_easy_font.h"
@@ -48,12 +49,7 @@ const Face* faceFor(bool bold) {
 
 // The character a Windows-1252 byte stands for.
 int codepointOf(unsigned char byte) {
-  static constexpr std::array<std::uint16_t, 32> k80to9F = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  if (byte >= 0x80 && byte < 0xA0) return k80to9F[byte - 0x80];
-  return byte;
+  return cp1252ToUnicode(byte);
 }
 
 class Painter {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "base/cp1252.h"
 #include "files/parameter_file.h"
 #include "profile/drive_profile.h"
 #include "record/trend_recorder.h"
@@ -18,7 +19,6 @@
 #include "report/report_export.h"
 #include "report/report_fixture.h"
 #include "report/report_pdf.h"
-#include "state/windows1252.h"
 
 namespace kinexa::test {
 namespace {
