@@ -172,17 +172,19 @@ class QtProbe final : public contract::FrontEndProbe {
     }
   }
 
+  // Keys go to the control with the focus: the operator clicks into the field first.
   void typeKeys(ControlId id, const std::string& keys) override {
+    QWidget* target = focusedKeyTarget(id);
     for (char key : keys) {
       const QString text = fromCp1252(std::string(1, key));
       QKeyEvent press(QEvent::KeyPress, Qt::Key(text.toUpper()[0].unicode()), Qt::NoModifier, text);
-      QApplication::sendEvent(keyTarget(id), &press);
+      QApplication::sendEvent(target, &press);
     }
   }
 
   void commitText(ControlId id) override {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(keyTarget(id), &enter);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(focusedKeyTarget(id), &enter);
   }
 
   void scrollTo(ControlId id, int position) override {
@@ -263,10 +265,15 @@ class QtProbe final : public contract::FrontEndProbe {
     auto* tabs = qobject_cast<QTabWidget*>(stack != nullptr ? stack->parentWidget() : nullptr);
     return tabs != nullptr && tabs->indexOf(w) >= 0 ? tabs : nullptr;
   }
-  QWidget* keyTarget(ControlId id) {
+  // The widget that takes a control's typed keys, given the focus as a click into it would.
+  QWidget* focusedKeyTarget(ControlId id) {
     QWidget* w = window_.widget(id);
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit() != nullptr)
-      return combo->lineEdit();
+      w = combo->lineEdit();
+    if (w->isEnabled() && QApplication::focusWidget() != w) {
+      w->setFocus(Qt::MouseFocusReason);
+      QApplication::processEvents();
+    }
     return w;
   }
 

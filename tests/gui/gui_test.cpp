@@ -166,28 +166,29 @@ TEST_F(GuiTest, WindowIsAFixed784By562ClientArea) {
 // Program changes and operator actions on every kind of control: the front ends' contract
 // (tests/ui/front_end_contract.h, run on this window in contract_test.cpp).
 
-// The window arms a one-shot timer for Timer1's next due time by the core's schedule.
+// The window arms a one-shot timer for the host's next tick of Timer1, follows Timer1 after
+// every operator action, and the ticks reach the status bar.
 TEST_F(GuiTest, TimerFollowsTimer1AndItsTicksReachTheStatusBar) {
-  EXPECT_FALSE(window->timer().isActive());
-  const std::int64_t startUs = session.k->clock.nowUs();
-  model().setTimer(ControlId::Timer1, true, 20);
-  window->sync();
-  EXPECT_TRUE(window->timer().isActive());
-  EXPECT_TRUE(window->timer().isSingleShot());
-  EXPECT_GE(window->schedule().nextDueUs, startUs + 20000);
-  EXPECT_LE(window->schedule().nextDueUs, session.k->clock.nowUs() + 20000);
-  EXPECT_LE(window->timer().interval(), 20);
-  model().setTimer(ControlId::Timer1, false, 20);
-  window->sync();
-  EXPECT_FALSE(window->timer().isActive());
-  EXPECT_EQ(window->schedule().nextDueUs, TickSchedule::kNotDue);
-
+  EXPECT_FALSE(window->timer().isActive());  // nothing ticks before the start
   window->create();
   EXPECT_TRUE(window->timer().isActive());
+  EXPECT_TRUE(window->timer().isSingleShot());
+  EXPECT_LE(window->timer().interval(), 100);
+  model().setTimer(ControlId::Timer1, false, 20);
+  window->afterOperatorAction();
+  EXPECT_FALSE(window->timer().isActive());
+  // Switched on again, the first tick is due one interval later.
+  model().setTimer(ControlId::Timer1, true, 20);
+  window->afterOperatorAction();
+  EXPECT_TRUE(window->timer().isActive());
+  EXPECT_LE(window->timer().interval(), 20);
+  EXPECT_GE(window->timer().interval(), 15);
   runEventsFor(400);
   const auto* bar = dynamic_cast<StatusBarWidget*>(window->widget(ControlId::StatusBar1));
   EXPECT_EQ(bar->texts().value(0), fromCp1252(model().panelText(ControlId::StatusBar1, 0)));
   EXPECT_FALSE(bar->texts().value(0).isEmpty());
+  window->close();
+  EXPECT_FALSE(window->timer().isActive());
 }
 
 // The window against the simulated drive: the parameter pages fill after the read-out, the

@@ -105,6 +105,64 @@ class KeyboardTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
+bool takesNoFocus(const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::Label:
+    case ControlKind::Panel:
+    case ControlKind::GroupBox:
+    case ControlKind::Image:
+    case ControlKind::StatusBar:
+    case ControlKind::TabSheet:
+    case ControlKind::Form:
+    case ControlKind::Timer:
+      return true;
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+      return spec.look.readOnly;
+    default:
+      return false;
+  }
+}
+
+int designIndex(ControlId id) {
+  return static_cast<int>(id);
+}
+
+// Tab goes round the controls that take input, forwards in design order (down the page), and
+// never stops in a read-only value field; Shift+Tab goes the same round backwards.
+TEST_F(KeyboardTest, TabRunsForwardsThroughTheControlsThatTakeInput) {
+  pastTheStartPanel();
+  widget(C::Memo52)->setFocus();
+  runEventsFor(5);
+  ASSERT_EQ(focused(), C::Memo52);
+
+  const std::vector<ControlId> forwards = tabRound(C::Memo52, false);
+  ASSERT_EQ(forwards.back(), C::Memo52) << "Tab never came back";
+  ASSERT_GE(forwards.size(), 3u);
+  // "neuer Sollwert", then its "Set".
+  EXPECT_EQ(forwards.front(), C::Button2);
+  int wraps = 0;
+  int previous = designIndex(C::Memo52);
+  for (ControlId id : forwards) {
+    const ControlSpec& spec = model().spec(id);
+    SCOPED_TRACE(spec.name);
+    EXPECT_FALSE(takesNoFocus(spec));
+    EXPECT_TRUE(model().reachable(id));
+    if (designIndex(id) < previous) ++wraps;
+    previous = designIndex(id);
+  }
+  EXPECT_EQ(wraps, 1) << "Tab runs in design order and wraps once";
+  // The live values on the page are read-only: Tab passes them by.
+  for (ControlId readOnly : {C::Memo1, C::Memo47, C::Memo2, C::Memo89})
+    EXPECT_EQ(std::count(forwards.begin(), forwards.end(), readOnly), 0)
+        << model().spec(readOnly).name;
+
+  const std::vector<ControlId> backwards = tabRound(C::Memo52, true);
+  std::vector<ControlId> reversed(forwards.rbegin() + 1, forwards.rend());
+  reversed.push_back(C::Memo52);
+  EXPECT_EQ(backwards, reversed);
+}
+
 // While the start panel covers the window, Tab keeps to its "OK" and Enter presses it.
 TEST_F(KeyboardTest, TheStartPanelKeepsTheKeyboardAndEnterPressesItsOk) {
   ASSERT_TRUE(model().covered());
@@ -117,6 +175,85 @@ TEST_F(KeyboardTest, TheStartPanelKeepsTheKeyboardAndEnterPressesItsOk) {
   key(Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_FALSE(model().covered());
   EXPECT_FALSE(widget(C::Panel1)->isVisible());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control that holds the focus, the
+// main one when the focus is in none but it, wrapping at the ends; the model hears each as the
+// operator's choice of the page.
+TEST_F(KeyboardTest, CtrlTabTurnsThePagesOfThePageControlThatHoldsTheFocus) {
+  pastTheStartPanel();
+  widget(C::Memo52)->setFocus();
+  runEventsFor(5);
+  const struct {
+    Qt::Key key;
+    int mainPage;
+  } mainSteps[] = {{Qt::Key_Tab, 1},     {Qt::Key_Tab, 2},     {Qt::Key_Backtab, 1},
+                   {Qt::Key_Backtab, 0}, {Qt::Key_Backtab, 5}, {Qt::Key_Tab, 0}};
+  for (const auto& step : mainSteps) {
+    const Qt::KeyboardModifiers mods =
+        step.key == Qt::Key_Backtab ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+    key(step.key, mods);
+    SCOPED_TRACE(step.mainPage);
+    EXPECT_EQ(pageOf(C::PageControl1), step.mainPage);
+    auto* tabs = qobject_cast<QTabWidget*>(widget(C::PageControl1));
+    const ControlId sheets[] = {C::TabSheet1, C::TabSheet2, C::TabSheet3,
+                                C::TabSheet5, C::TabSheet4, C::TabSheet6};
+    EXPECT_EQ(controlOf(tabs->currentWidget()), sheets[step.mainPage]);
+  }
+
+  // The focus in a parameter page: the sub-pages turn, the main page stays.
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(pageOf(C::PageControl1), 1);
+  ControlId sheet{};
+  ASSERT_TRUE(model().sheetOnShow(C::PageControl2, sheet));
+  ControlId entry{};
+  for (const ControlSpec& spec : windowDesign())
+    if (spec.parent == sheet && !takesNoFocus(spec) && model().reachable(spec.id)) {
+      entry = spec.id;
+      break;
+    }
+  ASSERT_NE(designIndex(entry), 0);
+  widget(entry)->setFocus();
+  runEventsFor(5);
+  const int subPage = pageOf(C::PageControl2);
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(pageOf(C::PageControl2), subPage + 1);
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(pageOf(C::PageControl2), subPage + 2);
+  key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(pageOf(C::PageControl2), subPage + 1);
+  EXPECT_EQ(pageOf(C::PageControl1), 1);
+}
+
+// Enter in a parameter's entry field presses no "Set": no key writes to the drive.
+TEST_F(KeyboardTest, EnterInAnEntryFieldPressesNoSet) {
+  pastTheStartPanel();
+  int setClicks = 0;
+  model().bind(C::Button2, ControlEvent::Click, [&setClicks] { ++setClicks; });
+  widget(C::Memo52)->setFocus();
+  qobject_cast<QLineEdit*>(widget(C::Memo52))->selectAll();  // over the field's "0"
+  runEventsFor(5);
+  for (const char* typed : {"1", "2"}) key(Qt::Key(typed[0]), Qt::NoModifier, typed);
+  key(Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(model().state(C::Memo52).caption, "12");
+  EXPECT_EQ(setClicks, 0);
+  EXPECT_EQ(focused(), C::Memo52);
+}
+
+// Alt+F4 closes the window as its close box does: the core's close runs once and saves the
+// settings; a later close does nothing more.
+TEST_F(KeyboardTest, AltF4ClosesTheWindowOnce) {
+  pastTheStartPanel();
+  widget(C::Memo52)->setFocus();
+  runEventsFor(5);
+  key(Qt::Key_F4, Qt::AltModifier);
+  EXPECT_TRUE(window_->closed());
+  EXPECT_FALSE(window_->isVisible());
+  ASSERT_TRUE(std::filesystem::exists(settingsPath()));
+  std::filesystem::remove(settingsPath());
+  window_->show();
+  window_->close();
+  EXPECT_FALSE(std::filesystem::exists(settingsPath())) << "the settings were saved twice";
 }
 
 // After a language switch every tab of the page controls is as wide as its new text: none is

@@ -7,6 +7,8 @@
 #include <QPolygon>
 
 #include "frontend/qt/text_codec.h"
+#include "frontend/qt/widgets.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::gui {
 
@@ -14,6 +16,13 @@ namespace {
 
 QColor toQColor(std::uint32_t rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// A line covers both its end points (the picture contract): a square cap draws the last pixel.
+QPen linePenOf(std::uint32_t color, int width) {
+  QPen pen(toQColor(color), width);
+  pen.setCapStyle(kLineEndPixelDrawn ? Qt::SquareCap : Qt::FlatCap);
+  return pen;
 }
 
 QRect area(const PictureOp& op) {
@@ -31,12 +40,12 @@ void paintPicture(QPainter& painter, const Picture& picture) {
     line.clear();
   };
   QPoint pen(0, 0);
-  QPen linePen(Qt::black);
+  QPen linePen = linePenOf(0x000000, 1);
   for (const PictureOp& op : picture.ops) {
     if (op.kind != PictureOpKind::LineTo) flush();
     switch (op.kind) {
       case PictureOpKind::Pen:
-        linePen = QPen(toQColor(op.color), op.size);
+        linePen = linePenOf(op.color, op.size);
         painter.setPen(linePen);
         break;
       case PictureOpKind::FillRect:
@@ -63,7 +72,7 @@ void paintPicture(QPainter& painter, const Picture& picture) {
       case PictureOpKind::Text: {
         if (op.text >= picture.texts.size()) break;
         QFont font = painter.font();
-        font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
+        font.setFamilies(toStringList(windowLook().fontFamilies));
         font.setPixelSize(std::max(1, static_cast<int>(op.size)));
         font.setBold(op.bold);
         painter.setFont(font);

@@ -12,7 +12,6 @@
 #include "frontend/options.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/qt_dialogs.h"
-#include "frontend/qt/text_codec.h"
 #include "frontend/session.h"
 #include "kinexa_version.h"
 #include "state/kinexa.h"
@@ -78,7 +77,7 @@ class Application : public QApplication {
 };
 
 // Creates the main window and runs the message loop until it closes; an exception from either
-// is shown while the window still stands.
+// is shown while the window still stands. The close's last words, if any, go to standard error.
 int runWindow(kinexa::Kinexa& k, const kinexa::frontend::Options& options, Application& app) {
   using namespace kinexa;
   gui::MainWindow window(k);
@@ -86,16 +85,17 @@ int runWindow(kinexa::Kinexa& k, const kinexa::frontend::Options& options, Appli
   k.dialogs = &dialogs;
   gui::closeOnTerminationSignals(&window);
   try {
-    window.create();
     // A file named on the command line (the desktop's "open with"): shown, nothing sent.
-    // A file that cannot be shown is said in the status bar: the window shows either.
-    frontend::showStartFile(k, options);
-    window.sync();
+    window.create({.desktopWindow = true, .startFile = options.file});
     window.show();
-    const int result = app.exec();
+    int result = app.exec();
     if (app.escaped()) std::rethrow_exception(app.escaped());
     if (!window.closed()) window.close();
     k.dialogs = nullptr;
+    if (const std::string last = window.closingMessage(); !last.empty()) {
+      std::fprintf(stderr, "kinexa: %s\n", last.c_str());
+      result = kExitFailure;
+    }
     return result;
   } catch (...) {
     const int result = showException(std::current_exception());
@@ -146,16 +146,9 @@ int main(int argc, char** argv) {
   // The installed icon and desktop entry, so the task bar shows the menu's icon.
   QApplication::setDesktopFileName("kinexa");
   QApplication::setWindowIcon(QIcon::fromTheme("kinexa"));
-  int result = kExitOk;
   try {
-    result = runWindow(k, options, app);
+    return runWindow(k, options, app);
   } catch (...) {  // from the window's construction
     return showException(std::current_exception());
   }
-  if (!k.settingsError.empty()) {
-    std::fprintf(stderr, "kinexa: cannot save the settings to %s: %s\n", k.settingsPath.c_str(),
-                 k.settingsError.c_str());
-    return kExitFailure;
-  }
-  return result;
 }

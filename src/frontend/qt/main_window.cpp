@@ -24,17 +24,16 @@
 #include <functional>
 #include <utility>
 
-#include "app/main_window.h"
 #include "frontend/qt/text_codec.h"
 #include "frontend/qt/widgets.h"
+#include "state/control_ids.h"
 #include "ui/window_layout.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::gui {
 
 namespace {
 
-constexpr int kClientWidth = 784;
-constexpr int kClientHeight = 562;
 // Where the core lets the window stand on the screens there are.
 QPoint placeOnScreens(QPoint position, QSize size) {
   std::vector<Geometry> screens;
@@ -46,6 +45,68 @@ QPoint placeOnScreens(QPoint position, QSize size) {
       pulledOnScreen({position.x(), position.y(), size.width(), size.height()}, screens);
   return QPoint(point.x, point.y);
 }
+
+QColor toColor(std::uint32_t rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// A key as the core's key rule takes it.
+KeyInput keyInputOf(const QKeyEvent& event) {
+  KeyInput input;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  input.shift = (modifiers & Qt::ShiftModifier) != 0;
+  input.ctrl = (modifiers & Qt::ControlModifier) != 0;
+  input.alt = (modifiers & Qt::AltModifier) != 0;
+  switch (event.key()) {
+    case Qt::Key_Tab:
+      input.key = KeyInput::Key::Tab;
+      break;
+    case Qt::Key_Backtab:  // Shift+Tab, as Qt names it
+      input.key = KeyInput::Key::Tab;
+      input.shift = true;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      input.key = KeyInput::Key::Enter;
+      break;
+    case Qt::Key_Escape:
+      input.key = KeyInput::Key::Escape;
+      break;
+    case Qt::Key_Space:
+      input.key = KeyInput::Key::Space;
+      break;
+    default:
+      if (event.text().size() == 1) {
+        input.key = KeyInput::Key::Char;
+        input.ch = toCp1252(event.text())[0];
+      }
+      break;
+  }
+  return input;
+}
+
+// Hands every key pressed in `window`, before the widget it goes to, to `route`; a key the
+// route is done with goes no further. Only the first delivery counts: a key a widget passes
+// on to its parent is not the operator's second key.
+class KeyRouter : public QObject {
+ public:
+  KeyRouter(QWidget* window, std::function<bool(QWidget*, QKeyEvent*)> route)
+      : QObject(window), window_(window), route_(std::move(route)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    QWidget* focused = QApplication::focusWidget();
+    const bool first = focused != nullptr ? receiver == focused : receiver == window_;
+    if (!first || (receiver != window_ && !window_->isAncestorOf(receiver))) return false;
+    return route_(receiver, static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  QWidget* window_;
+  std::function<bool(QWidget*, QKeyEvent*)> route_;
+};
 
 // Calls `opened` whenever a popup window of the application shows.
 class PopupWatcher : public QObject {
@@ -67,21 +128,22 @@ class PopupWatcher : public QObject {
 
 }  // namespace
 
-MainWindow::MainWindow(Kinexa& k) : k_(k) {
+MainWindow::MainWindow(Kinexa& k) : k_(k), host_(k) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(kClientWidth, kClientHeight);
+  const WindowLook& look = windowLook();
+  setFixedSize(look.width, look.height);
   QFont font;
-  font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
-  font.setPixelSize(11);
-  font.setBold(true);
+  font.setFamilies(toStringList(look.fontFamilies));
+  font.setPixelSize(look.fontPixels);
+  font.setBold(look.bold);
   setFont(font);
-  QPalette navy = palette();
+  QPalette text = palette();
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     for (auto group : {QPalette::Active, QPalette::Inactive})
-      navy.setColor(group, role, QColor(0, 0, 0x80));  // disabled controls stay grey
-  setPalette(navy);
+      text.setColor(group, role, toColor(look.textColor));  // disabled controls stay grey
+  setPalette(text);
 
   widgets_ = buildWidgets(k_.window, this);
   // The diagram paints every pixel of its area each tick: Qt then leaves the page control's
@@ -91,7 +153,6 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const auto id = static_cast<ControlId>(i);
     const ControlKind kind = k_.window.spec(id).kind;
-    if (kind == ControlKind::Timer && timerIndex_ < 0) timerIndex_ = static_cast<int>(i);
     if (kind == ControlKind::Form && formIndex_ < 0) formIndex_ = static_cast<int>(i);
     shownRevision_[i] = k_.window.state(id).revision;
     if (widgets_[i] != nullptr && widgets_[i] != this) bindWidget(id, widgets_[i]);
@@ -100,10 +161,11 @@ MainWindow::MainWindow(Kinexa& k) : k_(k) {
   // A popup of the program (a list dropped open, a menu) takes the mouse and the keyboard
   // from a held button without telling it: the application's events show when one opens.
   qApp->installEventFilter(new PopupWatcher([this] { loseHold(); }, this));
+  qApp->installEventFilter(new KeyRouter(
+      this, [this](QWidget* receiver, QKeyEvent* event) { return routeKey(receiver, event); }));
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { runTick(); });
-  showTimer();
   showPosition();
 }
 
@@ -111,10 +173,16 @@ MainWindow::~MainWindow() {
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }
 
-void MainWindow::create() {
-  createMainWindow(k_);
-  coverWithStartPanel(k_.window);
+void MainWindow::create(const HostStart& how) {
+  host_.start(how);
   sync();
+  armTimer();
+}
+
+void MainWindow::afterOperatorAction() {
+  host_.afterOperatorAction();
+  sync();
+  armTimer();
 }
 
 void MainWindow::reshow(ControlId id) {
@@ -126,7 +194,7 @@ void MainWindow::reshow(ControlId id) {
 }
 
 void MainWindow::loseHold() {
-  if (!closed_) operatorAction([](WindowModel& w) { w.holdLost(); });
+  if (!closed()) operatorAction([](WindowModel& w) { w.holdLost(); });
 }
 
 QWidget* MainWindow::widget(ControlId id) const {
@@ -163,10 +231,9 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
         break;
       connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, id, combo] {
         const std::string typed = toCp1252(combo->currentText());
-        if (typed == k_.window.state(id).caption) return;
+        if (!typedTextCounts(k_.window, id, typed)) return;
         operatorAction([id, &typed](WindowModel& w) { w.typeText(id, typed); });
       });
-      combo->lineEdit()->installEventFilter(this);
       combo->lineEdit()->setProperty(kControlIdProperty, static_cast<int>(id));
       break;
     }
@@ -207,7 +274,6 @@ void MainWindow::bindWidget(ControlId id, QWidget* widget) {
           operatorAction([id, &bytes](WindowModel& w) { w.typeText(id, bytes); });
         });
       }
-      widget->installEventFilter(this);
       break;
     default:
       break;
@@ -221,11 +287,11 @@ void MainWindow::buttonEvent(QWidget* button, ControlId id, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && button->isEnabled() &&
-          !closed_)
+          !closed())
         operatorAction([id](WindowModel& w) { w.mouseDown(id); });
       break;
     case QEvent::MouseButtonRelease:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !closed_)
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !closed())
         operatorAction([id](WindowModel& w) { w.mouseUp(id); });
       break;
     case QEvent::MouseMove: {
@@ -241,26 +307,97 @@ void MainWindow::buttonEvent(QWidget* button, ControlId id, QEvent* event) {
   }
 }
 
-// Key presses in entry fields go to the control's key handler first (the terminal).
+// The mouse on the buttons.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (auto* button = qobject_cast<QPushButton*>(watched)) {
     bool known = false;
     const int index = button->property(kControlIdProperty).toInt(&known);
     if (known) buttonEvent(button, static_cast<ControlId>(index), event);
-    return QWidget::eventFilter(watched, event);
-  }
-  if (event->type() == QEvent::KeyPress) {
-    bool known = false;
-    const int index = watched->property(kControlIdProperty).toInt(&known);
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (known && text.size() == 1) {
-      char key = toCp1252(text)[0];
-      operatorAction(
-          [index, &key](WindowModel& w) { key = w.keyPress(static_cast<ControlId>(index), key); });
-      if (key == 0) return true;  // the handler swallowed it
-    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+ControlId MainWindow::controlOf(const QWidget* w) const {
+  for (; w != nullptr && w != this; w = w->parentWidget()) {
+    bool known = false;
+    const int index = w->property(kControlIdProperty).toInt(&known);
+    if (known) return static_cast<ControlId>(index);
+  }
+  return static_cast<ControlId>(std::max(formIndex_, 0));
+}
+
+void MainWindow::focusControl(ControlId id, Qt::FocusReason reason) {
+  QWidget* target = widget(id);
+  if (target == nullptr || target == this) return;
+  if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
+    target = tabs->tabBar();
+  } else if (auto* radio = dynamic_cast<RadioGroupWidget*>(target)) {
+    // Tab enters a radio group at its chosen button; the arrow keys move within it.
+    QAbstractButton* button = radio->group()->checkedButton();
+    if (button == nullptr) button = radio->group()->button(0);
+    if (button != nullptr) target = button;
+  }
+  target->setFocus(reason);
+}
+
+bool MainWindow::routeKey(QWidget* receiver, QKeyEvent* event) {
+  if (closed()) return false;
+  // Alt+F4 is the window's close; where a window manager takes it first, it closes the
+  // window the same way.
+  if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier) != 0) {
+    close();
+    return true;
+  }
+  const ControlId focused = controlOf(receiver);
+  const KeyInput input = keyInputOf(*event);
+  const KeyAction action = keyAction(k_.window, focused, input);
+  switch (action) {
+    case KeyAction::None:
+      return false;
+    case KeyAction::FocusNext:
+    case KeyAction::FocusPrevious: {
+      const bool backwards = action == KeyAction::FocusPrevious;
+      focusControl(nextTabStop(k_.window, focused, backwards),
+                   backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+      return true;
+    }
+    case KeyAction::NextPage:
+    case KeyAction::PreviousPage: {
+      const bool backwards = action == KeyAction::PreviousPage;
+      const ControlId pages = pageControlFor(k_.window, focused);
+      const ControlId sheet = pageAfter(k_.window, pages, backwards);
+      if (sheet != pages) {
+        const int index = k_.window.pageIndexOf(sheet);
+        operatorAction([pages, index](WindowModel& w) { w.choose(pages, index); });
+      }
+      // The next Ctrl+Tab steps on from this page control.
+      focusControl(pages, Qt::TabFocusReason);
+      return true;
+    }
+    case KeyAction::ClickDefault: {
+      const ControlId ok = k_.window.coverDefault();
+      operatorAction([ok](WindowModel& w) { w.click(ok); });
+      return true;
+    }
+    case KeyAction::Forward: {
+      char key = forwardedKey(input);
+      operatorAction([focused, &key](WindowModel& w) { key = w.keyPress(focused, key); });
+      return key == 0;  // the handler swallowed it; else the widget takes the key
+    }
+  }
+  return false;
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  // Qt moves the focus on by itself too (a focused widget hidden): by the same rule as Tab.
+  QWidget* focused = QApplication::focusWidget();
+  const ControlId from = controlOf(focused);
+  const ControlId to = nextTabStop(k_.window, from, !next);
+  QWidget* target = widget(to);
+  if (target == nullptr || target == this || !target->isVisible() || !target->isEnabled())
+    return QWidget::focusNextPrevChild(next);
+  focusControl(to, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void MainWindow::sync() {
@@ -278,7 +415,6 @@ void MainWindow::sync() {
     const std::uint64_t revision = k_.window.state(id).revision;
     if (revision == shownRevision_[i]) continue;
     shownRevision_[i] = revision;
-    if (static_cast<int>(i) == timerIndex_) showTimer();
     if (static_cast<int>(i) == formIndex_) showPosition();
     if (widgets_[i] == nullptr) continue;
     const QSignalBlocker blocker(widgets_[i]);
@@ -286,27 +422,19 @@ void MainWindow::sync() {
   }
 }
 
-void MainWindow::showTimer() {
-  // A tick's own changes of Timer1 are taken at its end; arming the timer before would let a
-  // nested event loop (a message box of the tick) run the next tick.
-  if (timerIndex_ < 0 || ticking_) return;
-  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
-  followTimer(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
-  armTimer();
-}
-
 void MainWindow::runTick() {
+  if (ticking_) return;
   ticking_ = true;
-  timerTick(k_);
-  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
-  tickDone(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
+  host_.tick();
   ticking_ = false;
   sync();
   armTimer();
 }
 
 void MainWindow::armTimer() {
-  const int waitMs = msUntilDue(schedule_, k_.clock.nowUs());
+  // A dialog of a tick runs an event loop: the next tick waits for this one's end.
+  if (ticking_) return;
+  const int waitMs = host_.msUntilTick();
   if (waitMs < 0) {
     timer_.stop();
   } else {
@@ -350,25 +478,9 @@ void MainWindow::hideEvent(QHideEvent* event) {
   loseHold();
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  // Enter, which no button takes, is the cover's default control's (the start panel's "OK").
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && k_.window.covered() && !closed_) {
-    const ControlId ok = k_.window.coverDefault();
-    operatorAction([ok](WindowModel& w) { w.click(ok); });
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
-    k_.settingsError.clear();
-    closeMainWindow(k_);
-    schedule_ = {};
-    timer_.stop();
-  }
+  host_.close();  // once: later calls do nothing
+  timer_.stop();
   event->accept();
 }
 

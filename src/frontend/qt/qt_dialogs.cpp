@@ -14,8 +14,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "platform/files.h"
 #include "frontend/qt/text_codec.h"
+#include "platform/files.h"
 
 namespace kinexa::gui {
 

@@ -22,6 +22,7 @@
 
 #include "frontend/qt/text_codec.h"
 #include "ui/window_layout.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::gui {
 
@@ -35,12 +36,6 @@ QColor toColor(std::uint32_t rgb) {
 
 QRect toRect(const Geometry& g) {
   return QRect(g.left, g.top, g.width, g.height);
-}
-
-QStringList toStringList(const std::vector<std::string>& items) {
-  QStringList list;
-  for (const std::string& item : items) list << fromCp1252(item);
-  return list;
 }
 
 // The design's tab captions carry their own blanks: a narrow margin lets all six main pages
@@ -70,7 +65,7 @@ void applyLook(QWidget* widget, const Look& look) {
     if (look.fontSize > 0) font.setPixelSize(look.fontSize);
     font.setBold(look.bold);
     if (look.monospace) {
-      font.setFamilies({"DejaVu Sans Mono", "Liberation Mono", "Courier New", "Monospace"});
+      font.setFamilies(toStringList(windowLook().monospaceFamilies));
       font.setStyleHint(QFont::Monospace);
       font.setFixedPitch(true);
     }
@@ -147,7 +142,7 @@ QWidget* createWidget(const ControlSpec& spec) {
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);  // typed text stays as typed
       }
-      combo->setMaxVisibleItems(16);
+      combo->setMaxVisibleItems(windowLook().dropDownItems);
       return combo;
     }
     case ControlKind::RadioGroup:
@@ -228,6 +223,12 @@ void showPageIndex(const WindowModel& window, ControlId id, QTabWidget* tabs) {
 
 }  // namespace
 
+QStringList toStringList(const std::vector<std::string>& items) {
+  QStringList list;
+  for (const std::string& item : items) list << fromCp1252(item);
+  return list;
+}
+
 int pageIndexOfTab(const WindowModel& window, const QTabWidget* tabs, int tab) {
   const QWidget* sheet = tab >= 0 && tab < tabs->count() ? tabs->widget(tab) : nullptr;
   if (sheet == nullptr) return -1;
@@ -255,11 +256,13 @@ void PictureWidget::showPicture(const WindowModel& window, ControlId id) {
 }
 
 void PictureWidget::paintEvent(QPaintEvent*) {
-  // White until the program has drawn the picture; then the picture stretched to the widget.
+  // The picture background until the program has drawn the picture; then the picture
+  // stretched to the widget, on that background.
+  const QColor background = toColor(kPictureBackground);
   QPainter painter(this);
   const Picture* picture = window_ != nullptr ? &window_->picture(pictureId_) : nullptr;
   if (picture == nullptr || picture->width <= 0 || picture->height <= 0) {
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), background);
     return;
   }
   if (picture->width != width() || picture->height != height()) {
@@ -267,8 +270,8 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     painter.scale(static_cast<double>(width()) / picture->width,
                   static_cast<double>(height()) / picture->height);
   }
-  // White beneath the picture, but not where it begins by filling itself (the diagram, which
-  // is repainted at every poll): only the rest of it.
+  // The background beneath the picture, but not where it begins by filling itself (the
+  // diagram, which is repainted at every poll): only the rest of it.
   QRect filled;
   auto first = picture->ops.begin();
   while (first != picture->ops.end() && first->kind == PictureOpKind::Pen) ++first;
@@ -276,7 +279,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
       first->y <= 0)
     filled = QRect(QPoint(0, 0), QPoint(first->x2 - 1, first->y2 - 1));
   const QRegion beneath = QRegion(0, 0, picture->width, picture->height) - QRegion(filled);
-  for (const QRect& part : beneath) painter.fillRect(part, Qt::white);
+  for (const QRect& part : beneath) painter.fillRect(part, background);
   paintPicture(painter, *picture);
 }
 
@@ -445,7 +448,7 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
     const QSignalBlocker blocker(tabs);
     const int tab = tabs->indexOf(widget);
     tabs->setTabCaption(tab, caption);
-    tabs->setTabVisible(tab, state.tabVisible && state.visible);
+    tabs->setTabVisible(tab, tabShows(window, id));
     showPageIndex(window, spec.parent, tabs);
     return;
   }
@@ -508,6 +511,9 @@ void showState(const WindowModel& window, ControlId id, QWidget* widget) {
     }
     case ControlKind::ScrollBar: {
       auto* bar = static_cast<QScrollBar*>(widget);
+      const ScrollSteps steps = scrollSteps(window, id);
+      bar->setSingleStep(steps.small);
+      bar->setPageStep(steps.page);
       bar->setRange(state.minimum, state.maximum);
       bar->setValue(state.position);
       break;

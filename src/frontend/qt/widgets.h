@@ -97,6 +97,9 @@ extern const char* const kControlIdProperty;
 // The model's page index of the tab at `tab` of `tabs`; -1 for a hidden tab.
 int pageIndexOfTab(const WindowModel& window, const QTabWidget* tabs, int tab);
 
+// Windows-1252 texts (list items, font families) as Qt strings.
+QStringList toStringList(const std::vector<std::string>& items);
+
 // Multi-line texts keep CR LF in the model and plain line feeds in Qt.
 QString toDisplayText(const std::string& bytes);
 std::string fromDisplayText(const QString& text);
