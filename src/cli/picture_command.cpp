@@ -23,7 +23,7 @@ namespace {
 
 // How long the window runs once the drive is polled, so that the poll's values, the diagram's
 // first seconds and a page's own reads show.
-constexpr int kSettleMs = 2000;
+constexpr int kSettleMs = 5000;
 constexpr int kStepMs = 50;
 constexpr const char* kStartPanel = "start";
 
