@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/window_design.h"
+#include "link/link_view.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
 #include "state/kinexa.h"
@@ -41,6 +42,7 @@ void applyDefaults(Kinexa& k) {
 // the index silently; the check box fires its click handler when it changes, as an
 // operator's click would.
 void showSettingsChoices(Kinexa& k) {
+  offerComPorts(k, k.settings.comPortIndex);
   k.window.setItemIndex(ControlId::ComboBox2, k.settings.comPortIndex);
   k.window.setItemIndex(ControlId::ComboBox1, k.settings.languageIndex);
   k.window.setChecked(ControlId::CheckBox2, k.settings.diagramCompressed != 0);
@@ -86,7 +88,7 @@ std::string defaultSettingsPath() {
 }
 
 int validComPortIndex(std::int32_t index) {
-  return index >= 0 && index <= 8 ? index : 0;
+  return index >= 0 && index < kComPortCount ? index : 0;
 }
 int validLanguageIndex(std::int32_t index) {
   return index == 1 ? 1 : 0;
@@ -105,6 +107,7 @@ void loadSettings(Kinexa& k) {
   k.settingsLoadError = read.text;
   if (!read.ok()) {
     applyDefaults(k);
+    offerComPorts(k, k.settings.comPortIndex);  // the ports mapped above COM 9
     return;
   }
   decodeSettings(bytes.data(), bytes.size(), k.settings);

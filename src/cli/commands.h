@@ -121,7 +121,7 @@ void describeMachineCommands(CLI::App& app, MachineOptions& options);
 bool isMachineCommand(const std::string& command);
 // `devices`: what COM 1 to COM 9 lead to; `timeoutSeconds` 0: the command's own default.
 int runMachineCommand(const std::string& command, const frontend::Options& options,
-                      const std::array<std::string, 9>& devices, double timeoutSeconds,
+                      const std::array<std::string, kComPortCount>& devices, double timeoutSeconds,
                       const MachineOptions& machine);
 // compare DIR1 DIR2: exit 0 when nothing changed, 1 when something did, 2 for a folder that
 // holds no backup.

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "base/status.h"
+#include "state/records.h"
 
 namespace kinexa::frontend {
 
 struct Options {
-  std::array<std::string, 9> comDevices;  // from --com N=PATH; empty = default mapping
-  std::string simulate;                   // MODEL[@BAUD], or empty
+  // From --com N=PATH (N from 1 to 9); empty = default mapping.
+  std::array<std::string, kComPortCount> comDevices;
+  std::string simulate;  // MODEL[@BAUD], or empty
   std::string settingsFile;
   std::string portsFile;  // the ports file; empty = kinexa/ports in the configuration folder
   std::string logFile;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/ports_file.h"
 #include "platform/network_port.h"
 #include "platform/port_advice.h"
 
@@ -246,8 +247,12 @@ std::string portListingText(const PortListing& listing) {
     if (entry.com > 0) {
       text += "COM " + std::to_string(entry.com) + " = " + shownPortPath(facts.device) + "\n";
     } else {
+      // Above COM 9 only the ports file reaches; --com names COM 1 to COM 9.
       text += "not offered: " + facts.device +
-              " (the tool offers COM 1 to COM 9; --com N=" + facts.device + " maps it)\n";
+              " (no COM N leads to it; a line \"COM N = " + facts.device + "\" in the ports file " +
+              frontend::defaultPortsFilePath() + " offers it, N from 1 to " +
+              std::to_string(kComPortCount) + ", or --com N=" + facts.device +
+              " for N from 1 to 9)\n";
       if (const std::string renumber = portAdvice(PortAdvice::NotOffered, facts.device, kEnglish);
           !renumber.empty())
         text += row("COM number", renumber);

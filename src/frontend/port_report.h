@@ -13,7 +13,7 @@
 namespace kinexa {
 
 struct PortEntry {
-  int com = 0;  // 1 to 9; 0: found, but no "COM N" offers it
+  int com = 0;  // 1 to 99; 0: found, but no "COM N" offers it
   bool simulated = false;
   PortFacts facts;
   PortAccess access;

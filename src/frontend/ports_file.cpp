@@ -38,6 +38,18 @@ std::string urlScheme(const std::string& path) {
   return path.substr(0, end);
 }
 
+// The N of "COM N" as the file writes it (decimal, no sign, no leading zero), 1 to the last
+// port the tool offers; 0 for anything else.
+int comNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 4 || digits[0] == '0') return 0;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= kComPortCount ? number : 0;
+}
+
 }  // namespace
 
 Status checkPortPath(const std::string& path) {
@@ -70,13 +82,12 @@ Status parsePortsFile(const std::string& text, std::array<std::string, kComPortC
     const std::string name = trimmed(line.substr(0, equals));
     if (equals == std::string::npos || name.size() < 4 || name.compare(0, 3, "COM") != 0)
       return bad("wants COM N = DEVICE-OR-URL");
-    const std::string digits = trimmed(name.substr(3));
-    if (digits.size() != 1 || digits[0] < '1' || digits[0] > '9')
-      return bad("wants a COM number from 1 to 9");
+    const int com = comNumber(trimmed(name.substr(3)));
+    if (com == 0) return bad("wants a COM number from 1 to " + std::to_string(kComPortCount));
     const std::string path = trimmed(line.substr(equals + 1));
     if (path.empty()) return bad("names no device");
     if (Status refused = checkPortPath(path); !refused.ok()) return bad(refused.text);
-    read[digits[0] - '1'] = path;
+    read[static_cast<std::size_t>(com - 1)] = path;
   }
   devices = read;
   return okStatus();

@@ -1,6 +1,8 @@
 // The ports file in the configuration folder: one "COM N = DEVICE-OR-URL" a line, so that a
 // serial device server's ports (or a fixed adapter) are offered by both programs without
-// --com. Blank lines and lines starting with '#' are left alone.
+// --com. N runs from 1 to 99: a port above COM 9 (a USB adapter on COM10 or above, as Windows
+// often numbers them) is offered only through this file. Blank lines and lines starting with
+// '#' are left alone.
 #pragma once
 
 #include <array>

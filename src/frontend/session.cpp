@@ -32,7 +32,9 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   ignoreFileSizeSignal();
   std::array<std::string, kComPortCount> comDevices{};
   const std::vector<std::string> found = defaultComDevices(system);
-  for (std::size_t i = 0; i < found.size() && i < comDevices.size(); ++i) comDevices[i] = found[i];
+  // Found devices fill COM 1 to COM 9 only: a port above them is the ports file's to name.
+  for (std::size_t i = 0; i < found.size() && i < kAlwaysOfferedComPorts; ++i)
+    comDevices[i] = found[i];
   // The ports file names ports the system does not list (a serial device server's); --com
   // goes before both.
   const std::string portsFile =

@@ -1,8 +1,10 @@
 #include "link/link_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "base/bilingual_text.h"
 #include "base/number_text.h"
@@ -82,10 +84,23 @@ std::string openFailureText(const Kinexa& k) {
   return k.port.lastOpenResult == 0 ? std::string() : failureText(k.port);
 }
 
+void offerComPorts(Kinexa& k, int chosen) {
+  int last =
+      std::max(kAlwaysOfferedComPorts, chosen >= 0 && chosen < kComPortCount ? chosen + 1 : 0);
+  for (int i = kAlwaysOfferedComPorts; i < kComPortCount; ++i)
+    if (!k.port.comDevices[static_cast<std::size_t>(i)].empty()) last = std::max(last, i + 1);
+  std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(last));
+  for (int n = 1; n <= last; ++n) items.push_back("COM " + std::to_string(n));
+  if (items != k.window.state(C::ComboBox2).items)
+    k.window.setItems(C::ComboBox2, std::move(items));
+}
+
 std::string comPortsText(const Kinexa& k) {
   std::string text;
   for (int i = 0; i < kComPortCount; ++i) {
     const std::string& path = k.port.comDevices[i];
+    if (i >= kAlwaysOfferedComPorts && path.empty()) continue;
     if (!text.empty()) text += '\n';
     text += "COM " + std::to_string(i + 1) + " = " +
             (path.empty() ? "(no device)" : shownPortPath(path));

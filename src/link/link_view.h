@@ -22,9 +22,13 @@ void showIdentityLine(Kinexa& k);
 // Why the port of the search could not be opened, e.g. "  cannot open /dev/ttyUSB0:
 // permission denied: ...; still searching"; empty while the last open succeeded.
 std::string openFailureText(const Kinexa& k);
+// The port list: "COM 1" to "COM 9", and on to the highest port that a device is mapped to or
+// that `chosen` (a port index, 0 = COM 1) names, so that an item's index stays its port's
+// number less one, as the settings keep it.
+void offerComPorts(Kinexa& k, int chosen);
 // The device behind each "COM N", one line each ("COM 1 = /dev/ttyUSB0", then its stable name
-// and adapter where known), and below them the reason the chosen port could not be opened,
-// if it could not.
+// and adapter where known; above COM 9 only the ports mapped), and below them the reason the chosen
+// port could not be opened, if it could not.
 std::string comPortsText(const Kinexa& k);
 // Shows the outcome of the last open: a failure in status panel 1 (the search goes on in
 // panel 0) and in the port list's tooltip; a later open that succeeds takes it away again.

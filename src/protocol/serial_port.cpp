@@ -26,11 +26,18 @@ int supportedBaudRate(int baudRate) {
   }
 }
 
-// "COM3" names the third entry of the port table; anything else is taken as a path.
+// "COM3" names the third entry of the port table, "COM12" the twelfth; anything else is taken
+// as a path.
 std::string devicePath(const SerialPort& port, const std::string& name) {
-  if (name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '9')
-    return port.comDevices[name[3] - '1'];
-  return name;
+  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
+    return name;
+  int number = 0;
+  for (std::size_t i = 3; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return name;
+    number = number * 10 + (name[i] - '0');
+  }
+  if (number > kComPortCount) return name;
+  return port.comDevices[static_cast<std::size_t>(number - 1)];
 }
 
 }  // namespace

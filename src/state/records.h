@@ -35,7 +35,10 @@ struct AppSettings {
 
 // ---- the serial line ----
 
-constexpr int kComPortCount = 9;             // "COM 1" to "COM 9"
+// "COM 1" to "COM 99": the port list offers COM 1 to COM 9 always, a port above them once the
+// ports file maps it (a USB adapter is often COM10 or above on Windows).
+constexpr int kComPortCount = 99;
+constexpr int kAlwaysOfferedComPorts = 9;
 constexpr std::int64_t kClosePauseMs = 250;  // every close of an open port waits this long
 
 struct SerialPort {

@@ -140,7 +140,7 @@ TEST(SettingsFile, ChoicesOfARunAreThereAtTheNextStart) {
 TEST(SettingsFile, OutOfRangeChoicesAreBroughtBackBeforeUse) {
   const std::string folder = freshFolder("settings");
   Bytes file(150, 0);
-  putInt(file, 8, 77);
+  putInt(file, 8, 99);  // "COM 100": beyond every port the tool offers
   putInt(file, 12, -3);
   writeBytes(folder + "/vtkx.ini", file);
   AppFixture f(folder);

@@ -11,8 +11,10 @@
 
 #include "platform/files.h"
 
+#include "app/app_fixture.h"
 #include "files/files_fixture.h"
 #include "frontend/session.h"
+#include "link/drive_link.h"
 
 namespace kinexa::frontend {
 namespace {
@@ -30,8 +32,11 @@ TEST(PortsFile, TakesComLinesAndRefusesOthersWithTheirLineNumber) {
       {"  COM2=tcp://box:2001  \r\n", "tcp://box:2001", ""},
       {"COM 3 = /dev/ttyUSB9\n", "/dev/before", ""},
       {"COM 2 rfc2217://h:1\n", nullptr, "line 1: wants COM N = DEVICE-OR-URL"},
-      {"\nCOM 0 = /dev/ttyS0\n", nullptr, "line 2: wants a COM number from 1 to 9"},
-      {"COM 10 = /dev/ttyS0\n", nullptr, "line 1: wants a COM number from 1 to 9"},
+      {"COM 12 = /dev/ttyUSB9\n", "/dev/before", ""},
+      {"\nCOM 0 = /dev/ttyS0\n", nullptr, "line 2: wants a COM number from 1 to 99"},
+      {"COM 100 = /dev/ttyS0\n", nullptr, "line 1: wants a COM number from 1 to 99"},
+      {"COM 012 = /dev/ttyS0\n", nullptr, "line 1: wants a COM number from 1 to 99"},
+      {"COM 1x = /dev/ttyS0\n", nullptr, "line 1: wants a COM number from 1 to 99"},
       {"COM 2 =\n", nullptr, "line 1: names no device"},
       {"COM 2 = rfc2217://h:99999\n", nullptr, "line 1: the port must be a number from 1 to 65535"},
       {"COM 2 = /dev/null\n", nullptr, "line 1: not a serial device"},
@@ -88,6 +93,64 @@ TEST(PortsFile, ASessionOffersItsPortsBehindTheCommandLineAndDescribesThem) {
 }
 
 #endif  // _WIN32
+
+std::vector<std::string> comItems(int last) {
+  std::vector<std::string> items;
+  for (int n = 1; n <= last; ++n) items.push_back("COM " + std::to_string(n));
+  return items;
+}
+
+// A USB adapter on COM12, as Windows often numbers one: the ports file maps it, the port list
+// offers it, the search opens it, and the settings record keeps it as port index 11 at offset 8
+// (its 150 bytes as ever). Once no file maps it any more, the list still shows the choice and
+// the status bar says that nothing is behind it.
+TEST(PortsFile, APortAboveComNineIsOfferedSearchedAndKeptInTheSettings) {
+  const std::string folder = test::freshFolder("com-above-nine");
+  {
+    test::AppFixture plain(folder);
+    plain.start();
+    EXPECT_EQ(plain.window.state(ControlId::ComboBox2).items, comItems(9));
+  }
+  std::filesystem::remove(folder + "/vtkx.ini");
+  {
+    test::AppFixture f(folder);
+    f.k.port.comDevices[0].clear();  // the drive is on the adapter only
+    ASSERT_TRUE(parsePortsFile("COM 12 = sim\n", f.k.port.comDevices).ok());
+    f.start();
+    EXPECT_EQ(f.window.state(ControlId::ComboBox2).items, comItems(12));
+    EXPECT_NE(f.window.state(ControlId::ComboBox2).hint.find("COM 12 = sim"), std::string::npos)
+        << f.window.state(ControlId::ComboBox2).hint;
+    f.window.choose(ControlId::ComboBox2, 11);
+    EXPECT_EQ(f.k.settings.comPortIndex, 11);
+    TickSchedule schedule;
+    for (int i = 0; i < 200 && f.k.link.modelCode == 0; ++i) runNextTick(f.k, schedule);
+    EXPECT_EQ(f.k.link.modelCode, 1) << "the drive behind COM 12 answers the search";
+    ASSERT_TRUE(closeMainWindow(f.k).ok());
+  }
+  const std::vector<std::uint8_t> saved = test::readBytes(folder + "/vtkx.ini");
+  ASSERT_EQ(saved.size(), 150u);
+  EXPECT_EQ(test::intAt(saved, 8), 11);
+  {
+    test::AppFixture again(folder);
+    again.k.port.comDevices[0].clear();
+    ASSERT_TRUE(parsePortsFile("COM 12 = sim\n", again.k.port.comDevices).ok());
+    again.start();
+    EXPECT_EQ(again.window.state(ControlId::ComboBox2).itemIndex, 11);
+    EXPECT_EQ(again.window.state(ControlId::ComboBox2).caption, "COM 12");
+  }
+  {
+    test::AppFixture unmapped(folder);
+    unmapped.start();
+    EXPECT_EQ(unmapped.window.state(ControlId::ComboBox2).items, comItems(12));
+    EXPECT_EQ(unmapped.window.state(ControlId::ComboBox2).caption, "COM 12");
+    TickSchedule schedule;
+    runNextTick(unmapped.k, schedule);
+    const std::string said = unmapped.window.panelText(ControlId::StatusBar1, 1);
+    EXPECT_NE(said.find("no device is assigned to COM12"), std::string::npos) << said;
+    EXPECT_EQ(unmapped.drive.commandTexts(), std::vector<std::string>{})
+        << "COM 1's drive is not searched";
+  }
+}
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());

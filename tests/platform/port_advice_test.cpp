@@ -39,14 +39,17 @@ const std::vector<std::string> kHeldLines = {
     "sync software): close it; Windows does not name it",
     "    latency      the adapter's driver sets it; for FTDI: Device Manager"};
 const std::vector<std::string> kBeyondLines = {
-    "not offered: \\\\.\\COM12 (the tool offers COM 1 to COM 9; --com N=\\\\.\\COM12 maps it)\n"
+    "not offered: \\\\.\\COM12 (no COM N leads to it; a line \"COM N = \\\\.\\COM12\" in the "
+    "ports file ",
+    " offers it, N from 1 to 99, or --com N=\\\\.\\COM12 for N from 1 to 9)\n"
     "    COM number   or give it a number from COM1 to COM9 in the Device Manager: the port's "
     "Properties, Port Settings > Advanced > COM Port Number\n"};
 // COM3 has its number already: only --com is named for it.
 constexpr const char* kPortMappedAway = "\\\\.\\COM3";
 const std::vector<std::string> kMappedAwayLines = {
-    "not offered: \\\\.\\COM3 (the tool offers COM 1 to COM 9; --com N=\\\\.\\COM3 maps it)\n"
-    "    stable name"};
+    "not offered: \\\\.\\COM3 (no COM N leads to it; a line \"COM N = \\\\.\\COM3\" in the "
+    "ports file ",
+    " offers it, N from 1 to 99, or --com N=\\\\.\\COM3 for N from 1 to 9)\n    stable name"};
 #else
 constexpr const char* kPort = "/dev/ttyUSB7";
 constexpr const char* kPortBeyond = "/dev/ttyUSB12";
@@ -61,12 +64,14 @@ const std::vector<std::string> kHeldLines = {
     "    fix          sudo fuser -v /dev/ttyUSB7 names the program that holds it",
     "    latency      no low-latency setting (not a kernel serial port)"};
 const std::vector<std::string> kBeyondLines = {
-    "not offered: /dev/ttyUSB12 (the tool offers COM 1 to COM 9; --com N=/dev/ttyUSB12 maps "
-    "it)\n    stable name"};
+    "not offered: /dev/ttyUSB12 (no COM N leads to it; a line \"COM N = /dev/ttyUSB12\" in the "
+    "ports file ",
+    " offers it, N from 1 to 99, or --com N=/dev/ttyUSB12 for N from 1 to 9)\n    stable name"};
 constexpr const char* kPortMappedAway = "/dev/ttyS3";
 const std::vector<std::string> kMappedAwayLines = {
-    "not offered: /dev/ttyS3 (the tool offers COM 1 to COM 9; --com N=/dev/ttyS3 maps it)\n"
-    "    stable name"};
+    "not offered: /dev/ttyS3 (no COM N leads to it; a line \"COM N = /dev/ttyS3\" in the ports "
+    "file ",
+    " offers it, N from 1 to 99, or --com N=/dev/ttyS3 for N from 1 to 9)\n    stable name"};
 #endif
 
 // A port whose open test answered `openErrno`, no program seen holding it; `com` 0: found

@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "frontend/port_report.h"
+#include "frontend/ports_file.h"
 #include "frontend/session.h"
 #include "platform/serial_ports.h"
 #include "platform/system_tree.h"
@@ -183,7 +184,7 @@ std::string listingText(const FakeTree& tree,
   // As a session maps them: what was found, then what --com gave.
   std::array<std::string, kComPortCount> mapped{};
   const std::vector<std::string> found = listSerialDevices(tree);
-  for (std::size_t i = 0; i < found.size() && i < mapped.size(); ++i) mapped[i] = found[i];
+  for (std::size_t i = 0; i < found.size() && i < kAlwaysOfferedComPorts; ++i) mapped[i] = found[i];
   for (std::size_t i = 0; i < mapped.size(); ++i)
     if (!comDevices[i].empty()) mapped[i] = comDevices[i];
   return portListingText(listPorts(tree, mapped, false, found, true));
@@ -367,9 +368,12 @@ TEST(PortListing, ShowsTheMappingOfComOptionsAndThePortsNoComOffers) {
       << text;
   EXPECT_NE(text.find("COM 9 = /dev/ttyUSB8\n"), std::string::npos) << text;
   for (const char* device : {"/dev/ttyUSB1", "/dev/ttyUSB9"})
-    EXPECT_NE(text.find(std::string("not offered: ") + device +
-                        " (the tool offers COM 1 to COM 9; --com N=" + device + " maps it)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(std::string("not offered: ") + device +
+                  " (no COM N leads to it; a line \"COM N = " + device + "\" in the ports file " +
+                  frontend::defaultPortsFilePath() +
+                  " offers it, N from 1 to 99, or --com N=" + device + " for N from 1 to 9)\n"),
+        std::string::npos)
         << device;
 }
 
