@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/window_layout.h"
 #include "ui/window_model.h"
+#include "ui/window_rules.h"
 
 namespace kinexa {
 
@@ -76,6 +78,58 @@ class FrontEndProbe {
   void tap(Key key) {
     keyDown(key);
     keyUp(key);
+  }
+
+  // The probe methods below came with the window rules (ui/window_rules.h). Each reports a
+  // failure until a front end's probe overrides it, so that a probe without them still builds.
+
+  // A key with its modifiers pressed and let go, as the keyboard sends it to the control with
+  // the focus. (A type of its own, so that the probes' tables of Key stay whole.)
+  enum class Chord { CtrlTab, CtrlBackTab, AltF4 };
+  virtual void pressChord(Chord chord) {
+    (void)chord;
+    ADD_FAILURE() << "pressChord: not implemented by this front end";
+  }
+  // The operator clicks a scroll bar's arrow (page false) or its trough (page true), towards
+  // its maximum (forwards) or its minimum.
+  virtual void scrollStep(ControlId bar, bool page, bool forwards) {
+    (void)bar, (void)page, (void)forwards;
+    ADD_FAILURE() << "scrollStep: not implemented by this front end";
+  }
+  // The window's client area as shown, at 100 %: its width and height (left and top 0).
+  virtual Geometry clientArea() {
+    ADD_FAILURE() << "clientArea: not implemented by this front end";
+    return {};
+  }
+  // The font a control's text is shown in, and its colour (0xRRGGBB).
+  struct ShownFont {
+    std::string family;
+    int pixels = 0;
+    bool bold = false;
+    std::uint32_t color = 0;
+  };
+  virtual ShownFont shownFont(ControlId id) {
+    (void)id;
+    ADD_FAILURE() << "shownFont: not implemented by this front end";
+    return {};
+  }
+  // How many items a choice list shows at most when dropped open.
+  virtual int dropDownItems(ControlId list) {
+    (void)list;
+    ADD_FAILURE() << "dropDownItems: not implemented by this front end";
+    return 0;
+  }
+  // The colour (0xRRGGBB) of one pixel of an Image control as the front end paints it, in the
+  // control's pixels.
+  virtual std::uint32_t shownPixel(ControlId image, int x, int y) {
+    (void)image, (void)x, (void)y;
+    ADD_FAILURE() << "shownPixel: not implemented by this front end";
+    return 0;
+  }
+  // Whether the window has closed (and ran the core's close).
+  virtual bool windowClosed() {
+    ADD_FAILURE() << "windowClosed: not implemented by this front end";
+    return false;
   }
   // The mouse clicked at the middle of a control's place: whatever lies topmost there takes it.
   virtual void clickAt(ControlId id) = 0;
@@ -370,6 +424,136 @@ inline void focusRequestsAreCarriedOut(WindowModel& m, FrontEndProbe& p) {
   EXPECT_FALSE(p.hasFocus(C::Memo52));
 }
 
+// Tab goes forwards through the controls that take input, in design order, past read-only
+// fields, labels and boxes; Shift+Tab goes back the same way.
+inline void tabGoesForwardsPastReadOnlyFields(WindowModel& m, FrontEndProbe& p) {
+  const std::vector<ControlId> order = tabOrder(m);
+  ASSERT_FALSE(order.empty());
+  // The first page's live values are read-only: Tab passes them by.
+  for (ControlId readOnly : {C::Memo1, C::Memo2, C::Memo47})
+    EXPECT_EQ(std::find(order.begin(), order.end(), readOnly), order.end());
+  m.setFocus(C::Memo52);
+  p.copyRevisions();
+  ASSERT_TRUE(p.hasFocus(C::Memo52));
+  ControlId at = C::Memo52;
+  for (int i = 0; i < 12; ++i) {
+    const ControlId next = nextTabStop(m, at, false);
+    p.tap(FrontEndProbe::Key::Tab);
+    EXPECT_TRUE(p.hasFocus(next)) << "Tab " << i << " from " << m.spec(at).name << " to "
+                                  << m.spec(next).name;
+    at = next;
+  }
+  for (int i = 0; i < 12; ++i) {
+    const ControlId previous = nextTabStop(m, at, true);
+    p.tap(FrontEndProbe::Key::BackTab);
+    EXPECT_TRUE(p.hasFocus(previous))
+        << "Shift+Tab " << i << " from " << m.spec(at).name << " to " << m.spec(previous).name;
+    at = previous;
+  }
+  EXPECT_TRUE(p.hasFocus(C::Memo52));
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the pages whose tabs show, round at the ends, as the
+// operator's choice of a tab (the page control's change handler, once a step).
+inline void ctrlTabStepsThroughTheShownPages(WindowModel& m, FrontEndProbe& p) {
+  m.setTabVisible(C::TabSheet3, false);
+  m.setFocus(C::Button3);
+  p.copyRevisions();
+  const struct {
+    FrontEndProbe::Chord key;
+    ControlId sheet;
+  } steps[] = {
+      {FrontEndProbe::Chord::CtrlTab, C::TabSheet2},
+      {FrontEndProbe::Chord::CtrlTab, C::TabSheet5},  // the hidden third tab passed by
+      {FrontEndProbe::Chord::CtrlBackTab, C::TabSheet2},
+      {FrontEndProbe::Chord::CtrlBackTab, C::TabSheet1},
+      {FrontEndProbe::Chord::CtrlBackTab, C::TabSheet6},  // round to the last
+      {FrontEndProbe::Chord::CtrlTab, C::TabSheet1},
+  };
+  HandlerCounts pages;
+  pages.bind(m, C::PageControl1);
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    EXPECT_EQ(pageAfter(m, C::PageControl1, s.key == FrontEndProbe::Chord::CtrlBackTab), s.sheet);
+    p.pressChord(s.key);
+    ControlId onShow{};
+    ASSERT_TRUE(m.sheetOnShow(C::PageControl1, onShow));
+    EXPECT_EQ(onShow, s.sheet);
+    EXPECT_EQ(p.shownSheet(C::PageControl1), s.sheet);
+    EXPECT_EQ(pages.change, step);
+  }
+}
+
+// The diagram's scroll bar steps as the core says, by its arrows and by its trough.
+inline void theScrollBarStepsAsTheCoreSays(WindowModel& m, FrontEndProbe& p) {
+  m.setRange(C::ScrollBar1, 0, 14);
+  m.setPosition(C::ScrollBar1, 5);
+  p.copyRevisions();
+  const ScrollSteps steps = scrollSteps(m, C::ScrollBar1);
+  const struct {
+    bool page, forwards;
+    int position;
+  } clicks[] = {
+      {false, true, 5 + steps.small},
+      {true, true, 5 + steps.small + steps.page},
+      {false, false, 5 + steps.page},
+      {true, false, 5},
+  };
+  HandlerCounts counts;
+  counts.bind(m, C::ScrollBar1);
+  int change = 0;
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(std::string(c.page ? "trough" : "arrow") + (c.forwards ? " forwards" : " back"));
+    p.scrollStep(C::ScrollBar1, c.page, c.forwards);
+    EXPECT_EQ(m.state(C::ScrollBar1).position, c.position);
+    EXPECT_EQ(p.shownPosition(C::ScrollBar1), c.position);
+    EXPECT_EQ(counts.change, ++change);
+  }
+}
+
+// Enter on a list's text as it stands is no typed text: the port list hears nothing.
+inline void typedTextCountsOnlyWhenItDiffers(WindowModel& m, FrontEndProbe& p) {
+  ASSERT_FALSE(typedTextCounts(m, C::ComboBox2, m.state(C::ComboBox2).caption));
+  HandlerCounts counts;
+  counts.bind(m, C::ComboBox2);
+  p.commitText(C::ComboBox2);
+  EXPECT_EQ(counts, HandlerCounts{});
+  EXPECT_EQ(p.shownText(C::ComboBox2), m.state(C::ComboBox2).caption);
+}
+
+// The window's size, font and colours, the dropped list's room, and pictures painted on white
+// with each line's end pixel drawn.
+inline void theWindowLooksAsTheCoreSays(WindowModel& m, FrontEndProbe& p) {
+  const WindowLook& look = windowLook();
+  const Geometry client = p.clientArea();
+  EXPECT_EQ(client.width, look.width);
+  EXPECT_EQ(client.height, look.height);
+  for (ControlId id : {C::Label4, C::Button3, C::Label52}) {
+    SCOPED_TRACE(m.spec(id).name);
+    const FrontEndProbe::ShownFont font = p.shownFont(id);
+    EXPECT_NE(std::find(look.fontFamilies.begin(), look.fontFamilies.end(), font.family),
+              look.fontFamilies.end())
+        << font.family;
+    EXPECT_EQ(font.pixels, look.fontPixels);
+    EXPECT_EQ(font.bold, look.bold);
+    EXPECT_EQ(font.color, look.textColor);
+  }
+  EXPECT_EQ(p.dropDownItems(C::ComboBox2), look.dropDownItems);
+
+  const Geometry place = m.state(C::Image1).geometry;
+  Picture& picture = m.drawPicture(C::Image1);
+  clearPicture(picture, place.width, place.height);
+  setPen(picture, 0x000000, 1);
+  moveTo(picture, 10, 20);
+  lineTo(picture, 30, 20);
+  p.copyRevisions();
+  EXPECT_EQ(p.shownPixel(C::Image1, 5, 5), look.pictureBackground);
+  EXPECT_EQ(p.shownPixel(C::Image1, 20, 20), 0x000000u);
+  EXPECT_EQ(p.shownPixel(C::Image1, 30, 20), kLineEndPixelDrawn ? 0x000000u : 0xFFFFFFu);
+  EXPECT_EQ(p.shownPixel(C::Image1, 31, 20), look.pictureBackground);
+}
+
 }  // namespace detail
 
 // The cases, each to run on a fresh window of the design (the start panel dismissed is not
@@ -386,6 +570,11 @@ inline std::vector<ContractCase> contractCases() {
       {"LabelsGrowToTheirText", detail::labelsGrowToTheirText},
       {"KeysReachTheKeyHandlerFirst", detail::keysReachTheKeyHandlerFirst},
       {"FocusRequestsAreCarriedOut", detail::focusRequestsAreCarriedOut},
+      {"TabGoesForwardsPastReadOnlyFields", detail::tabGoesForwardsPastReadOnlyFields},
+      {"CtrlTabStepsThroughTheShownPages", detail::ctrlTabStepsThroughTheShownPages},
+      {"TheScrollBarStepsAsTheCoreSays", detail::theScrollBarStepsAsTheCoreSays},
+      {"TypedTextCountsOnlyWhenItDiffers", detail::typedTextCountsOnlyWhenItDiffers},
+      {"TheWindowLooksAsTheCoreSays", detail::theWindowLooksAsTheCoreSays},
   };
 }
 
@@ -597,12 +786,37 @@ inline void aJogEndsWheneverTheHoldIsLost(Kinexa& k, sim::SimulatedDrive& drive,
   }
 }
 
+// Enter in a parameter's entry field presses nothing: the drive hears no new target until the
+// operator clicks "Set". Alt+F4 closes the window.
+inline void enterWritesNothingAndAltF4Closes(Kinexa& k, sim::SimulatedDrive& drive,
+                                             FrontEndProbe& p) {
+  WindowModel& m = k.window;
+  untilPolled(k, p);
+  p.click(C::Button53);
+  ASSERT_FALSE(m.covered());
+  m.setFocus(C::Memo52);
+  p.copyRevisions();
+  drive.clearLog();
+  p.typeKeys(C::Memo52, "1000");
+  p.commitText(C::Memo52);
+  p.runFor(400);
+  EXPECT_EQ(heardBesidesThePoll(drive), std::vector<std::string>{});
+  // "Set" itself sends it.
+  p.click(C::Button2);
+  p.runFor(400);
+  EXPECT_NE(heardBesidesThePoll(drive), std::vector<std::string>{});
+
+  p.pressChord(FrontEndProbe::Chord::AltF4);
+  EXPECT_TRUE(p.windowClosed());
+}
+
 }  // namespace detail
 
 inline std::vector<SessionCase> sessionCases() {
   return {
       {"TheStartPanelIsAWallForKeysAndClicks", detail::theStartPanelIsAWall},
       {"AJogEndsWheneverTheHoldIsLost", detail::aJogEndsWheneverTheHoldIsLost},
+      {"EnterInAnEntryFieldWritesNothingAndAltF4Closes", detail::enterWritesNothingAndAltF4Closes},
   };
 }
 
