@@ -22,7 +22,8 @@ using C = ControlId;
 constexpr int kFailureTickLimit = 5;
 constexpr int kFailureLetterReplyLength = 12;
 
-constexpr std::array kDiagnosisButtons = {C::Button33, C::Button34, C::Button43, C::Button51};
+constexpr std::array kDiagnosisButtons = {kResetFailureButton, kClearFailuresButton,
+                                          kFailureExportButton, kTerminalButton};
 
 // "j00" to "j10".
 std::string failureCodeCommand(int row) {
@@ -128,7 +129,8 @@ bool readLiveDiagnostics(Kinexa& k) {
   if (k.link.terminalMode != 0) {
     // The terminal starting: its button must end it whatever the drive does, and the
     // failure-memory buttons stay off as the terminal left them.
-    for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, button == C::Button51);
+    for (ControlId button : kDiagnosisButtons)
+      k.window.setEnabled(button, button == kTerminalButton);
   } else {
     for (ControlId button : kDiagnosisButtons) k.window.setEnabled(button, !rotation);
   }

@@ -160,8 +160,10 @@ void showLiveDiagnosticValue(Kinexa& k, int step, std::int32_t value) {
 }
 
 void noteLiveValueShown(Kinexa& k, DiagnosticSource source) {
-  noteShown(k, fieldRow(source == DiagnosticSource::LiveCurrent ? C::Memo46 : C::Memo44), source,
-            0);
+  noteShown(k,
+            fieldRow(source == DiagnosticSource::LiveCurrent ? kMotorCurrentField
+                                                             : kPowerStageVoltageField),
+            source, 0);
 }
 
 std::string diagnosticFieldText(const Kinexa& k, ControlId field) {

@@ -90,11 +90,11 @@ std::string failureMemoryText(const Kinexa& k) {
 }
 
 void showFailureCodes(Kinexa& k) {
-  k.window.setCaption(C::Memo91, codeLines(k));
+  k.window.setCaption(kFailureMemoryField, codeLines(k));
 }
 
 void showFailureLetters(Kinexa& k) {
-  k.window.setCaption(C::Memo91, letterLines(k));
+  k.window.setCaption(kFailureMemoryField, letterLines(k));
 }
 
 namespace {

@@ -18,13 +18,14 @@ constexpr int kInputHeight = 50;  // Memo93 under Memo92, together the area of M
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-constexpr std::array kFailureMemoryButtons = {C::Button33, C::Button34, C::Button43};
+constexpr std::array kFailureMemoryButtons = {kResetFailureButton, kClearFailuresButton,
+                                              kFailureExportButton};
 // Every main page but " Diagnose / Fehler ".
 constexpr std::array kOtherPages = {C::TabSheet1, C::TabSheet2, C::TabSheet3, C::TabSheet4,
                                     C::TabSheet6};
 
 void showTerminalFields(Kinexa& k, bool shown) {
-  for (ControlId field : {C::Memo92, C::Memo93}) {
+  for (ControlId field : {kTerminalOutputField, kTerminalKeyField}) {
     k.window.setEnabled(field, shown);
     k.window.setVisible(field, shown);
   }
@@ -37,16 +38,16 @@ void startTerminal(Kinexa& k) {
   leaveRequest(k, LinkPhase::Stop);  // the drive must rest while the link is away
   k.cycle.cycleRunning = 0;
 
-  const Geometry area = w.state(C::Memo91).geometry;
+  const Geometry area = w.state(kFailureMemoryField).geometry;
   const Geometry output = {area.left, area.top, area.width, area.height - kInputHeight};
-  w.setGeometry(C::Memo92, output);
-  w.setGeometry(C::Memo93, {area.left, area.top + output.height, area.width, kInputHeight});
+  w.setGeometry(kTerminalOutputField, output);
+  w.setGeometry(kTerminalKeyField, {area.left, area.top + output.height, area.width, kInputHeight});
   showTerminalFields(k, true);
-  w.setCaption(C::Memo92, "");
-  w.setCaption(C::Memo93, "");
-  w.setFocus(C::Memo93);
+  w.setCaption(kTerminalOutputField, "");
+  w.setCaption(kTerminalKeyField, "");
+  w.setFocus(kTerminalKeyField);
 
-  w.setCaption(C::Button51, std::string(kTerminalStopText.view(k.settings.languageIndex)));
+  w.setCaption(kTerminalButton, std::string(kTerminalStopText.view(k.settings.languageIndex)));
   for (ControlId button : kFailureMemoryButtons) w.setEnabled(button, false);
   for (ControlId page : kOtherPages) w.setTabVisible(page, false);
 }
@@ -55,7 +56,7 @@ void endTerminal(Kinexa& k) {
   WindowModel& w = k.window;
   k.link.terminalMode = 0;
   showTerminalFields(k, false);  // their texts stay for the next look
-  w.setCaption(C::Button51, std::string(kTerminalStartText.view(k.settings.languageIndex)));
+  w.setCaption(kTerminalButton, std::string(kTerminalStartText.view(k.settings.languageIndex)));
   for (ControlId button : kFailureMemoryButtons) w.setEnabled(button, true);
   for (ControlId page : kOtherPages) w.setTabVisible(page, true);
 }
@@ -112,9 +113,9 @@ void terminalTick(Kinexa& k) {
   if (!received.empty()) {
     if (received.back() == kCR) received.push_back(kLF);
     appendTerminalText(k, received);
-    k.window.setCaption(C::Memo92, k.link.terminalText);
+    k.window.setCaption(kTerminalOutputField, k.link.terminalText);
   }
-  k.window.showLastLine(C::Memo92);
+  k.window.showLastLine(kTerminalOutputField);
 }
 
 void terminalStep(Kinexa& k) {

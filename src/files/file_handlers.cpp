@@ -360,8 +360,8 @@ void listReadBackDifferences(Kinexa& k) {
 }
 
 void bindParameterFileHandlers(Kinexa& k) {
-  k.window.bind(C::Button41, ControlEvent::Click, [&k] { saveParameterFile(k); });
-  k.window.bind(C::Button42, ControlEvent::Click, [&k] { loadParameterFile(k); });
+  k.window.bind(kSaveFileButton, ControlEvent::Click, [&k] { saveParameterFile(k); });
+  k.window.bind(kLoadFileButton, ControlEvent::Click, [&k] { loadParameterFile(k); });
 }
 
 }  // namespace kinexa

@@ -82,9 +82,9 @@ void probe(Kinexa& k) {
     k.link.modelCode = identifyModel(k);
     showModelPicture(k);
     if (k.link.modelCode == 0) k.link.linkPhase = LinkPhase::RestartSearch;
-    k.window.setTabVisible(ControlId::TabSheet14, driveProfile(k.link.modelCode).pcmPage);
+    k.window.setTabVisible(kPcmPage, driveProfile(k.link.modelCode).pcmPage);
     k.link.identityRow = 0;
-    k.window.setTimerInterval(ControlId::Timer1, kFastIntervalMs);
+    k.window.setTimerInterval(kLinkTimer, kFastIntervalMs);
   } else if (result == kPollTimedOut) {
     closePort(k.port);
     k.link.linkPhase = static_cast<LinkPhase>(phaseNumber(k.link.linkPhase) + 1);

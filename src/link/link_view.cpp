@@ -57,7 +57,7 @@ void showModelPicture(Kinexa& k) {
 }
 
 void showIdentityLine(Kinexa& k) {
-  k.window.setPanelText(C::StatusBar1, 1, buildIdentityLine(k));
+  k.window.setPanelText(kStatusBar, 1, buildIdentityLine(k));
 }
 
 std::string positionText(const Kinexa& k) {
@@ -92,8 +92,7 @@ void offerComPorts(Kinexa& k, int chosen) {
   std::vector<std::string> items;
   items.reserve(static_cast<std::size_t>(last));
   for (int n = 1; n <= last; ++n) items.push_back("COM " + std::to_string(n));
-  if (items != k.window.state(C::ComboBox2).items)
-    k.window.setItems(C::ComboBox2, std::move(items));
+  if (items != k.window.state(kPortList).items) k.window.setItems(kPortList, std::move(items));
 }
 
 std::string comPortsText(const Kinexa& k) {
@@ -131,11 +130,11 @@ std::string comPortsText(const Kinexa& k) {
 void showPortState(Kinexa& k) {
   const std::string failure = openFailureText(k);
   if (!failure.empty()) {
-    k.window.setPanelText(C::StatusBar1, 1, failure);
-  } else if (k.window.panelText(C::StatusBar1, 1) == failureText(k.port)) {
-    k.window.setPanelText(C::StatusBar1, 1, "");  // the failure shown is over
+    k.window.setPanelText(kStatusBar, 1, failure);
+  } else if (k.window.panelText(kStatusBar, 1) == failureText(k.port)) {
+    k.window.setPanelText(kStatusBar, 1, "");  // the failure shown is over
   }
-  k.window.setHint(C::ComboBox2, comPortsText(k));
+  k.window.setHint(kPortList, comPortsText(k));
 }
 
 namespace {
@@ -215,7 +214,7 @@ std::string noteText(const Kinexa& k, const BilingualText<70>& note, LinkPhase r
 
 void showNote(Kinexa& k, const std::string& text, LinkPhase noted) {
   if (noted == kNoRequest) return showMessage(k, text);
-  k.window.setPanelText(C::StatusBar1, 1, text);
+  k.window.setPanelText(kStatusBar, 1, text);
   k.link.notedRequest = noted;
   k.link.noteUntilUs = 0;
 }
@@ -326,10 +325,10 @@ struct ValueFields {
 };
 
 constexpr ValueFields kValueFields[] = {
-    {kRefusedPosition, {C::Memo1}, 1},
-    {kRefusedSpeed, {C::Memo47}, 1},
-    {kRefusedCurrent, {C::Memo46}, 1},
-    {kRefusedVoltage, {C::Memo44}, 1},
+    {kRefusedPosition, {kPositionField}, 1},
+    {kRefusedSpeed, {kSpeedField}, 1},
+    {kRefusedCurrent, {kMotorCurrentField}, 1},
+    {kRefusedVoltage, {kPowerStageVoltageField}, 1},
     {kRefusedStatus,
      {C::Label100, C::Label101, C::Label102, C::Label53, C::Label54, C::Label55, C::Label56,
       C::Label57, C::Label58, C::Label59, C::Label60, C::Label61, C::Label62, C::Label63,
@@ -352,21 +351,21 @@ void showUnknownValues(Kinexa& k) {
 }
 
 void showPosition(Kinexa& k) {
-  k.window.setCaption(C::Memo1, positionText(k));
+  k.window.setCaption(kPositionField, positionText(k));
 }
 
 void showSpeed(Kinexa& k) {
-  k.window.setCaption(C::Memo47, format("%+4d  ", k.live.liveSpeed));
+  k.window.setCaption(kSpeedField, format("%+4d  ", k.live.liveSpeed));
 }
 
 void showCurrent(Kinexa& k) {
   noteLiveValueShown(k, DiagnosticSource::LiveCurrent);
-  k.window.setCaption(C::Memo46, liveCurrentText(k.live.liveCurrent));
+  k.window.setCaption(kMotorCurrentField, liveCurrentText(k.live.liveCurrent));
 }
 
 void showVoltage(Kinexa& k) {
   noteLiveValueShown(k, DiagnosticSource::LiveVoltage);
-  k.window.setCaption(C::Memo44, liveVoltageText(k.live.liveVoltage));
+  k.window.setCaption(kPowerStageVoltageField, liveVoltageText(k.live.liveVoltage));
 }
 
 }  // namespace kinexa

@@ -18,7 +18,7 @@ using C = ControlId;
 void resumeLink(Kinexa& k) {
   const ParameterLoad& load = k.parameterLoad;
   k.link.linkPhase = load.resumePhase;
-  k.window.setTimerInterval(C::Timer1, load.resumeIntervalMs);
+  k.window.setTimerInterval(kLinkTimer, load.resumeIntervalMs);
   showStatusText(k, " ");
 }
 
@@ -66,7 +66,7 @@ void readBackStep(Kinexa& k) {
     load.readBackNext = read + 1;
     if (!readBackValue(k, load.outcomes[read].command, load.differences)) {
       // The link was dropped as on any lost reply: the next tick starts the search.
-      k.window.setTimerInterval(C::Timer1, load.resumeIntervalMs);
+      k.window.setTimerInterval(kLinkTimer, load.resumeIntervalMs);
       showReadBackResult(k, true);
       showStatusText(k, " ");
       return;

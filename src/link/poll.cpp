@@ -87,13 +87,13 @@ bool readStatus(Kinexa& k, bool& taken) {
     live.driveMoving = 0;
     k.cycle.cycleRunning = 0;
   }
-  k.window.setEnabled(C::Button3, !blocked);
+  k.window.setEnabled(kStartButton, !blocked);
   return true;
 }
 
 void setJogButtons(Kinexa& k, bool enabled) {
-  k.window.setEnabled(C::Button6, enabled);
-  k.window.setEnabled(C::Button7, enabled);
+  k.window.setEnabled(kJogMinusButton, enabled);
+  k.window.setEnabled(kJogPlusButton, enabled);
   // A disabled button never reports its release: stop jogging with it.
   if (!enabled) {
     k.live.jogMinusHeld = 0;
@@ -121,26 +121,26 @@ bool readModeFlags(Kinexa& k, bool tickClean) {
   live.modeText = live.previousModeRead;
   const int flags = parseHex2(digits);
   WindowModel& w = k.window;
-  w.setItemIndex(C::RadioGroup3, flags & 0x01);
+  w.setItemIndex(kDirectionGroup, flags & 0x01);
   switch (flags & 0x06) {
     case 0:
-      w.setItemIndex(C::RadioGroup2, 0);
+      w.setItemIndex(kPositioningGroup, 0);
       break;
     case 2:
-      w.setItemIndex(C::RadioGroup2, 1);
+      w.setItemIndex(kPositioningGroup, 1);
       break;
     case 4:
-      w.setItemIndex(C::RadioGroup2, 2);
+      w.setItemIndex(kPositioningGroup, 2);
       break;
     default:
       break;  // both bits: no positioning type of the tool's
   }
   if ((flags & 0x10) == 0) {
-    w.setItemIndex(C::RadioGroup1, 0);
+    w.setItemIndex(kDriveModeGroup, 0);
     live.speedMode = 0;
     setJogButtons(k, !k.input.cycleSwitchedOn);
   } else {
-    w.setItemIndex(C::RadioGroup1, 1);
+    w.setItemIndex(kDriveModeGroup, 1);
     live.speedMode = 1;
     setJogButtons(k, false);
   }

@@ -250,10 +250,10 @@ void bindOperatorHandlers(Kinexa& k) {
     w.bind(entry.button, ControlEvent::Click, [&k, phase] { request(k, phase); });
   }
 
-  w.bind(C::Button6, ControlEvent::MouseDown, [&k] { k.live.jogMinusHeld = 1; });
-  w.bind(C::Button6, ControlEvent::MouseUp, [&k] { k.live.jogMinusHeld = 0; });
-  w.bind(C::Button7, ControlEvent::MouseDown, [&k] { k.live.jogPlusHeld = 1; });
-  w.bind(C::Button7, ControlEvent::MouseUp, [&k] { k.live.jogPlusHeld = 0; });
+  w.bind(kJogMinusButton, ControlEvent::MouseDown, [&k] { k.live.jogMinusHeld = 1; });
+  w.bind(kJogMinusButton, ControlEvent::MouseUp, [&k] { k.live.jogMinusHeld = 0; });
+  w.bind(kJogPlusButton, ControlEvent::MouseDown, [&k] { k.live.jogPlusHeld = 1; });
+  w.bind(kJogPlusButton, ControlEvent::MouseUp, [&k] { k.live.jogPlusHeld = 0; });
 }
 
 void requestStep(Kinexa& k) {

@@ -18,14 +18,14 @@ constexpr int kLastScrollPosition = 14;  // 15 windows of 60 s cover the 900 s o
 
 void bindRecordHandlers(Kinexa& k) {
   WindowModel& w = k.window;
-  w.setRange(C::ScrollBar1, 0, kLastScrollPosition);
-  w.bind(C::ScrollBar1, ControlEvent::Change, [&k] { drawDiagram(k); });
-  w.bind(C::CheckBox2, ControlEvent::Click, [&k] {
-    k.settings.diagramCompressed = k.window.state(C::CheckBox2).checked ? 1 : 0;
+  w.setRange(kDiagramScrollBar, 0, kLastScrollPosition);
+  w.bind(kDiagramScrollBar, ControlEvent::Change, [&k] { drawDiagram(k); });
+  w.bind(kDiagramCompressSwitch, ControlEvent::Click, [&k] {
+    k.settings.diagramCompressed = k.window.state(kDiagramCompressSwitch).checked ? 1 : 0;
     drawDiagram(k);
   });
-  w.bind(C::Button44, ControlEvent::Click, [&k] { clearDiagram(k); });
-  w.bind(C::Button87, ControlEvent::Click, [&k] { exportRecording(k); });
+  w.bind(kDiagramClearButton, ControlEvent::Click, [&k] { clearDiagram(k); });
+  w.bind(kDiagramExportButton, ControlEvent::Click, [&k] { exportRecording(k); });
 
   constexpr std::array kSetButtons = {C::Button46, C::Button47, C::Button48, C::Button49,
                                       C::Button50};

@@ -135,7 +135,7 @@ void writeCurrentLabels(Kinexa& k) {
 
 // White background and the silver grid, on a picture emptied for the drawing.
 Picture& drawGrid(Kinexa& k) {
-  Picture& p = k.window.drawPicture(C::Image1);
+  Picture& p = k.window.drawPicture(kDiagramPicture);
   clearPicture(p, kWidth + 1, kBottom + 1);
   p.ops.reserve(kCanvasOps);
   setPen(p, kWhite, 1);
@@ -161,7 +161,7 @@ TimeScale timeScale(const Kinexa& k) {
         std::clamp(k.recorder.recorderSampleCount, 0, kRecorderMaxSamples) / kWindowSamples + 1;
     return {10 * step, 10 * step};
   }
-  const int p = std::clamp(k.window.state(C::ScrollBar1).position, 0, kLastScrollPosition);
+  const int p = std::clamp(k.window.state(kDiagramScrollBar).position, 0, kLastScrollPosition);
   return {60 * p + 10, 10};
 }
 
@@ -205,7 +205,8 @@ void drawDiagram(Kinexa& k) {
   if (compressed) {
     step = count / kWindowSamples + 1;
   } else {
-    start = kWindowSamples * std::clamp(w.state(C::ScrollBar1).position, 0, kLastScrollPosition);
+    start =
+        kWindowSamples * std::clamp(w.state(kDiagramScrollBar).position, 0, kLastScrollPosition);
   }
   writeLabels(k, kTimeLabels, timeTexts(timeScale(k)));
   Picture& picture = drawGrid(k);
@@ -268,7 +269,7 @@ void clearDiagram(Kinexa& k) {
   r.recorderSampleCount = 0;
   r.currentScale = 0.2f;
   // A changed position redraws the now empty diagram through the scroll bar's handler.
-  k.window.setPosition(C::ScrollBar1, 0);
+  k.window.setPosition(kDiagramScrollBar, 0);
   writeLabels(k, kTimeLabels, timeTexts({}));
   r.speedRange = 0;
   r.positionRange = 0;
@@ -330,14 +331,14 @@ void drawLabels(Picture& p, const WindowModel& w, const std::array<C, N>& labels
 
 void drawDiagramExport(const Kinexa& k, Picture& out) {
   const WindowModel& w = k.window;
-  const Geometry& area = w.state(C::Image1).geometry;
-  const Geometry& lastTime = w.state(C::Label85).geometry;
+  const Geometry& area = w.state(kDiagramPicture).geometry;
+  const Geometry& lastTime = w.state(kTimeLabels.back()).geometry;
   clearPicture(out, area.left + area.width + 1,
                std::max(area.top + area.height, lastTime.top + lastTime.height) + 1);
   fillRect(out, 0, 0, out.width, out.height, kWhite);
   // The diagram itself, moved to its place; a curve that leaves it ends at its edge, as on
   // the window, instead of running over the labels.
-  const Picture& diagram = w.picture(C::Image1);
+  const Picture& diagram = w.picture(kDiagramPicture);
   const auto inX = [&](int x) { return area.left + std::clamp(x, 0, area.width - 1); };
   const auto inY = [&](int y) { return area.top + std::clamp(y, 0, area.height - 1); };
   fillRect(out, area.left, area.top, area.left + area.width, area.top + area.height, kWhite);
