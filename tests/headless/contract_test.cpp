@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "frontend/headless/headless_window.h"
+#include "frontend/headless/window_render.h"
 #include "frontend/session.h"
 #include "platform/clock.h"
 #include "ui/front_end_contract.h"
+#include "ui/picture_png.h"
 
 namespace kinexa::headless {
 namespace {
@@ -76,6 +78,44 @@ class HeadlessProbe final : public contract::FrontEndProbe {
   void openDialog() override { window_.input().holdTakenAway(); }
   void restore() override { window_.copyRevisions(); }
   void runFor(int ms) override { window_.runFor(ms); }
+
+  void pressChord(Chord chord) override {
+    const headless::Key key = chord == Chord::CtrlTab       ? headless::Key::CtrlTab
+                              : chord == Chord::CtrlBackTab ? headless::Key::CtrlBackTab
+                                                            : headless::Key::AltF4;
+    window_.input().keyDown(key);
+    window_.input().keyUp(key);
+  }
+  // A click where the arrow or the trough lies, towards the end asked for.
+  void scrollStep(ControlId bar, bool page, bool forwards) override {
+    const ShownWindow::ScrollBarParts parts = shown_.scrollBarParts(bar);
+    const Geometry& at = page ? (forwards ? parts.forwardTrough : parts.backTrough)
+                              : (forwards ? parts.forwardArrow : parts.backArrow);
+    window_.input().clickOn(bar, at.left + at.width / 2, at.top + at.height / 2);
+  }
+  Geometry clientArea() override { return shown_.windowPlace(shown_.form()); }
+  ShownFont shownFont(ControlId id) override {
+    const FontSpec font = shown_.fontOf(id);
+    return {fontFamily(font), font.pixels, font.bold, shownTextColor(shown_, id)};
+  }
+  // The rows the list shows when dropped open by a click on it, closed again.
+  int dropDownItems(ControlId list) override {
+    window_.input().click(list);
+    const OperatorInput::DroppedList open = window_.input().droppedList();
+    window_.input().keyDown(headless::Key::Escape);
+    EXPECT_TRUE(open.shown);
+    EXPECT_FALSE(window_.input().droppedList().shown);
+    EXPECT_EQ(open.rows,
+              std::min<int>(open.room, static_cast<int>(shown_.control(list).items.size())));
+    return open.room;
+  }
+  std::uint32_t shownPixel(ControlId image, int x, int y) override {
+    const RgbImage painted = paintPicture(window_.pictureOf(image));
+    if (x < 0 || y < 0 || x >= painted.width || y >= painted.height) return 0xFF000000u;
+    const std::uint8_t* p = &painted.pixels[(static_cast<std::size_t>(y) * painted.width + x) * 3];
+    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  }
+  bool windowClosed() override { return window_.closed(); }
 
  private:
   static headless::Key keyOf(Key key) {

@@ -14,6 +14,11 @@ void HeadlessWindow::start(const HostStart& how) {
 
 void HeadlessWindow::acted() {
   if (host_.closed()) return;
+  // Alt+F4 closes the window at once, as its close box does.
+  if (input_.closeAsked()) {
+    close();
+    return;
+  }
   host_.afterOperatorAction();
   copyRevisions();
 }
@@ -30,7 +35,6 @@ void HeadlessWindow::copyRevisions() {
 void HeadlessWindow::runFor(int ms) {
   const std::int64_t end = k_.clock.nowUs() + static_cast<std::int64_t>(ms) * 1000;
   for (;;) {
-    if (input_.closeAsked() && !host_.closed()) close();
     const int wait = host_.msUntilTick();
     const std::int64_t now = k_.clock.nowUs();
     if (wait < 0 || now + static_cast<std::int64_t>(wait) * 1000 > end) {
@@ -51,6 +55,10 @@ const Status& HeadlessWindow::close() {
 
 Picture HeadlessWindow::picture() const {
   return renderWindow(shown_, input_);
+}
+
+Picture HeadlessWindow::pictureOf(ControlId id) const {
+  return renderControl(shown_, input_, id);
 }
 
 }  // namespace kinexa::headless

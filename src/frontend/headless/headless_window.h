@@ -27,7 +27,6 @@ class HeadlessWindow {
   // Copies the changed controls, as after every event and tick.
   void copyRevisions();
   // Lets the window run for `ms` milliseconds of the aggregate's clock: each tick when due.
-  // Alt+F4 closes the window.
   void runFor(int ms);
   // The window's close (once): the settings saved; the host's result.
   const Status& close();
@@ -36,6 +35,8 @@ class HeadlessWindow {
 
   // The whole window as the operator would see it, at its client area's size.
   Picture picture() const;
+  // One control alone as it paints itself, at its size, wherever it lies.
+  Picture pictureOf(ControlId id) const;
 
   ShownWindow& shown() { return shown_; }
   const ShownWindow& shown() const { return shown_; }

@@ -32,11 +32,7 @@ ControlId OperatorInput::hit(ControlId container, int x, int y) const {
 }
 
 ControlId OperatorInput::controlAt(int x, int y) const {
-  for (std::size_t i = 0; i < shown_.count(); ++i) {
-    const auto id = static_cast<ControlId>(i);
-    if (shown_.control(id).kind == ControlKind::Form) return hit(id, x, y);
-  }
-  return ControlId{};
+  return hit(shown_.form(), x, y);
 }
 
 bool OperatorInput::takesTypedText(ControlId id) const {
@@ -61,7 +57,51 @@ void OperatorInput::focusOn(ControlId id) {
 }
 
 void OperatorInput::mouseDownAt(int x, int y) {
+  // A list dropped open takes the next click: on an item it chooses it; anywhere else it
+  // only closes the list.
+  if (droppedSet_) {
+    const DroppedList open = droppedList();
+    droppedSet_ = false;
+    const int row = (y - open.place.top - 1) / std::max(open.rowHeight, 1);
+    if (contains(open.place, x, y) && row >= 0 && row < open.rows) {
+      model_.choose(open.list, open.first + row);
+    }
+    done();
+    return;
+  }
   mouseDownOn(controlAt(x, y), x, y);
+}
+
+int OperatorInput::rowHeight(ControlId list) const {
+  return lineHeight(shown_.fontOf(list)) + 2;
+}
+
+Geometry OperatorInput::droppedPlace(ControlId list) const {
+  const Geometry at = shown_.windowPlace(list);
+  const int count = static_cast<int>(shown_.control(list).items.size());
+  const int rows = std::clamp(count, 1, windowLook().dropDownItems);
+  return {at.left, at.top + at.height, at.width, rows * rowHeight(list) + 2};
+}
+
+OperatorInput::DroppedList OperatorInput::droppedList() const {
+  DroppedList open;
+  if (!droppedSet_) return open;
+  open.shown = true;
+  open.list = dropped_;
+  open.place = droppedPlace(dropped_);
+  open.rowHeight = rowHeight(dropped_);
+  const ShownControl& c = shown_.control(dropped_);
+  const int count = static_cast<int>(c.items.size());
+  const int rows = std::clamp(count, 1, windowLook().dropDownItems);
+  open.first = std::clamp(c.index - rows + 1, 0, std::max(count - rows, 0));
+  open.rows = std::min(rows, count);
+  open.room = windowLook().dropDownItems;
+  return open;
+}
+
+void OperatorInput::clickOn(ControlId id, int x, int y) {
+  mouseDownOn(id, x, y);
+  mouseUpAt(x, y);
 }
 
 void OperatorInput::mouseDownOn(ControlId target, int x, int y) {
@@ -89,6 +129,8 @@ void OperatorInput::mouseDownOn(ControlId target, int x, int y) {
       // The list drops open: it takes the mouse from whatever held it.
       focusOn(target);
       model_.holdLost();
+      dropped_ = target;
+      droppedSet_ = true;
       done();
       break;
     case ControlKind::Edit:
@@ -109,27 +151,16 @@ void OperatorInput::mouseDownOn(ControlId target, int x, int y) {
       break;
     }
     case ControlKind::ScrollBar: {
-      // A click on the trough steps a page towards the point; on an arrow, a small step.
-      const Geometry at = shown_.windowPlace(target);
-      const bool across = at.width >= at.height;
-      const int length = across ? at.width : at.height;
-      const int arrow = std::min(across ? at.height : at.width, length / 2);
-      const int along = across ? x - at.left : y - at.top;
+      // A click on an arrow steps the small step, on the trough a page towards the point.
+      const ShownWindow::ScrollBarParts parts = shown_.scrollBarParts(target);
       const ScrollSteps steps = scrollSteps(model_, target);
-      const int span = std::max(shown.maximum - shown.minimum, 1);
-      const int thumb = arrow + (length - 3 * arrow) * (shown.position - shown.minimum) / span;
       int step = 0;
-      if (along < arrow) {
-        step = -steps.small;
-      } else if (along >= length - arrow) {
-        step = steps.small;
-      } else if (along < thumb) {
-        step = -steps.page;
-      } else if (along >= thumb + arrow) {
-        step = steps.page;
-      }
+      if (contains(parts.backArrow, x, y)) step = -steps.small;
+      if (contains(parts.backTrough, x, y)) step = -steps.page;
+      if (contains(parts.forwardTrough, x, y)) step = steps.page;
+      if (contains(parts.forwardArrow, x, y)) step = steps.small;
       const int position = std::clamp(shown.position + step, shown.minimum, shown.maximum);
-      if (step != 0 && position != shown.position) {
+      if (position != shown.position) {
         model_.scroll(target, position);
         done();
       }
@@ -204,6 +235,7 @@ void OperatorInput::slideOff(ControlId id) {
 
 void OperatorInput::holdTakenAway() {
   pressedSet_ = false;
+  droppedSet_ = false;
   model_.holdLost();
   done();
 }
@@ -268,6 +300,13 @@ void OperatorInput::enterIn(ControlId id) {
 void OperatorInput::keyDown(Key key, char ch) {
   if (key == Key::AltF4) {
     closeAsked_ = true;
+    done();
+    return;
+  }
+  if (droppedSet_) {
+    // A dropped list keeps the keys: Escape and Enter close it.
+    if (key == Key::Escape || key == Key::Enter) droppedSet_ = false;
+    done();
     return;
   }
   KeyInput input;

@@ -51,6 +51,23 @@ class OperatorInput {
   void keyDown(Key key, char ch = 0);
   void keyUp(Key key);
 
+  // A click on a control itself at a point of the window (its arrows, its trough).
+  void clickOn(ControlId id, int x, int y);
+
+  // The list dropped open by a click on it, as it shows below the list: a row per item, up to
+  // the window's drop-down length, the chosen item in view. Closed by the next click, by
+  // Escape or Enter, or when the window loses the mouse.
+  struct DroppedList {
+    bool shown = false;
+    ControlId list{};
+    Geometry place;  // in the window
+    int first = 0;   // the item in the top row
+    int rows = 0;
+    int room = 0;  // the most rows it shows: a longer list scrolls
+    int rowHeight = 0;
+  };
+  DroppedList droppedList() const;
+
   // The control the mouse or Space holds down as the toolkit shows it (drawn pressed); false
   // for none.
   bool shownPressed(ControlId id) const { return pressedSet_ && pressed_ == id; }
@@ -66,6 +83,8 @@ class OperatorInput {
   void done() { acted_(); }
   ControlId hit(ControlId container, int x, int y) const;
   void mouseDownOn(ControlId target, int x, int y);
+  int rowHeight(ControlId list) const;
+  Geometry droppedPlace(ControlId list) const;
 
   WindowModel& model_;
   ShownWindow& shown_;
@@ -74,6 +93,8 @@ class OperatorInput {
   bool pressedSet_ = false;
   bool pressedByMouse_ = false;
   bool closeAsked_ = false;
+  ControlId dropped_{};
+  bool droppedSet_ = false;
 };
 
 }  // namespace kinexa::headless

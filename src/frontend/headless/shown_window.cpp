@@ -181,6 +181,28 @@ Geometry ShownWindow::sheetPlace(ControlId sheet) const {
   return sheetArea(model_, sheet);
 }
 
+ShownWindow::ScrollBarParts ShownWindow::scrollBarParts(ControlId bar) const {
+  const ShownControl& c = controls_[indexOf(bar)];
+  const Geometry at = windowPlace(bar);
+  ScrollBarParts parts;
+  parts.across = at.width >= at.height;
+  const int length = parts.across ? at.width : at.height;
+  const int arrow = std::min(parts.across ? at.height : at.width, length / 3);
+  const int span = std::max(c.maximum - c.minimum, 1);
+  const int thumb = arrow + std::max(length - 3 * arrow, 0) * (c.position - c.minimum) / span;
+  // A stretch of the bar from `from` to `to` along it.
+  const auto stretch = [&](int from, int to) {
+    return parts.across ? Geometry{at.left + from, at.top, to - from, at.height}
+                        : Geometry{at.left, at.top + from, at.width, to - from};
+  };
+  parts.backArrow = stretch(0, arrow);
+  parts.backTrough = stretch(arrow, thumb);
+  parts.thumb = stretch(thumb, thumb + arrow);
+  parts.forwardTrough = stretch(thumb + arrow, length - arrow);
+  parts.forwardArrow = stretch(length - arrow, length);
+  return parts;
+}
+
 std::vector<ShownWindow::Tab> ShownWindow::tabs(ControlId pages) const {
   std::vector<Tab> strip;
   const Geometry first = [&] {

@@ -47,6 +47,8 @@ class ShownWindow {
   bool copyRevisions();
 
   const ShownControl& control(ControlId id) const;
+  // The control that is the window itself (the first Form of the design).
+  ControlId form() const { return form_; }
   std::size_t count() const { return controls_.size(); }
   const std::vector<ControlId>& children(ControlId id) const;
 
@@ -64,6 +66,14 @@ class ShownWindow {
     Geometry place;  // in the page control
   };
   std::vector<Tab> tabs(ControlId pages) const;
+
+  // A scroll bar's parts in the window: an arrow at each end, the thumb between them at the
+  // bar's position, and the trough on either side of the thumb.
+  struct ScrollBarParts {
+    bool across = true;  // a horizontal bar
+    Geometry backArrow, backTrough, thumb, forwardTrough, forwardArrow;
+  };
+  ScrollBarParts scrollBarParts(ControlId bar) const;
 
   FontSpec fontOf(ControlId id) const;
 

@@ -67,6 +67,28 @@ int textWidth(const std::string& text, FontSpec font) {
   return static_cast<int>(std::ceil(width));
 }
 
+std::string fontFamily(FontSpec font) {
+  const Face* face = faceFor(font.bold);
+  if (face == nullptr) return {};
+  // The name table's family (name 1): Windows' UTF-16 in US English, else the Mac's Roman.
+  int length = 0;
+  if (const char* name =
+          stbtt_GetFontNameString(&face->info, &length, STBTT_PLATFORM_ID_MICROSOFT,
+                                  STBTT_MS_EID_UNICODE_BMP, STBTT_MS_LANG_ENGLISH, 1)) {
+    std::string family;
+    for (int i = 0; i + 1 < length; i += 2) {
+      const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(name[i]) << 8 |
+                                                  static_cast<unsigned char>(name[i + 1]));
+      family += unicodeToCp1252(unit);
+    }
+    return family;
+  }
+  if (const char* name = stbtt_GetFontNameString(&face->info, &length, STBTT_PLATFORM_ID_MAC,
+                                                 STBTT_MAC_EID_ROMAN, STBTT_MAC_LANG_ENGLISH, 1))
+    return std::string(name, static_cast<std::size_t>(length));
+  return {};
+}
+
 int ascent(FontSpec font) {
   const Face* face = faceFor(font.bold);
   if (face == nullptr) return (font.pixels * 8 + 9) / 10;

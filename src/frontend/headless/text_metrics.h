@@ -21,6 +21,10 @@ int textWidth(const std::string& text, FontSpec font);
 int lineHeight(FontSpec font);
 int ascent(FontSpec font);
 
+// The family name of the face the texts of that font are painted in ("DejaVu Sans"); empty
+// when no font file was found and the core's pixel font stands in.
+std::string fontFamily(FontSpec font);
+
 // A text's lines at the line feeds (a CR before one is dropped), each wrapped at `width`
 // pixels between words when `wrap` (a word longer than the width stands on a line of its own).
 std::vector<std::string> textLines(const std::string& text, FontSpec font, bool wrap, int width);

@@ -26,14 +26,19 @@ Box intersect(const Box& a, const Box& b) {
 // Draws into the picture within a clipping box, as a toolkit clips a control to its parent.
 class Canvas {
  public:
-  explicit Canvas(Picture& picture) : p_(picture), clip_{0, 0, picture.width, picture.height} {}
+  // `originX`, `originY`: the window's point at the picture's top left corner.
+  Canvas(Picture& picture, int originX, int originY)
+      : p_(picture),
+        clip_{originX, originY, originX + picture.width, originY + picture.height},
+        dx_(-originX),
+        dy_(-originY) {}
 
   Box clip() const { return clip_; }
   void setClip(const Box& clip) { clip_ = clip; }
 
   void fill(const Box& box, std::uint32_t color) {
     const Box b = intersect(box, clip_);
-    if (!b.empty()) fillRect(p_, b.x, b.y, b.x2, b.y2, color);
+    if (!b.empty()) fillRect(p_, b.x + dx_, b.y + dy_, b.x2 + dx_, b.y2 + dy_, color);
   }
   void fill(int x, int y, int x2, int y2, std::uint32_t color) { fill(Box{x, y, x2, y2}, color); }
 
@@ -41,7 +46,7 @@ class Canvas {
     const Box b = intersect(box, clip_);
     if (b.empty()) return;
     if (b.y == box.y && b.y2 == box.y2) {
-      fillGradient(p_, b.x, b.y, b.x2, b.y2, top, bottom);
+      fillGradient(p_, b.x + dx_, b.y + dy_, b.x2 + dx_, b.y2 + dy_, top, bottom);
       return;
     }
     // Cut at the clip: the rows that show keep their colours.
@@ -55,14 +60,18 @@ class Canvas {
       }
       return color;
     };
-    fillGradient(p_, b.x, b.y, b.x2, b.y2, at(b.y), at(b.y2 - 1));
+    fillGradient(p_, b.x + dx_, b.y + dy_, b.x2 + dx_, b.y2 + dy_, at(b.y), at(b.y2 - 1));
   }
 
   // A line of `width` pixels, both end points drawn, clipped to the box.
   void line(double x0, double y0, double x1, double y1, std::uint32_t color, int width) {
-    // Liang-Barsky against the clip, grown by half the pen so thick lines keep their edge.
-    const double low[2] = {static_cast<double>(clip_.x), static_cast<double>(clip_.y)};
-    const double high[2] = {static_cast<double>(clip_.x2 - 1), static_cast<double>(clip_.y2 - 1)};
+    // Liang-Barsky against the clip, less the pen's reach beside its centre line, so that a
+    // thick line stays inside too.
+    width = std::max(width, 1);
+    const double before = (width - 1) / 2;
+    const double after = width - 1 - (width - 1) / 2;
+    const double low[2] = {clip_.x + before, clip_.y + before};
+    const double high[2] = {clip_.x2 - 1 - after, clip_.y2 - 1 - after};
     const double d[2] = {x1 - x0, y1 - y0};
     const double start[2] = {x0, y0};
     double t0 = 0, t1 = 1;
@@ -84,10 +93,10 @@ class Canvas {
     }
     if (t0 > t1) return;
     setPen(p_, color, width);
-    moveTo(p_, static_cast<int>(std::lround(x0 + t0 * d[0])),
-           static_cast<int>(std::lround(y0 + t0 * d[1])));
-    lineTo(p_, static_cast<int>(std::lround(x0 + t1 * d[0])),
-           static_cast<int>(std::lround(y0 + t1 * d[1])));
+    moveTo(p_, static_cast<int>(std::lround(x0 + t0 * d[0])) + dx_,
+           static_cast<int>(std::lround(y0 + t0 * d[1])) + dy_);
+    lineTo(p_, static_cast<int>(std::lround(x0 + t1 * d[0])) + dx_,
+           static_cast<int>(std::lround(y0 + t1 * d[1])) + dy_);
   }
 
   void hline(int x, int x2, int y, std::uint32_t color) { fill(x, y, x2, y + 1, color); }
@@ -148,7 +157,7 @@ class Canvas {
       if (anchor == TextAnchor::Middle) left = x - width / 2;
     }
     if (line.empty() || left < clip_.x - 1) return;
-    drawText(p_, left, top + ascent(font), line, color, font.pixels, font.bold);
+    drawText(p_, left + dx_, top + ascent(font) + dy_, line, color, font.pixels, font.bold);
   }
 
   // A control's own picture, stretched from its size to `place`: painted on white, and each
@@ -193,7 +202,7 @@ class Canvas {
           if (intersect(r, clip_).x == r.x && intersect(r, clip_).y == r.y && r.x2 < clip_.x2 &&
               r.y2 < clip_.y2) {
             setPen(p_, pen, penWidth);
-            outlineRect(p_, r.x, r.y, r.x2, r.y2,
+            outlineRect(p_, r.x + dx_, r.y + dy_, r.x2 + dx_, r.y2 + dy_,
                         static_cast<int>(std::lround(op.size * std::min(sx, sy))));
           } else {
             line(r.x, r.y, r.x2, r.y, pen, penWidth);
@@ -209,8 +218,8 @@ class Canvas {
           const int baseline = iy(op.y);
           if (baseline - size < clip_.y - size / 2 || baseline > clip_.y2 + size / 4) break;
           PictureOp moved = op;
-          moved.x = ix(op.x);
-          moved.y = baseline;
+          moved.x = ix(op.x) + dx_;
+          moved.y = baseline + dy_;
           moved.size = size;
           moved.text = static_cast<std::uint32_t>(p_.texts.size());
           p_.texts.push_back(source.texts[op.text]);
@@ -224,17 +233,20 @@ class Canvas {
 
  private:
   Picture& p_;
-  Box clip_;
+  Box clip_;             // in the window's pixels
+  int dx_ = 0, dy_ = 0;  // from the window's pixels to the picture's
 };
 
 class WindowPainter {
  public:
-  WindowPainter(const ShownWindow& shown, const OperatorInput& input, Picture& picture)
-      : shown_(shown), input_(input), canvas_(picture) {}
+  WindowPainter(const ShownWindow& shown, const OperatorInput& input, Picture& picture, int originX,
+                int originY)
+      : shown_(shown), input_(input), canvas_(picture, originX, originY) {}
 
-  void paint(ControlId id) {
+  // The control and what lies in it, unless it is hidden (`always`: even then).
+  void paint(ControlId id, bool always = false) {
     const ShownControl& c = shown_.control(id);
-    if (!c.exists || !c.visible) return;
+    if (!c.exists || (!c.visible && !always)) return;
     const Box place = boxOf(shown_.windowPlace(id));
     const Box parentClip = canvas_.clip();
     canvas_.setClip(intersect(parentClip, place));
@@ -247,6 +259,24 @@ class WindowPainter {
     canvas_.setClip(parentClip);
   }
 
+  // A list dropped open, over everything: a row per item, the chosen one highlighted.
+  void droppedList(const OperatorInput::DroppedList& open) {
+    if (!open.shown) return;
+    const Box b = boxOf(open.place);
+    canvas_.fill(b, kFieldBackground);
+    canvas_.edge(b, 0x000000, 0x000000);
+    const ShownControl& c = shown_.control(open.list);
+    const FontSpec font = shown_.fontOf(open.list);
+    for (int row = 0; row < open.rows; ++row) {
+      const int item = open.first + row;
+      const int top = b.y + 1 + row * open.rowHeight;
+      const bool chosen = item == c.index;
+      if (chosen) canvas_.fill(b.x + 1, top, b.x2 - 1, top + open.rowHeight, kSelection);
+      canvas_.text(b.x + 3, top + 1, c.items[static_cast<std::size_t>(item)],
+                   chosen ? kHighlight : shownTextColor(shown_, open.list), font);
+    }
+  }
+
  private:
   // A tab sheet's controls, clipped to its page.
   void paintChildrenOf(ControlId sheet, const Box& outer) {
@@ -257,10 +287,8 @@ class WindowPainter {
     canvas_.setClip(saved);
   }
 
-  std::uint32_t textColor(ControlId id, const ShownControl& c) const {
-    if (!shown_.takesInput(id) && c.kind != ControlKind::Label) return kGreyText;
-    const std::uint32_t own = shown_.model().spec(id).look.fontColor;
-    return own == kDefaultColor ? windowLook().textColor : own;
+  std::uint32_t textColor(ControlId id, const ShownControl&) const {
+    return shownTextColor(shown_, id);
   }
 
   std::uint32_t background(ControlId id, std::uint32_t fallback) const {
@@ -511,35 +539,27 @@ class WindowPainter {
     }
   }
 
-  void scrollBar(ControlId id, const ShownControl& c, const Box& b) {
-    const bool across = b.x2 - b.x >= b.y2 - b.y;
-    const int length = across ? b.x2 - b.x : b.y2 - b.y;
-    const int thickness = across ? b.y2 - b.y : b.x2 - b.x;
-    const int arrow = std::min(thickness, length / 2);
-    canvas_.fill(b, 0xECE9E4);
-    const auto part = [&](int from, int to) {
-      return across ? Box{b.x + from, b.y, b.x + to, b.y2} : Box{b.x, b.y + from, b.x2, b.y + to};
-    };
+  void scrollBar(ControlId id, const ShownControl&, const Box& b) {
+    const ShownWindow::ScrollBarParts parts = shown_.scrollBarParts(id);
+    canvas_.fill(b, kTrough);
     const std::uint32_t mark = shown_.takesInput(id) ? 0x000000 : kGreyText;
     for (int end = 0; end < 2; ++end) {
-      const Box button = end == 0 ? part(0, arrow) : part(length - arrow, length);
+      const Box button = boxOf(end == 0 ? parts.backArrow : parts.forwardArrow);
       canvas_.fill(button, kFace);
       canvas_.raised(button);
+      // A small triangle pointing out of the bar.
       const int cx = (button.x + button.x2) / 2;
       const int cy = (button.y + button.y2) / 2;
       for (int i = 0; i < 4; ++i) {
         const int reach = end == 0 ? -1 + i : 2 - i;
-        if (across) {
+        if (parts.across) {
           canvas_.vline(cx + reach, cy - i, cy + i + 1, mark);
         } else {
           canvas_.hline(cx - i, cx + i + 1, cy + reach, mark);
         }
       }
     }
-    const int span = std::max(c.maximum - c.minimum, 1);
-    const int travel = std::max(length - 3 * arrow, 0);
-    const int thumb = arrow + travel * (c.position - c.minimum) / span;
-    const Box knob = part(thumb, thumb + arrow);
+    const Box knob = boxOf(parts.thumb);
     canvas_.fill(knob, kFace);
     canvas_.raised(knob);
   }
@@ -551,19 +571,30 @@ class WindowPainter {
 
 }  // namespace
 
+std::uint32_t shownTextColor(const ShownWindow& shown, ControlId id) {
+  if (!shown.takesInput(id) && shown.control(id).kind != ControlKind::Label) return kGreyText;
+  const std::uint32_t own = shown.model().spec(id).look.fontColor;
+  return own == kDefaultColor ? windowLook().textColor : own;
+}
+
+Picture renderControl(const ShownWindow& shown, const OperatorInput& input, ControlId id) {
+  Picture picture;
+  const Geometry place = shown.windowPlace(id);
+  clearPicture(picture, std::max(place.width, 0), std::max(place.height, 0));
+  WindowPainter painter(shown, input, picture, place.left, place.top);
+  painter.paint(id, true);
+  return picture;
+}
+
 Picture renderWindow(const ShownWindow& shown, const OperatorInput& input) {
   Picture picture;
-  ControlId form{};
-  for (std::size_t i = 0; i < shown.count(); ++i) {
-    if (shown.control(static_cast<ControlId>(i)).kind != ControlKind::Form) continue;
-    form = static_cast<ControlId>(i);
-    break;
-  }
+  const ControlId form = shown.form();
   const Geometry& place = shown.control(form).place;
   clearPicture(picture, place.width > 0 ? place.width : windowLook().width,
                place.height > 0 ? place.height : windowLook().height);
-  WindowPainter painter(shown, input, picture);
+  WindowPainter painter(shown, input, picture, 0, 0);
   painter.paint(form);
+  painter.droppedList(input.droppedList());
   return picture;
 }
 

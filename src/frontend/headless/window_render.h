@@ -17,8 +17,17 @@ constexpr std::uint32_t kShadow = 0x808080;
 constexpr std::uint32_t kDarkShadow = 0x404040;
 constexpr std::uint32_t kFieldBackground = 0xFFFFFF;
 constexpr std::uint32_t kGreyText = 0x808080;
+constexpr std::uint32_t kTrough = 0xECE9E4;
+constexpr std::uint32_t kSelection = 0x0A246A;  // a chosen item in a dropped list
 
-// The window at its client area's size (the Form's geometry).
+// The window at its client area's size (the Form's geometry), with a list dropped open over
+// it.
 Picture renderWindow(const ShownWindow& shown, const OperatorInput& input);
+// One control and what lies in it, at its own size, as if its page were on show.
+Picture renderControl(const ShownWindow& shown, const OperatorInput& input, ControlId id);
+
+// The colour a control's text is painted in: its own, else the window's navy; grey while it
+// takes no input.
+std::uint32_t shownTextColor(const ShownWindow& shown, ControlId id);
 
 }  // namespace kinexa::headless
