@@ -240,6 +240,30 @@ TEST_F(KeyboardTest, EnterInAnEntryFieldPressesNoSet) {
   EXPECT_EQ(focused(), C::Memo52);
 }
 
+// A key typed into a field goes to its key handler first, which may swallow it or leave another
+// key for the field; keys that give no character never reach the handler.
+TEST_F(KeyboardTest, TypedKeysGoToTheKeyHandlerFirst) {
+  pastTheStartPanel();
+  std::string seen;
+  model().bindKey(C::Memo52, [&seen](char& k) {
+    seen += k;
+    if (k == 'x') k = 0;
+    if (k == 'a') k = '7';
+  });
+  widget(C::Memo52)->setFocus();
+  qobject_cast<QLineEdit*>(widget(C::Memo52))->selectAll();
+  runEventsFor(5);
+  const struct {
+    Qt::Key key;
+    const char* text;
+  } keys[] = {{Qt::Key_X, "x"},   {Qt::Key_A, "a"}, {Qt::Key_5, "5"},
+              {Qt::Key_Left, ""}, {Qt::Key_F2, ""}, {Qt::Key_Home, ""}};
+  for (const auto& k : keys) key(k.key, Qt::NoModifier, k.text);
+  EXPECT_EQ(seen, "xa5");
+  EXPECT_EQ(model().state(C::Memo52).caption, "75");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(widget(C::Memo52))->text(), "75");
+}
+
 // Alt+F4 closes the window as its close box does: the core's close runs once and saves the
 // settings; a later close does nothing more.
 TEST_F(KeyboardTest, AltF4ClosesTheWindowOnce) {

@@ -14,13 +14,9 @@ namespace kinexa::gui {
 
 namespace {
 
-QColor toQColor(std::uint32_t rgb) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 // A line covers both its end points (the picture contract): a square cap draws the last pixel.
 QPen linePenOf(std::uint32_t color, int width) {
-  QPen pen(toQColor(color), width);
+  QPen pen(toColor(color), width);
   pen.setCapStyle(kLineEndPixelDrawn ? Qt::SquareCap : Qt::FlatCap);
   return pen;
 }
@@ -49,7 +45,7 @@ void paintPicture(QPainter& painter, const Picture& picture) {
         painter.setPen(linePen);
         break;
       case PictureOpKind::FillRect:
-        painter.fillRect(area(op), toQColor(op.color));
+        painter.fillRect(area(op), toColor(op.color));
         break;
       case PictureOpKind::MoveTo:
         pen = QPoint(op.x, op.y);
@@ -64,8 +60,8 @@ void paintPicture(QPainter& painter, const Picture& picture) {
         break;
       case PictureOpKind::Gradient: {
         QLinearGradient gradient(0, op.y, 0, op.y2);
-        gradient.setColorAt(0, toQColor(op.color));
-        gradient.setColorAt(1, toQColor(op.color2));
+        gradient.setColorAt(0, toColor(op.color));
+        gradient.setColorAt(1, toColor(op.color2));
         painter.fillRect(area(op), gradient);
         break;
       }
@@ -81,7 +77,7 @@ void paintPicture(QPainter& painter, const Picture& picture) {
         const int x = op.x - (op.anchor == TextAnchor::Middle ? width / 2
                               : op.anchor == TextAnchor::End  ? width
                                                               : 0);
-        painter.setPen(toQColor(op.color));
+        painter.setPen(toColor(op.color));
         painter.drawText(QPoint(x, op.y), text);
         painter.setPen(linePen);
         break;

@@ -46,10 +46,6 @@ QPoint placeOnScreens(QPoint position, QSize size) {
   return QPoint(point.x, point.y);
 }
 
-QColor toColor(std::uint32_t rgb) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 // A key as the core's key rule takes it.
 KeyInput keyInputOf(const QKeyEvent& event) {
   KeyInput input;
@@ -341,7 +337,7 @@ void MainWindow::focusControl(ControlId id, Qt::FocusReason reason) {
 }
 
 bool MainWindow::routeKey(QWidget* receiver, QKeyEvent* event) {
-  if (closed()) return false;
+  if (closed() || resending_) return false;
   // Alt+F4 is the window's close; where a window manager takes it first, it closes the
   // window the same way.
   if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier) != 0) {
@@ -380,9 +376,21 @@ bool MainWindow::routeKey(QWidget* receiver, QKeyEvent* event) {
       return true;
     }
     case KeyAction::Forward: {
-      char key = forwardedKey(input);
+      const char typed = forwardedKey(input);
+      char key = typed;
       operatorAction([focused, &key](WindowModel& w) { key = w.keyPress(focused, key); });
-      return key == 0;  // the handler swallowed it; else the widget takes the key
+      if (key == 0) return true;       // the handler swallowed it
+      if (key == typed) return false;  // the widget takes the key as typed
+      // The handler left another key: the widget gets that one instead.
+      const QString text = fromCp1252(std::string(1, key));
+      const Qt::Key code = key == '\r'   ? Qt::Key_Return
+                           : key == '\b' ? Qt::Key_Backspace
+                                         : Qt::Key(text.toUpper()[0].unicode());
+      QKeyEvent replaced(QEvent::KeyPress, code, event->modifiers(), text);
+      resending_ = true;
+      QApplication::sendEvent(receiver, &replaced);
+      resending_ = false;
+      return true;
     }
   }
   return false;

@@ -86,6 +86,7 @@ class MainWindow : public QWidget {
   // until the tick's end arms it.
   bool ticking_ = false;
   int formIndex_ = -1;       // the control this window is (Form1)
+  bool resending_ = false;   // a key handler's replacement key on its way to the widget
   bool coverShown_ = false;  // the cover as last shown: the controls behind it are disabled
 };
 

@@ -30,10 +30,6 @@ const char* const kControlIdProperty = "kinexaControl";
 
 namespace {
 
-QColor toColor(std::uint32_t rgb) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 QRect toRect(const Geometry& g) {
   return QRect(g.left, g.top, g.width, g.height);
 }
@@ -222,6 +218,10 @@ void showPageIndex(const WindowModel& window, ControlId id, QTabWidget* tabs) {
 }
 
 }  // namespace
+
+QColor toColor(std::uint32_t rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 QStringList toStringList(const std::vector<std::string>& items) {
   QStringList list;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QColor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QString>
 #include <QTabWidget>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "ui/window_model.h"
@@ -96,6 +98,9 @@ extern const char* const kControlIdProperty;
 
 // The model's page index of the tab at `tab` of `tabs`; -1 for a hidden tab.
 int pageIndexOfTab(const WindowModel& window, const QTabWidget* tabs, int tab);
+
+// A colour of the core (0xRRGGBB).
+QColor toColor(std::uint32_t rgb);
 
 // Windows-1252 texts (list items, font families) as Qt strings.
 QStringList toStringList(const std::vector<std::string>& items);
