@@ -46,11 +46,4 @@ Status openSession(const Options& options, Session& session);
 // The same, with the ports found and described in `system` instead of the running machine.
 Status openSession(const Options& options, Session& session, const SystemTree& system);
 
-// Once the main window exists: the parameter file the options name (FILE), shown on the
-// "Motorparameter" page as Button42 shows a file while no drive is identified; nothing is
-// sent. A file that cannot be shown is said in the status bar, as the button says it. The
-// link searches on as usual, and a drive it finds replaces the file's values with its own.
-// Does nothing when no file is named; true when the file is shown.
-bool showStartFile(Kinexa& k, const Options& options);
-
 }  // namespace kinexa::frontend

@@ -22,7 +22,8 @@ void WindowHost::start(const HostStart& how) {
   if (started_ || closed_) return;
   started_ = true;
   createMainWindow(k_);
-  if (how.desktopWindow) coverWithStartPanel(k_.window);
+  // The file first: its page is brought on show as the operator would choose it, which the
+  // start panel, once it covers the window, would refuse.
   if (!how.startFile.empty()) {
     const std::string before = statusLine(k_);
     if (viewParameterFile(k_, how.startFile)) {
@@ -30,10 +31,11 @@ void WindowHost::start(const HostStart& how) {
       startFileShown_ = true;
     }
     if (statusLine(k_) != before) startNote_ = statusLine(k_);
-    if (!startNote_.empty()) {
-      startNoteBehindCover_ = k_.window.covered();
-      if (!startNoteBehindCover_) startNoteUntilUs_ = k_.clock.nowUs() + kMessageShownUs;
-    }
+  }
+  if (how.desktopWindow) coverWithStartPanel(k_.window);
+  if (!startNote_.empty()) {
+    startNoteBehindCover_ = k_.window.covered();
+    if (!startNoteBehindCover_) startNoteUntilUs_ = k_.clock.nowUs() + kMessageShownUs;
   }
   followTimer();
 }

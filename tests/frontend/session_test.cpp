@@ -5,6 +5,7 @@
 
 #include "app/app_fixture.h"
 #include "files/files_fixture.h"
+#include "ui/window_host.h"
 
 #include <cstdio>
 #include <string>
@@ -179,7 +180,7 @@ TEST(Options, TheDesktopProgramTakesOneFile) {
   EXPECT_NE(std::string(desktopUsageText()).find("[FILE]"), std::string::npos);
 }
 
-// What the program does with its FILE once the window exists: the file on the
+// What the program does with its FILE as the window starts: the file on the
 // "Motorparameter" page, nothing sent; a missing file said, the first page left on show.
 TEST(Session, TheFileOfTheOptionsIsShownOnTheParameterPage) {
   const std::string folder = test::freshFolder("start-file");
@@ -200,8 +201,9 @@ TEST(Session, TheFileOfTheOptionsIsShownOnTheParameterPage) {
     const Status opened = openSession(options, session);
     ASSERT_TRUE(opened.ok()) << opened.text;
     Kinexa& k = *session.k;
-    createMainWindow(k);
-    EXPECT_EQ(showStartFile(k, options), c.shown);
+    WindowHost host(k);
+    host.start({.desktopWindow = true, .startFile = options.file});
+    EXPECT_EQ(host.startFileShown(), c.shown);
     const WindowModel& w = *session.window;
     const int page = w.state(ControlId::PageControl1).itemIndex;
     EXPECT_EQ(page, w.pageIndexOf(c.shown ? ControlId::TabSheet2 : ControlId::TabSheet1));
@@ -212,6 +214,29 @@ TEST(Session, TheFileOfTheOptionsIsShownOnTheParameterPage) {
     }
     EXPECT_TRUE(session.drive->commandTexts().empty());
   }
+}
+
+// A session on the caller's clock: the simulated drive and the window's ticks run on it, so a
+// virtual clock runs seconds of the link in no time.
+TEST(Session, RunsOnTheClockTheCallerGives) {
+  VirtualClock clock;
+  Options options;
+  options.simulate = "QM11";
+  options.settingsFile = test::freshFolder("caller-clock") + "/vtkx.ini";
+  Session session;
+  session.clock = &clock;
+  const Status opened = openSession(options, session);
+  ASSERT_TRUE(opened.ok()) << opened.text;
+  EXPECT_EQ(&session.k->clock, &clock);
+  WindowHost host(*session.k);
+  host.start({.desktopWindow = false, .startFile = {}});
+  while (clock.nowMs() < 3000 && host.msUntilTick() >= 0) {
+    clock.sleepMs(host.msUntilTick());
+    host.tick();
+  }
+  EXPECT_EQ(session.k->link.modelCode, 1);
+  EXPECT_FALSE(session.drive->commandTexts().empty());
+  EXPECT_TRUE(host.close().ok());
 }
 
 }  // namespace
