@@ -1,5 +1,7 @@
-// The main window's lifecycle as the core sees it: creation, the timer tick entry
-// point, and close. Both front ends drive the tool only through these.
+// The main window's lifecycle as the core sees it: creation, the timer tick entry point, and
+// close. A window's front end does not call these itself: WindowHost (ui/window_host.h) runs
+// them for it, in order and on the tick schedule. kinexa-cli and the tests, which run the core
+// on its own clock without a window, use them directly.
 #pragma once
 
 #include "base/status.h"
