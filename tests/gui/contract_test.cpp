@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "frontend/qt/main_window.h"
@@ -193,6 +195,54 @@ class QtProbe final : public contract::FrontEndProbe {
 
   void keyDown(Key key) override { sendKey(QEvent::KeyPress, key); }
   void keyUp(Key key) override { sendKey(QEvent::KeyRelease, key); }
+
+  void pressChord(Chord chord) override {
+    static const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } chords[] = {{Qt::Key_Tab, Qt::ControlModifier},
+                  {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                  {Qt::Key_F4, Qt::AltModifier}};
+    const auto& c = chords[static_cast<int>(chord)];
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QWidget* target = QApplication::focusWidget();
+      if (target == nullptr) target = &window_;
+      QKeyEvent event(type, c.key, c.modifiers);
+      QApplication::sendEvent(target, &event);
+    }
+    settle();
+  }
+
+  // A click on the scroll bar's arrow or trough is the bar's step or page action.
+  void scrollStep(ControlId bar, bool page, bool forwards) override {
+    auto* scroll = qobject_cast<QScrollBar*>(window_.widget(bar));
+    scroll->triggerAction(
+        page ? (forwards ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub)
+             : (forwards ? QAbstractSlider::SliderSingleStepAdd
+                         : QAbstractSlider::SliderSingleStepSub));
+  }
+
+  Geometry clientArea() override { return {0, 0, window_.width(), window_.height()}; }
+
+  // The font as the system resolved it: the family found, not the one asked for.
+  ShownFont shownFont(ControlId id) override {
+    QWidget* w = window_.widget(id);
+    const QFontInfo info(w->font());
+    const QColor color = w->palette().color(w->foregroundRole());
+    return {info.family().toStdString(), info.pixelSize(), info.bold(),
+            static_cast<std::uint32_t>(color.rgb() & 0xFFFFFF)};
+  }
+
+  int dropDownItems(ControlId list) override {
+    return qobject_cast<QComboBox*>(window_.widget(list))->maxVisibleItems();
+  }
+
+  std::uint32_t shownPixel(ControlId image, int x, int y) override {
+    const QImage painted = window_.widget(image)->grab().toImage();
+    return static_cast<std::uint32_t>(painted.pixel(x, y) & 0xFFFFFF);
+  }
+
+  bool windowClosed() override { return window_.closed(); }
 
   void clickAt(ControlId id) override {
     QWidget* w = window_.widget(id);
