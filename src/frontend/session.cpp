@@ -1,5 +1,6 @@
 #include "frontend/session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/operator_actions.h"
@@ -11,6 +12,7 @@
 #include "frontend/ports_file.h"
 #include "platform/files.h"
 #include "platform/port_table.h"
+#include "platform/serial_ports.h"
 #include "platform/system_serial.h"
 #include "state/kinexa.h"
 
@@ -84,9 +86,18 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   // Read once here: the tooltip shows them on every poll tick.
   session.k->port.comDescriptions =
       comPortDescriptions(system, comDevices, !options.simulate.empty());
+  for (const std::string& device : listSerialDevices(system))
+    if (std::find(comDevices.begin(), comDevices.end(), device) == comDevices.end())
+      session.k->port.unofferedDevices.push_back(device);
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return okStatus();
+}
+
+bool showStartFile(Kinexa& k, const Options& options) {
+  if (options.file.empty() || !viewParameterFile(k, options.file)) return false;
+  showPage(k, MainPage::MotorParameters);
+  return true;
 }
 
 }  // namespace kinexa::frontend

@@ -106,6 +106,11 @@ std::string comPortsText(const Kinexa& k) {
     if (!path.empty() && !k.port.comDescriptions[i].empty())
       text += "  (" + k.port.comDescriptions[i] + ")";
   }
+  // A device the system has beyond them is named with the line that offers it.
+  for (const std::string& device : k.port.unofferedDevices)
+    text += "\nnot offered: " + shownPortPath(device) +
+            " (a line \"COM N = " + shownPortPath(device) +
+            "\" in the ports file offers it, N from 1 to " + std::to_string(kComPortCount) + ")";
   if (k.port.lastOpenResult != 0) {
     text += "\n\ncannot open " + shownPortPath(k.port.lastOpenPath) + ": " + k.port.lastOpenError;
     // What to do about it, in this system's terms and the operator's language.

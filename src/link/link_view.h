@@ -27,8 +27,9 @@ std::string openFailureText(const Kinexa& k);
 // number less one, as the settings keep it.
 void offerComPorts(Kinexa& k, int chosen);
 // The device behind each "COM N", one line each ("COM 1 = /dev/ttyUSB0", then its stable name
-// and adapter where known; above COM 9 only the ports mapped), and below them the reason the chosen
-// port could not be opened, if it could not.
+// and adapter where known; above COM 9 only the ports mapped), the devices found that no
+// "COM N" leads to with the ports file's line that offers them, and below them the reason the
+// chosen port could not be opened, if it could not.
 std::string comPortsText(const Kinexa& k);
 // Shows the outcome of the last open: a failure in status panel 1 (the search goes on in
 // panel 0) and in the port list's tooltip; a later open that succeeds takes it away again.

@@ -50,6 +50,10 @@ struct SerialPort {
   std::array<std::string, kComPortCount> comDevices;
   // What is known of each device (stable name, adapter), gathered once at start; may be empty.
   std::array<std::string, kComPortCount> comDescriptions;
+  // Serial devices the system has that no "COM N" leads to (a USB adapter on COM10 or above
+  // with no line in the ports file), found once at start, so that the port list's tooltip
+  // names them and says how to offer them.
+  std::vector<std::string> unofferedDevices;
   // The model name of the simulated drive behind COM 1 ("QM11"); empty when there is none.
   std::string simulatedDrive;
   // The last failed open, so a front end can tell the operator why once.

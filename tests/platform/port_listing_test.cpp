@@ -3,6 +3,7 @@
 // open or another program holds, ModemManager, the machine's UARTs and the COM numbering.
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -445,6 +446,51 @@ TEST(PortTooltip, ShowsStableNameAndAdapterOfEachPort) {
     closeMainWindow(*session.k);
   }
   fs::remove(settings);
+}
+
+// A tenth adapter has no COM N of its own: the port list's tooltip names it with the line that
+// offers it; once the ports file maps it to COM 12, the list offers COM 1 to COM 12 and the
+// tooltip names it as COM 12.
+TEST(PortListing, TheWindowNamesAnAdapterBeyondComNineUntilThePortsFileOffersIt) {
+  FakeTree tree;
+  for (int i = 0; i < 10; ++i)
+    addAdapter(tree, {.name = "ttyUSB" + std::to_string(i), .byId = "", .busPort = i + 1});
+  const std::string folder =
+      fs::temp_directory_path().string() + "/kinexa-beyond-nine-" + std::to_string(::getpid());
+  fs::create_directories(folder);
+  const std::string portsFile = folder + "/ports";
+  const struct {
+    const char* name;
+    const char* portsText;  // nullptr: no ports file
+    std::size_t items;
+    const char* said;
+    const char* notSaid;
+  } cases[] = {
+      {"no ports file", nullptr, 9,
+       "\nnot offered: /dev/ttyUSB9 (a line \"COM N = /dev/ttyUSB9\" in the ports file offers it, "
+       "N from 1 to 99)",
+       "COM 12"},
+      {"the ports file maps it", "COM 12 = /dev/ttyUSB9\n", 12, "\nCOM 12 = /dev/ttyUSB9",
+       "not offered"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(portsFile);
+    if (c.portsText != nullptr) std::ofstream(portsFile) << c.portsText;
+    frontend::Options options;
+    options.settingsFile = folder + "/vtkx.ini";
+    options.portsFile = portsFile;
+    frontend::Session session;
+    const Status opened = frontend::openSession(options, session, tree);
+    ASSERT_TRUE(opened.ok()) << opened.text;
+    createMainWindow(*session.k);
+    const ControlState& list = session.window->state(ControlId::ComboBox2);
+    EXPECT_EQ(list.items.size(), c.items);
+    EXPECT_NE(list.hint.find(c.said), std::string::npos) << list.hint;
+    EXPECT_EQ(list.hint.find(c.notSaid), std::string::npos) << list.hint;
+    closeMainWindow(*session.k);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
