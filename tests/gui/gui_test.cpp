@@ -191,6 +191,24 @@ TEST_F(GuiTest, TimerFollowsTimer1AndItsTicksReachTheStatusBar) {
   EXPECT_FALSE(window->timer().isActive());
 }
 
+// A parameter file named on the command line that cannot be shown is said in the status bar
+// once the start panel is gone, where the operator sees it, and stays there a while.
+TEST_F(GuiTest, AStartFileThatCannotBeShownIsSaidAfterTheStartPanel) {
+  const std::string path = dir.path().toStdString() + "/short.pm1";
+  std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+  window->create({.desktopWindow = true, .startFile = path});
+  window->show();
+  const auto* bar = dynamic_cast<StatusBarWidget*>(window->widget(ControlId::StatusBar1));
+  runEventsFor(300);
+  widget<QPushButton>(ControlId::Button53)->click();
+  const QString said = bar->texts().value(1);
+  EXPECT_TRUE(said.contains("short.pm1")) << said.toStdString();
+  // The link finds the drive meanwhile; its identity line waits for the message's time.
+  runEventsFor(1500);
+  EXPECT_NE(session.k->link.modelCode, 0);
+  EXPECT_EQ(bar->texts().value(1), said);
+}
+
 // The window against the simulated drive: the parameter pages fill after the read-out, the
 // live values and status lines follow the drive, and a held jog button moves it.
 TEST_F(GuiTest, PagesFillAndLiveValuesFollowTheSimulatedDrive) {
