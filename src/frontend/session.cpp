@@ -94,10 +94,4 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   return okStatus();
 }
 
-bool showStartFile(Kinexa& k, const Options& options) {
-  if (options.file.empty() || !viewParameterFile(k, options.file)) return false;
-  showPage(k, MainPage::MotorParameters);
-  return true;
-}
-
 }  // namespace kinexa::frontend
