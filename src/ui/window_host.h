@@ -34,7 +34,9 @@
 //                         Later calls do nothing and return the first result. Stop the timer.
 //   closingMessage()      after close(): the last words to show or print (a settings file
 //                         that could not be written, with its path and why); empty when there
-//                         is nothing to say. A front end adds no words of its own about it.
+//                         is nothing to say. A front end adds no words of its own about it
+//                         (a program that prints it on standard error puts its name before it,
+//                         as before its other messages).
 // It may rely on: no tick runs except from tick(); nothing blocks between two ticks; after
 // close() no tick runs and msUntilTick() is -1.
 #pragma once

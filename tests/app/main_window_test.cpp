@@ -84,6 +84,20 @@ TEST(MainWindow, CloseDuringThePollClosesThePortAndSavesTheSettings) {
   EXPECT_EQ(readBytes(folder + "/vtkx.ini").size(), 150u);
 }
 
+// No settings file named (kinexa-cli names none) is nothing that failed at the close; the
+// port is let go all the same.
+TEST(MainWindow, CloseWithNoSettingsFileNamedSaysNothing) {
+  AppFixture f(freshFolder("window-close"));
+  f.k.settingsPath.clear();
+  f.start();
+  runTicks(f.k, 40);
+  ASSERT_EQ(f.k.port.portOpen, 1);
+  const Status closed = closeMainWindow(f.k);
+  EXPECT_TRUE(closed.ok()) << closed.text;
+  EXPECT_EQ(f.k.settingsError, "");
+  EXPECT_EQ(f.k.port.portOpen, 0);
+}
+
 // Runs ticks until the drive is polled, and a second on, past the poll's first showing of the
 // drive's modes; false when it never is.
 bool untilPolled(AppFixture& f) {
