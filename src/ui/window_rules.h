@@ -52,11 +52,12 @@ bool tabShows(const WindowModel& w, ControlId sheet);
 Geometry sheetArea(const WindowModel& w, ControlId sheet);
 
 // The controls the Tab key visits, forwards, in design order (the order of the design table,
-// which runs top to bottom and left to right within each group): those that take the focus
-// (entry fields that are not read-only, memos that take typing, buttons, check boxes, lists,
-// radio groups, page controls, scroll bars) and are reachable and on show (enabled, visible,
-// in boxes that show, on the pages on show). Labels, panels, group boxes, images, status bars,
-// read-only fields and timers never take it. While a cover shows, only the controls inside it.
+// in which each row's entry field comes before its "Set"): those that take the focus (entry
+// fields that are not read-only, memos that take typing, buttons, check boxes, lists, radio
+// groups, page controls, scroll bars) and are reachable and on show (enabled in enabled boxes,
+// visible in boxes that show, on the pages on show). Labels, panels, group boxes, images, status
+// bars, read-only fields and timers never take it. While a cover shows, only the controls inside
+// it.
 std::vector<ControlId> tabOrder(const WindowModel& w);
 // The control Tab (forwards) or Shift+Tab (backwards) moves the focus to from `from`, wrapping
 // at the ends. `from` need not be a tab stop itself (then the first stop after it in design
