@@ -269,8 +269,7 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
 
   WindowScope window(k);
   Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
-  dismissStartPanel(k);  // as an operator would be
+  if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
   if (const Ending end = checkPossible(runner, request, timeoutSeconds)) return *end;
   act(k, request);
   if (k.link.pendingRequest == kNoRequest) {

@@ -149,6 +149,12 @@ bool Runner::readOut(double timeoutSeconds) {
       timeoutSeconds);
 }
 
+Ending Runner::readOutPastStartPanel(double timeoutSeconds) {
+  if (!readOut(timeoutSeconds)) return failureStatus(timeoutSeconds);
+  dismissStartPanel(k_);
+  return std::nullopt;
+}
+
 bool Runner::awaitStatusPoll(double timeoutSeconds) {
   // A poll tick with no request waiting also reads the mode flags, and showing them sends
   // them back to the drive. A hold in the request slot keeps that read out, and the poll

@@ -62,6 +62,9 @@ class Runner {
   // Identifies the drive (and reads out its parameters); false when that did not happen in
   // time or the link was lost; failureStatus() then says why.
   bool readOut(double timeoutSeconds);
+  // The read-out, then the start panel dismissed, as the operator who acts in the window
+  // finds it; ends the command as failureStatus() when the read-out did not happen.
+  Ending readOutPastStartPanel(double timeoutSeconds);
   bool identify(double timeoutSeconds);
   // Shows the diagnosis page, as an operator past the start panel would, and runs the ticks
   // until its diagnostic values and the failure memory were read once; false when that did

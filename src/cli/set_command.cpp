@@ -237,8 +237,7 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
 
   WindowScope window(k);
   Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
-  dismissStartPanel(k);  // as an operator would be
+  if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
   if (const Ending end =
           runner.atRest(timeoutSeconds, "set " + name + " is not possible now: the drive moves"))
     return *end;

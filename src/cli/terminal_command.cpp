@@ -63,8 +63,7 @@ bool sendTyped(Kinexa& k, const char* bytes, long count, bool echo) {
 int runTerminal(Kinexa& k, double timeoutSeconds) {
   WindowScope window(k);
   Runner runner(k);
-  if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
-  dismissStartPanel(k);
+  if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
   showPage(k, MainPage::Diagnosis);
   pressTerminalButton(k);
   if (k.link.terminalMode == 0) {

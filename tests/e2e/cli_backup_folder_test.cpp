@@ -18,24 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string freshFolder(const std::string& name) {
-  const std::string folder = temporaryPath(name);
-  fs::remove_all(folder);
-  fs::create_directory(folder);
-  return folder;
-}
-
 // Simulated drives, each started once; a visit maps some of them to ports.
 struct Drives {
   explicit Drives(const std::vector<std::vector<std::string>>& specs) {

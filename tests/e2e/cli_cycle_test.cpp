@@ -25,10 +25,6 @@ struct PtyDrive : LoggedDrive {
   std::vector<std::string> heard() const { return commands(); }
 };
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
 TEST(CliCycle, OneCycleMovesToEachPositionAndStopsTheDrive) {
   PtyDrive drive({"QM11"});
   ASSERT_FALSE(drive.path.empty());

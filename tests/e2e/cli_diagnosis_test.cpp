@@ -2,9 +2,7 @@
 // and the terminal fed from a pipe and from a terminal, against kinexa-drive-sim on a pty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,8 +17,6 @@
 
 #include "e2e/process.h"
 
-extern char** environ;
-
 namespace kinexa::test {
 namespace {
 
@@ -32,76 +28,25 @@ struct Drive : LoggedDrive {
   }
 };
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
+// The terminal's standard input is `inputFd`.
+RunOptions fedFrom(int inputFd) {
+  RunOptions options;
+  options.limitSeconds = 90;
+  options.inputFd = inputFd;
+  return options;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// Runs argv with `inputFd` as its standard input; SIGTERM once stderr holds `stopWhen`.
-// Once stderr holds `stopWhen`, the program gets `stopSignal`, or (signal 0) `typed` is
-// written to `typeFd`, as a person at the console would type it.
-ProcessResult runWithInput(const std::vector<std::string>& argv, int inputFd,
-                           const std::string& stopWhen = {}, int stopSignal = SIGTERM,
-                           double limitSeconds = 90, int typeFd = -1,
-                           const std::string& typed = {}) {
-  ProcessResult result;
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  if (spawned != 0) return result;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open = 2;
-  bool stopped = false;
-  int waitedMs = 0;
-  while (open > 0 && waitedMs < limitSeconds * 1000) {
-    if (!stopped && !stopWhen.empty() && has(result.err, stopWhen)) {
-      usleep(300'000);  // the console is set up by then
-      if (stopSignal != 0) {
-        kill(pid, stopSignal);
-      } else if (write(typeFd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
-        kill(pid, SIGTERM);
-      }
-      stopped = true;
-    }
-    if (poll(fds, 2, 100) == 0) waitedMs += 100;
-    for (pollfd& fd : fds) {
-      if (fd.fd < 0 || fd.revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fd.fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fd.fd);
-        fd.fd = -1;
-        --open;
-      } else {
-        (fd.fd == out[0] ? result.out : result.err).append(buffer, n);
-      }
-    }
-  }
-  if (open > 0) kill(pid, SIGKILL);
-  for (pollfd& fd : fds)
-    if (fd.fd >= 0) close(fd.fd);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// ... and once stderr says that the terminal has the line and its console is set up, the
+// program gets `stopSignal`, or (signal 0) `typed` is written to `typeFd`, as a person at the
+// console would type it.
+RunOptions stoppedAtConsole(int inputFd, int stopSignal, int typeFd = -1, std::string typed = {}) {
+  RunOptions options = fedFrom(inputFd);
+  options.stopWhenErrHas = "Ctrl-] ends it";
+  options.stopDelaySeconds = 0.3;
+  options.stopSignal = stopSignal;
+  options.typeFd = typeFd;
+  options.typed = std::move(typed);
+  return options;
 }
 
 TEST(CliDiagnosis, DiagPrintsTheValuesTheModelReads) {
@@ -144,7 +89,7 @@ TEST(CliDiagnosis, FailuresPrintsTheEntriesAndExportsTheFile) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(has(r.out, " Error  1:  0bh    Contouring error\n")) << r.out;
   EXPECT_TRUE(has(r.out, " Error 10:  00h    ---\n")) << r.out;
-  const std::string bytes = readFile(file);
+  const std::string bytes = readText(file);
   EXPECT_EQ(bytes.substr(0, 11), "QM11 24V \r\n") << bytes;
   EXPECT_TRUE(
       has(bytes, "\r\n\r\n Error  1:   Contouring error\r\n Error  2:   Battery low voltage\r\n"))
@@ -170,7 +115,7 @@ TEST(CliDiagnosis, TerminalFedFromAPipe) {
   ASSERT_EQ(pipe(input), 0);
   ASSERT_EQ(write(input[1], "a0\r", 3), 3);
   close(input[1]);  // then the end of the input
-  const ProcessResult r = runWithInput(drive.cli({"terminal"}), input[0]);
+  const ProcessResult r = runProcess(drive.cli({"terminal"}), fedFrom(input[0]));
   close(input[0]);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(has(r.out, "QM11")) << r.out;  // the drive's answer to "a0"
@@ -195,7 +140,7 @@ TEST(CliDiagnosis, TerminalPutsARawConsoleBackOnASignal) {
     ASSERT_EQ(tcgetattr(slave, &cooked), 0);
     cooked.c_lflag |= ICANON | ECHO;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
-    const ProcessResult r = runWithInput(drive.cli({"terminal"}), slave, "Ctrl-] ends it", stop);
+    const ProcessResult r = runProcess(drive.cli({"terminal"}), stoppedAtConsole(slave, stop));
     EXPECT_EQ(r.exitCode, 130) << r.err;
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
@@ -215,12 +160,11 @@ TEST(CliDiagnosis, TerminalSendsBackspaceAsTheWindowDoes) {
   std::vector<std::string> argv = drive.cli({"terminal"});
   argv.insert(argv.begin() + 1, {"--log", log});
   const ProcessResult r =
-      runWithInput(argv, slave, "Ctrl-] ends it", 0, 90, master, std::string("a\x7f\x1d"));
+      runProcess(argv, stoppedAtConsole(slave, 0, master, std::string("a\x7f\x1d")));
   close(master);
   close(slave);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::ifstream in(log);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = readText(log);
   EXPECT_TRUE(has(text, "tx \\x08")) << text;
   EXPECT_FALSE(has(text, "\\x7f")) << text;
 }
@@ -233,7 +177,7 @@ TEST(CliDiagnosis, TerminalOnAQM16LVStopsAndResetsTheFailureFirst) {
   ASSERT_EQ(pipe(input), 0);
   ASSERT_EQ(write(input[1], "a0", 2), 2);
   close(input[1]);
-  const ProcessResult r = runWithInput(drive.cli({"terminal"}), input[0]);
+  const ProcessResult r = runProcess(drive.cli({"terminal"}), fedFrom(input[0]));
   close(input[0]);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string heard = drive.heard();

@@ -18,10 +18,6 @@
 namespace kinexa::test {
 namespace {
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
 struct Case {
   std::string dialect;
   int model;

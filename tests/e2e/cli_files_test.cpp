@@ -23,78 +23,8 @@ namespace {
 
 const std::string kCli = KINEXA_CLI_PATH;
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeText(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// What the program's standard input is.
-enum class Input { Pipe, Terminal };
-
-// Runs `argv` with its standard input a closed pipe, or a terminal on which `typed` has been
-// typed; stdout and stderr collected. Killed after 90 s.
-ProcessResult runWithInput(const std::vector<std::string>& argv, Input input,
-                           const std::string& typed = {}) {
-  const std::string out = temporaryPath("files-out"), err = temporaryPath("files-err");
-  int master = -1, slave = -1, pipeEnds[2] = {-1, -1};
-  if (input == Input::Terminal) {
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-  } else if (pipe(pipeEnds) != 0) {
-    return {};
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(input == Input::Terminal ? slave : pipeEnds[0], 0);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  if (input == Input::Terminal) {
-    ::close(slave);
-    if (!typed.empty()) [[maybe_unused]]
-      auto n = write(master, typed.data(), typed.size());
-  } else {
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-  }
-  ProcessResult result;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (master >= 0) ::close(master);
-  result.out = readText(out);
-  result.err = readText(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return result;
 }
 
 // A simulated drive on a pty, its side of the conversation logged.
@@ -105,7 +35,7 @@ struct Drive : LoggedDrive {
     return cliArgs(std::move(rest));
   }
   ProcessResult cli(std::vector<std::string> rest) const {
-    return runWithInput(args(std::move(rest)), Input::Pipe);
+    return runWithInput(args(std::move(rest)), Input::ClosedPipe);
   }
 };
 
@@ -121,12 +51,12 @@ TEST(CliFiles, SaveShowDiffAndLoadBringADriveBackToItsSetUp) {
   EXPECT_EQ(bytes.substr(0, 8), "KX**QM11");
 
   // Looked at without a drive: the same lines as a read-out, and the diagnostic values.
-  const ProcessResult shown = runWithInput({kCli, "show", file}, Input::Pipe);
+  const ProcessResult shown = runWithInput({kCli, "show", file}, Input::ClosedPipe);
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_TRUE(has(shown.out, "model     QM11\n")) << shown.out;
   EXPECT_TRUE(has(shown.out, "\ng03   00050     ")) << shown.out;
   EXPECT_TRUE(has(shown.out, "\nb00   ")) << shown.out;
-  const ProcessResult json = runWithInput({kCli, "show", "--json", file}, Input::Pipe);
+  const ProcessResult json = runWithInput({kCli, "show", "--json", file}, Input::ClosedPipe);
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const nlohmann::json document = nlohmann::json::parse(json.out);
   EXPECT_EQ(document["model"], "QM11");
@@ -230,22 +160,24 @@ TEST(CliFiles, ForeignFilesAndRefusedValuesAreNamed) {
   EXPECT_TRUE(has(notTaken.err, "did not take 1 of the file's values")) << notTaken.err;
 
   // Two files: the same, different, of other models, unreadable.
-  EXPECT_EQ(runWithInput({kCli, "diff", file, file}, Input::Pipe).exitCode, 0);
-  const ProcessResult differ = runWithInput({kCli, "diff", file, refusedFile}, Input::Pipe);
+  EXPECT_EQ(runWithInput({kCli, "diff", file, file}, Input::ClosedPipe).exitCode, 0);
+  const ProcessResult differ = runWithInput({kCli, "diff", file, refusedFile}, Input::ClosedPipe);
   EXPECT_EQ(differ.exitCode, 1);
   EXPECT_TRUE(has(differ.out, "\ng25   00000     00009     ")) << differ.out;
-  EXPECT_EQ(runWithInput({kCli, "diff", file, otherFile}, Input::Pipe).exitCode, 2);
-  EXPECT_EQ(runWithInput({kCli, "diff", file, shortFile}, Input::Pipe).exitCode, 2);
-  EXPECT_EQ(runWithInput({kCli, "show", temporaryPath("missing.Q11")}, Input::Pipe).exitCode, 2);
+  EXPECT_EQ(runWithInput({kCli, "diff", file, otherFile}, Input::ClosedPipe).exitCode, 2);
+  EXPECT_EQ(runWithInput({kCli, "diff", file, shortFile}, Input::ClosedPipe).exitCode, 2);
+  EXPECT_EQ(runWithInput({kCli, "show", temporaryPath("missing.Q11")}, Input::ClosedPipe).exitCode,
+            2);
   for (const std::string& f : {file, otherFile, shortFile, refusedFile}) std::remove(f.c_str());
 }
 
 TEST(CliFiles, ASimulatedDriveOfAModelWithUnreadRowsLoadsItsOwnFile) {
   const std::string base = temporaryPath("sim14");
-  const ProcessResult saved = runWithInput({kCli, "--simulate", "QM14", "save", base}, Input::Pipe);
+  const ProcessResult saved =
+      runWithInput({kCli, "--simulate", "QM14", "save", base}, Input::ClosedPipe);
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   const ProcessResult loaded =
-      runWithInput({kCli, "--simulate", "QM14", "load", base + ".Q14", "--yes"}, Input::Pipe);
+      runWithInput({kCli, "--simulate", "QM14", "load", base + ".Q14", "--yes"}, Input::ClosedPipe);
   EXPECT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
   // g14 is not a parameter a QM14 read-out asks for: its refusal is named, not counted.
   EXPECT_TRUE(has(loaded.out, "H14   ?????     REFUSED by the drive (?ERR); not counted"))
@@ -303,15 +235,15 @@ TEST(CliFiles, AFileHoldingNoValuesIsRefusedBeforeTheDriveIsAsked) {
   // show and diff mark the rows.
   const std::string crafted = temporaryPath("crafted.Q11");
   writeText(crafted, damaged(569, "G1").replace(124, 8, "m\rS11100"));
-  const ProcessResult shown = runWithInput({kCli, "show", crafted}, Input::Pipe);
+  const ProcessResult shown = runWithInput({kCli, "show", crafted}, Input::ClosedPipe);
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_TRUE(has(shown.out, "(not a value: \"m\\x0dS11100\")\n")) << shown.out;
   EXPECT_TRUE(has(shown.out, "\nmode      G1 (not a value: \"G1\")\n")) << shown.out;
-  const ProcessResult json = runWithInput({kCli, "show", "--json", crafted}, Input::Pipe);
+  const ProcessResult json = runWithInput({kCli, "show", "--json", crafted}, Input::ClosedPipe);
   const nlohmann::json document = nlohmann::json::parse(json.out);
   EXPECT_EQ(document["parameters"][0]["note"], "(not a value: \"m\\x0dS11100\")");
   EXPECT_FALSE(document["parameters"][1].contains("note"));
-  const ProcessResult differ = runWithInput({kCli, "diff", file, crafted}, Input::Pipe);
+  const ProcessResult differ = runWithInput({kCli, "diff", file, crafted}, Input::ClosedPipe);
   EXPECT_EQ(differ.exitCode, 1);
   EXPECT_TRUE(has(differ.out, " (not a value: B)\n")) << differ.out;
   std::remove(crafted.c_str());
@@ -366,7 +298,7 @@ TEST(CliFiles, AFullDiskIsSaidAndLeavesNoTemporaryFile) {
   const auto run = [&](std::vector<std::string> rest) {
     std::vector<std::string> argv = limited;
     argv.insert(argv.end(), rest.begin(), rest.end());
-    return runWithInput(argv, Input::Pipe);
+    return runWithInput(argv, Input::ClosedPipe);
   };
   const ProcessResult saved = run({"save", folder + "/set"});
   EXPECT_EQ(saved.exitCode, 1) << saved.out << saved.err;
@@ -413,7 +345,7 @@ TEST(CliFiles, RefusedFilesAndOptionsAreNamedAsTheyAre) {
   for (const auto& c : cases) {
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), kCli);
-    const ProcessResult r = runWithInput(argv, Input::Pipe);
+    const ProcessResult r = runWithInput(argv, Input::ClosedPipe);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_TRUE(has(r.err, c.said)) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;

@@ -52,13 +52,6 @@ struct ConfigFolder {
   std::string path;
 };
 
-int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
 // An unprivileged user to run as, where the tests run as root (root opens and reads
 // everything); -1 when the tests run as a plain user already, -2 when there is no way.
 int plainUser() {

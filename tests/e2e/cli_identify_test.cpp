@@ -12,13 +12,6 @@ namespace {
 const std::string kCli = KINEXA_CLI_PATH;
 const std::string kDriveSim = KINEXA_DRIVE_SIM_PATH;
 
-int countOf(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
-
 struct SimulatedDriveOnPty {
   explicit SimulatedDriveOnPty(std::vector<std::string> args)
       : process([&] {
@@ -116,10 +109,7 @@ TEST(CliIdentify, TheCommunicationLogHoldsEveryOpenAndByte) {
   const ProcessResult r =
       runProcess({kCli, "--com", "1=" + drive.path, "--log", log, "identify", "--timeout", "20"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
+  const std::string s = readText(log);
   EXPECT_NE(s.find("9600"), std::string::npos) << s;
   EXPECT_NE(s.find("19200"), std::string::npos) << s;
   EXPECT_GE(countOf(s, "a0"), 3) << s;                // probes at 9600 and 19200, then row 0 again

@@ -16,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Drives of a machine, COM N = the N-th of `specs`.
 struct Machine {
   explicit Machine(const std::vector<std::vector<std::string>>& specs) {
@@ -55,7 +44,8 @@ const std::vector<std::vector<std::string>> kEightAxes = {
     {"QM11@9600"},   {"QM12@19200"},  {"QM13@38400"},   {"QM14@57600"},
     {"QM15@115200"}, {"QM16LV@9600"}, {"QM17TS@38400"}, {"QM18@57600"}};
 
-std::string freshFolder(const std::string& name) {
+// A temporary folder's name with nothing there: the backup makes the folder.
+std::string absentFolder(const std::string& name) {
   const std::string folder = temporaryPath(name);
   fs::remove_all(folder);
   return folder;
@@ -117,7 +107,7 @@ TEST(CliMachine, ScanAsJsonLinesAndWithoutAnyDrive) {
 
   const ProcessResult none =
       runProcess({KINEXA_CLI_PATH, "--com", "1=/dev/kinexa-no-port", "--com",
-                  "2=/dev/kinexa-no-port-2", "backup", freshFolder("no-drives")});
+                  "2=/dev/kinexa-no-port-2", "backup", absentFolder("no-drives")});
   EXPECT_EQ(none.exitCode, 3) << none.err;
   EXPECT_TRUE(has(none.err, "no drive answered on any port")) << none.err;
 }
@@ -125,7 +115,7 @@ TEST(CliMachine, ScanAsJsonLinesAndWithoutAnyDrive) {
 TEST(CliMachine, BackupSavesEveryDriveWithItsReportAndAnIndexBesideEarlierFiles) {
   Machine machine(kEightAxes);
   ASSERT_TRUE(machine.ready());
-  const std::string folder = freshFolder("backup");
+  const std::string folder = absentFolder("backup");
   fs::create_directory(folder);
   // A file of an earlier visit, and one of the technician's own: both kept.
   std::ofstream(folder + "/COM1_QM11_11004711.Q11") << "earlier";
@@ -172,7 +162,7 @@ TEST(CliMachine, ADriveLostOrSilentMidReadOutFailsAloneAndAFolderThatCannotBeWri
                    {"QM14@38400", "--fault", "silent-after=20"},
                    {"QM13@57600", "--fault", "disconnect-after=25"}});
   ASSERT_TRUE(machine.ready());
-  const std::string folder = freshFolder("partial");
+  const std::string folder = absentFolder("partial");
   const ProcessResult r = machine.cli({"backup", folder, "--timeout", "10"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_TRUE(fs::is_regular_file(folder + "/COM1_QM11_11004711.Q11")) << r.err;
@@ -198,8 +188,8 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
   Machine machine({{"QM11@19200"}, {"QM14@38400"}, {"QM18@57600"}, {"QM12@9600"}});
   ASSERT_TRUE(machine.ready());
   const auto path = [&](int i) { return machine.drives[static_cast<std::size_t>(i)]->path; };
-  const std::string before = freshFolder("visit-1");
-  const std::string after = freshFolder("visit-2");
+  const std::string before = absentFolder("visit-1");
+  const std::string after = absentFolder("visit-2");
   // Visit 1: COM1 QM11, COM2 QM14, COM3 QM18.
   ASSERT_EQ(runProcess({KINEXA_CLI_PATH, "--com", "1=" + path(0), "--com", "2=" + path(1), "--com",
                         "3=" + path(2), "backup", before},
@@ -228,7 +218,7 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
   EXPECT_EQ(same.out, "");
 
   // The QM12 has no serial number: moved to COM4, it is still the one QM12 of the machine.
-  const std::string moved = freshFolder("visit-3");
+  const std::string moved = absentFolder("visit-3");
   fs::copy(after, moved);
   nlohmann::json index = readIndex(moved);
   for (auto& port : index["ports"])
@@ -240,10 +230,10 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
             "COM4  QM12: moved from COM1 (no serial number: the only one of its model)\n");
 
   // A folder that holds no backup, a damaged index, an index naming a file outside its folder.
-  const std::string damaged = freshFolder("damaged");
+  const std::string damaged = absentFolder("damaged");
   fs::create_directory(damaged);
   std::ofstream(damaged + "/index.json") << "{\"ports\": [";
-  const std::string outside = freshFolder("outside");
+  const std::string outside = absentFolder("outside");
   fs::create_directory(outside);
   std::ofstream(outside + "/index.json")
       << R"({"ports": [{"port": "COM1", "status": "saved", "model": "QM11",)"
@@ -261,7 +251,7 @@ TEST(CliMachine, CompareTellsDrivesAddedRemovedMovedAndEveryParameterChanged) {
     EXPECT_TRUE(has(refused.err, c.reason)) << refused.err;
   }
   // An edited index's texts reach the terminal escaped, never as control bytes.
-  const std::string edited = freshFolder("edited");
+  const std::string edited = absentFolder("edited");
   fs::create_directory(edited);
   std::ofstream(edited + "/index.json")
       << R"({"ports": [{"port": "COM1", "status": "failed", "model": "QM11",)"

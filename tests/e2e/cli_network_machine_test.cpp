@@ -27,17 +27,6 @@
 namespace kinexa::test {
 namespace {
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A QM11 at 9600 behind its own server on loopback.
 struct ListeningDrive {
   ListeningDrive() : sim({KINEXA_DRIVE_SIM_PATH, "QM11@9600", "--listen", "0"}) {
@@ -164,11 +153,11 @@ TEST(CliNetworkMachine, ARawTcpPortsRateIsTheServersUnknownWhileRfc2217ReportsTh
   const ProcessResult backup = cli({"--com", "1=" + raw, "backup", folder, "--timeout", "30"});
   EXPECT_EQ(backup.exitCode, 0) << backup.err;
   EXPECT_TRUE(has(backup.err, "QM11 SN 11004711 at the server's rate, reading out")) << backup.err;
-  const auto index = nlohmann::json::parse(readFile(folder + "/index.json"), nullptr, false);
+  const auto index = nlohmann::json::parse(readText(folder + "/index.json"), nullptr, false);
   ASSERT_TRUE(index.is_object());
   EXPECT_EQ(index["ports"][0]["status"], "saved") << index.dump();
   EXPECT_TRUE(index["ports"][0]["baud"].is_null()) << index.dump();
-  EXPECT_FALSE(has(readFile(folder + "/index.html"), "9600"));
+  EXPECT_FALSE(has(readText(folder + "/index.html"), "9600"));
   std::filesystem::remove_all(folder);
 }
 
@@ -203,7 +192,7 @@ TEST(CliNetworkMachine, OneDeviceNamedByThreeSpellingsIsSearchedAndBackedUpOnce)
   const ProcessResult backup = cli(backupArgs);
   EXPECT_EQ(backup.exitCode, 0) << backup.err;
   EXPECT_TRUE(has(backup.out, "backed up 2 drives of 4 ports")) << backup.out;
-  const auto index = nlohmann::json::parse(readFile(folder + "/index.json"), nullptr, false);
+  const auto index = nlohmann::json::parse(readText(folder + "/index.json"), nullptr, false);
   ASSERT_TRUE(index.is_object());
   const std::vector<std::string> statuses = {"saved", "same device", "same device", "saved"};
   for (std::size_t i = 0; i < statuses.size(); ++i)

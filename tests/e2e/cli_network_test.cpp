@@ -20,17 +20,6 @@ namespace {
 
 const char* const kSer2net = "/usr/sbin/ser2net";
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A loopback port nobody listens on now: bound, read back and given up.
 int freeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -110,7 +99,7 @@ TEST(CliSer2net, FindsADriveThroughTheServersBaudChangesAndLogsTheLineConfirmed)
   EXPECT_TRUE(has(r.out, "\nQM11\n")) << r.out;
   EXPECT_TRUE(has(r.err, "  Searching... 57600 Baud\n  Reading motor type\n")) << r.err;
   // Each rate of the search was set on the server, and the server confirmed it.
-  const std::string written = readFile(log);
+  const std::string written = readText(log);
   for (const char* rate : {"9600", "19200", "38400", "57600"}) {
     const std::string line = std::string(rate) + " 8N1";
     EXPECT_TRUE(has(written, " open " + server.telnetUrl() + " " + line +
@@ -234,7 +223,7 @@ TEST(CliSer2net, ReplyBytesOf0xFFCrossTheServerUnharmed) {
   const ProcessResult r = cli(server.telnetUrl(), {"--log", log, "params", "--timeout", "20"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 20) << r.out;
-  const std::string written = readFile(log);
+  const std::string written = readText(log);
   EXPECT_TRUE(has(written, "\\xff\\xff\\xff")) << written.substr(0, 3000);
   EXPECT_FALSE(has(written, "\\xff\\xff\\xff\\xff"))
       << "an 0xFF doubled on the wire came through twice";

@@ -26,10 +26,6 @@ struct Drive : LoggedDrive {
   }
 };
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
 TEST(CliValues, AValueIsSentAsGivenOrRefusedWithTheFieldsRange) {
   const struct {
     std::vector<std::string> args;

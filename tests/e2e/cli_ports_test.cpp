@@ -11,10 +11,6 @@ namespace {
 
 const std::string kCli = KINEXA_CLI_PATH;
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
 TEST(CliPorts, ShowsTheMappingOfComAndSimulateWithoutTalkingToADrive) {
   LoggedDrive drive({"QM11"});
   ASSERT_FALSE(drive.path.empty());

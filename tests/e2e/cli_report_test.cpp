@@ -13,17 +13,6 @@
 namespace kinexa::test {
 namespace {
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(CliReport, WritesTheReportAndRefusesWhatCannotBeUsed) {
   LoggedDrive drive({"QM11"});
   const std::string file = temporaryPath("report.html");
@@ -33,7 +22,7 @@ TEST(CliReport, WritesTheReportAndRefusesWhatCannotBeUsed) {
   EXPECT_TRUE(has(
       r.out, "service report of the QM11 on COM1 (" + drive.path + ") written to " + file + "\n"))
       << r.out;
-  const std::string html = readFile(file);
+  const std::string html = readText(file);
   EXPECT_EQ(html.substr(0, 16), "<!DOCTYPE html>\n");
   EXPECT_TRUE(has(html, "<html lang=\"en\">"));
   EXPECT_TRUE(has(html, "<td class=\"key\">Error  1:  0bh    Contouring error</td>")) << html;
@@ -63,7 +52,7 @@ TEST(CliReport, WritesTheReportAndRefusesWhatCannotBeUsed) {
     EXPECT_TRUE(has(refused.err, refusal.reason)) << refused.err;
     EXPECT_EQ(drive.commands().size(), heardBefore) << refusal.reason;
   }
-  EXPECT_FALSE(has(readFile(file), "<html")) << "nothing written for a refused command";
+  EXPECT_FALSE(has(readText(file), "<html")) << "nothing written for a refused command";
   std::remove(fifo.c_str());
   std::remove(garbage.c_str());
 }
@@ -77,7 +66,7 @@ TEST(CliReport, WritesThePdfAndSaysWhyNot) {
   const ProcessResult r = runProcess(drive.cliArgs({"report", file}), 90);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(has(r.out, "written to " + file + "\n")) << r.out;
-  EXPECT_EQ(readFile(file).substr(0, 9), "%PDF-1.4\n");
+  EXPECT_EQ(readText(file).substr(0, 9), "%PDF-1.4\n");
   if (havePoppler()) {
     const ToolRun info = pdfInfo(file);
     EXPECT_EQ(info.status, 0) << info.out;

@@ -19,10 +19,6 @@
 namespace kinexa::test {
 namespace {
 
-bool has(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
 // Runs `argv` with `inputFd` as its standard input and sends `signal` once `when` holds for
 // the output so far; killed after `limitSeconds` (exit code -1).
 ProcessResult runAndStop(const std::vector<std::string>& argv, int inputFd,

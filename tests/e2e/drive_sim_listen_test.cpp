@@ -93,11 +93,6 @@ struct Client {
   bool closed = false;
 };
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(DriveSimListen, ServesItsDriveOnTheLoopbackPortItNamesAndRefusesASecondClient) {
   const std::string log = temporaryPath("listen-served.log");
   std::remove(log.c_str());
@@ -126,7 +121,7 @@ TEST(DriveSimListen, ServesItsDriveOnTheLoopbackPortItNamesAndRefusesASecondClie
   EXPECT_EQ(first.readReply(10, 2000, 3 * 7), "V4.01     ");
   EXPECT_EQ(sim.stop(), 0);
 
-  const std::string written = fileText(log);
+  const std::string written = readText(log);
   EXPECT_NE(written.find(" serve " + url + " 57600 8N1\n"), std::string::npos) << written;
   EXPECT_NE(written.find(" refused 127.0.0.1:"), std::string::npos) << written;
   EXPECT_NE(written.find(" line 9600 8N1\n"), std::string::npos) << written;
@@ -146,7 +141,7 @@ TEST(DriveSimListen, SaysOnStderrWhomItRefused) {
     for (int i = 0; i < 100 && port == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::smatch match;
-      const std::string text = fileText(log);
+      const std::string text = readText(log);
       if (std::regex_search(text, match, std::regex("serve rfc2217://127\\.0\\.0\\.1:([0-9]+)")))
         port = std::stoi(match[1]);
     }

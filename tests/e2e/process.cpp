@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -96,7 +99,15 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions&
     if (!stopped &&
         (holds(result.err, options.stopWhenErrHas) || holds(result.out, options.stopWhenOutHas) ||
          (options.stopWhen && options.stopWhen(result)))) {
-      kill(pid, options.stopSignal);
+      if (options.stopDelaySeconds > 0)
+        usleep(static_cast<useconds_t>(options.stopDelaySeconds * 1e6));
+      const std::string& typed = options.typed;
+      if (options.stopSignal != 0) {
+        kill(pid, options.stopSignal);
+      } else if (write(options.typeFd, typed.data(), typed.size()) !=
+                 static_cast<ssize_t>(typed.size())) {
+        kill(pid, SIGTERM);
+      }
       stopped = true;
       stoppedAt = now();
     }
@@ -162,6 +173,58 @@ std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir != nullptr ? dir : "/tmp") + "/kinexa-" + std::to_string(getpid()) + "-" +
          name;
+}
+
+std::string freshFolder(const std::string& name) {
+  const std::string folder = temporaryPath(name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  return folder;
+}
+
+bool has(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ProcessResult runWithInput(const std::vector<std::string>& argv, Input input,
+                           const std::string& typed, double limitSeconds) {
+  // Only the program's standard input is the terminal or the pipe: neither end is inherited.
+  int ends[2] = {-1, -1};  // the program's end, then the test's
+  if (input == Input::Terminal) {
+    if (openpty(&ends[1], &ends[0], nullptr, nullptr, nullptr) != 0) return {};
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    if (write(ends[1], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+      close(ends[0]);
+      close(ends[1]);
+      return {};
+    }
+  } else {
+    if (pipe2(ends, O_CLOEXEC) != 0) return {};
+    close(ends[1]);  // the end of the input at once
+    ends[1] = -1;
+  }
+  RunOptions options;
+  options.limitSeconds = limitSeconds;
+  options.inputFd = ends[0];
+  ProcessResult result = runProcess(argv, options);
+  for (const int end : ends)
+    if (end >= 0) close(end);
+  return result;
 }
 
 namespace {

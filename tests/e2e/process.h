@@ -35,6 +35,12 @@ struct RunOptions {
   // ... or once this holds for the output so far (looked at every 2 ms)
   std::function<bool(const ProcessResult&)> stopWhen;
   int stopSignal = SIGTERM;
+  // The stop waits this long once its condition holds (a console is set up by then).
+  double stopDelaySeconds = 0;
+  // With stopSignal 0 the stop is no signal: `typed` is written to `typeFd`, as a person at
+  // the console types it (SIGTERM when it cannot be written).
+  int typeFd = -1;
+  std::string typed;
   int inputFd = -1;  // its standard input; -1: the test's own
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const RunOptions& options);
@@ -60,6 +66,20 @@ class BackgroundProcess {
 
 // A fresh temporary file name under the test's temporary folder.
 std::string temporaryPath(const std::string& name);
+// An empty folder of that name there, made afresh.
+std::string freshFolder(const std::string& name);
+
+// Whether `text` holds `piece`, and how often (each place it starts at).
+bool has(const std::string& text, const std::string& piece);
+int countOf(const std::string& text, const std::string& piece);
+// A file's bytes; empty when it cannot be read.
+std::string readText(const std::string& path);
+
+// What a program's standard input is: a pipe whose writer has closed it, or a terminal.
+enum class Input { ClosedPipe, Terminal };
+// Runs `argv` with that standard input; on the terminal `typed` has been typed before.
+ProcessResult runWithInput(const std::vector<std::string>& argv, Input input,
+                           const std::string& typed = {}, double limitSeconds = 90);
 
 // kinexa-drive-sim on a pseudo-terminal, its side of the conversation logged.
 struct LoggedDrive {
