@@ -22,6 +22,7 @@
 #include "frontend/qt/widgets.h"
 #include "frontend/session.h"
 #include "state/control_ids.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::gui {
 namespace {
@@ -161,6 +162,21 @@ TEST_F(KeyboardTest, TabRunsForwardsThroughTheControlsThatTakeInput) {
   std::vector<ControlId> reversed(forwards.rbegin() + 1, forwards.rend());
   reversed.push_back(C::Memo52);
   EXPECT_EQ(backwards, reversed);
+}
+
+// A focused control the program hides passes the focus on as Tab would, not to a read-only
+// field or into another page.
+TEST_F(KeyboardTest, AHiddenFocusedControlPassesTheFocusOnAsTabWould) {
+  pastTheStartPanel();
+  widget(C::Button2)->setFocus();
+  runEventsFor(5);
+  ASSERT_EQ(focused(), C::Button2);
+  const ControlId next = nextTabStop(model(), C::Button2, false);
+  model().setVisible(C::Button2, false);
+  window_->sync();
+  runEventsFor(5);
+  EXPECT_EQ(focused(), next);
+  EXPECT_FALSE(model().spec(focused()).look.readOnly);
 }
 
 // While the start panel covers the window, Tab keeps to its "OK" and Enter presses it.

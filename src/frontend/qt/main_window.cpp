@@ -398,7 +398,7 @@ bool MainWindow::routeKey(QWidget* receiver, QKeyEvent* event) {
 
 bool MainWindow::focusNextPrevChild(bool next) {
   // Qt moves the focus on by itself too (a focused widget hidden): by the same rule as Tab.
-  QWidget* focused = QApplication::focusWidget();
+  QWidget* focused = focusWidget();
   const ControlId from = controlOf(focused);
   const ControlId to = nextTabStop(k_.window, from, !next);
   QWidget* target = widget(to);
