@@ -40,7 +40,7 @@ double processCpuSeconds() {
 class FirstWriteClock final : public SerialDevice {
  public:
   FirstWriteClock(SerialDevice& inner, Clock& clock) : inner_(inner), clock_(clock) {}
-  int open(const std::string& p, const LineSettings& s) override { return inner_.open(p, s); }
+  Status open(const std::string& p, const LineSettings& s) override { return inner_.open(p, s); }
   void close() override { inner_.close(); }
   bool isOpen() const override { return inner_.isOpen(); }
   void discardInput() override { inner_.discardInput(); }

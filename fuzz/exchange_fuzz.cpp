@@ -16,10 +16,10 @@
 #include "fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "ui/window_model.h"
 #include "protocol/exchange.h"
 #include "protocol/serial_port.h"
 #include "state/kinexa.h"
+#include "ui/window_model.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ class ScriptedDevice final : public SerialDevice {
 
   bool vanished = false;
 
-  int open(const std::string&, const LineSettings&) override {
-    if (vanished) return -2;
+  Status open(const std::string&, const LineSettings&) override {
+    if (vanished) return failed("no such device", StatusCode::Absent);
     open_ = true;
-    return 0;
+    return okStatus();
   }
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
@@ -80,7 +80,7 @@ class ScriptedDevice final : public SerialDevice {
     clock_.sleepUntilUs(deadline);
     return queuedCount() >= count;
   }
-  std::string lastError() const override { return "no such device"; }
+  std::string lastError() const override { return {}; }
 
   // Bytes that arrive `afterMs` from now, in order after those already on their way.
   void arrive(const std::string& bytes, std::int64_t afterMs) {

@@ -97,14 +97,14 @@ class FuzzedLine final : public SerialDevice {
 
   bool clean = false;  // replies pass untouched and take no input
 
-  int open(const std::string& path, const LineSettings& settings) override {
-    if (path != "sim" || drive_.disconnected()) return -ENOENT;
+  Status open(const std::string& path, const LineSettings& settings) override {
+    if (path != "sim" || drive_.disconnected()) return failed("no such device", StatusCode::Absent);
     settings_ = settings;
     open_ = true;
     incoming_.clear();
     txFreeUs_ = std::max(txFreeUs_, clock_.nowUs());
     rxFreeUs_ = std::max(rxFreeUs_, clock_.nowUs());
-    return 0;
+    return okStatus();
   }
   void close() override {
     open_ = false;
@@ -168,7 +168,7 @@ class FuzzedLine final : public SerialDevice {
     clock_.sleepUntilUs(deadline);
     return queuedCount() >= count;
   }
-  std::string lastError() const override { return "no such device"; }
+  std::string lastError() const override { return {}; }
 
  private:
   struct Byte {

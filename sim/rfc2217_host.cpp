@@ -31,15 +31,16 @@ int Rfc2217Host::listen(const std::string& address, int port) {
   std::string bound;
   const Status listening = listenTcp(address, port, listenSocket_, bound);
   if (!listening.ok()) {
-    error_ = listening.code == kHostNotFound ? "cannot resolve " + address + ": " + listening.text
-                                             : "cannot listen on " + address + " port " +
-                                                   std::to_string(port) + ": " + listening.text;
-    return listening.code == kHostNotFound ? -EINVAL : listening.code;
+    const bool unknown = listening.code == StatusCode::HostNotFound;
+    error_ = unknown ? "cannot resolve " + address + ": " + listening.text
+                     : "cannot listen on " + address + " port " + std::to_string(port) + ": " +
+                           listening.text;
+    return unknown ? -EINVAL : -EADDRNOTAVAIL;
   }
   if (const Status waking = openWakeSocket(wake_); !waking.ok()) {
     closeAll();
     error_ = waking.text;
-    return waking.code;
+    return -EIO;
   }
   url_ = "rfc2217://" + bound;
   port_ = std::stoi(bound.substr(bound.rfind(':') + 1));

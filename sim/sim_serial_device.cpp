@@ -1,7 +1,6 @@
 #include "sim/sim_serial_device.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace kinexa::sim {
 
@@ -12,19 +11,15 @@ std::int64_t byteWireUs(int baudRate) {
 SimSerialDevice::SimSerialDevice(Clock& clock, SimulatedDrive& drive, std::string path)
     : clock_(clock), drive_(drive), path_(std::move(path)) {}
 
-int SimSerialDevice::open(const std::string& path, const LineSettings& settings) {
-  if (path != path_ || vanished()) {
-    lastError_ = "no such device";
-    return -ENOENT;
-  }
+Status SimSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  if (path != path_ || vanished()) return failed("no such device", StatusCode::Absent);
   settings_ = settings;
   open_ = true;
   incoming_.clear();
   std::int64_t now = clock_.nowUs();
   txFreeUs_ = std::max(txFreeUs_, now);
   rxFreeUs_ = std::max(rxFreeUs_, now);
-  lastError_.clear();
-  return 0;
+  return okStatus();
 }
 
 void SimSerialDevice::close() {

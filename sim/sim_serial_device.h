@@ -23,7 +23,7 @@ class SimSerialDevice final : public kinexa::SerialDevice {
  public:
   SimSerialDevice(Clock& clock, SimulatedDrive& drive, std::string path = "sim");
 
-  int open(const std::string& path, const LineSettings& settings) override;
+  Status open(const std::string& path, const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return open_; }
 
@@ -36,7 +36,7 @@ class SimSerialDevice final : public kinexa::SerialDevice {
   void setDtr(bool on) override { dtr_ = on; }
   bool waitForBytes(int count, std::int64_t timeoutMs) override;
 
-  std::string lastError() const override { return lastError_; }
+  std::string lastError() const override { return {}; }
 
   const LineSettings& settings() const { return settings_; }
   bool rts() const { return rts_; }
@@ -59,7 +59,6 @@ class SimSerialDevice final : public kinexa::SerialDevice {
   bool rts_ = false;
   bool dtr_ = false;
   LineSettings settings_;
-  std::string lastError_;
   std::int64_t txFreeUs_ = 0;          // when our line to the drive is free again
   std::int64_t rxFreeUs_ = 0;          // when the drive's line to us is free again
   std::deque<IncomingByte> incoming_;  // in arrival order

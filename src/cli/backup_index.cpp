@@ -162,7 +162,7 @@ Status readBackupIndex(const std::string& path, BackupIndex& index) {
   std::vector<std::uint8_t> bytes;
   constexpr std::size_t kMaxIndexBytes = 1 << 20;
   Status read = readFileStart(path, kMaxIndexBytes + 1, bytes);
-  if (read.code == kFileAbsent) return failed(path + ": no such file");
+  if (read.code == StatusCode::Absent) return failed(path + ": no such file");
   if (!read.ok()) return read;
   if (bytes.size() > kMaxIndexBytes) return failed(path + ": too large for a backup's index");
   const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);

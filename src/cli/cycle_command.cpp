@@ -117,7 +117,7 @@ std::string readCycleSettings(const std::string& path, AppSettings& read) {
   std::vector<std::uint8_t> bytes;
   const Status status = readFileStart(path, kSettingsSize, bytes);
   const std::string shown = escapeControls(path);
-  if (status.code == kFileAbsent) return "there is no settings file " + shown;
+  if (status.code == StatusCode::Absent) return "there is no settings file " + shown;
   if (!status.ok()) return "the settings file " + shown + " cannot be read: " + status.text;
   // Positions at bytes 60 to 79, delays at 80 to 99: a shorter file would leave zeros that
   // nobody chose.

@@ -124,7 +124,7 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
 int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options) {
   if (!options.exportPath.empty()) {
     // Refused before the drive is asked: the file would never be written.
-    if (Status check = checkRegularOrAbsent(options.exportPath); check.code == kFileFailed)
+    if (Status check = checkRegularOrAbsent(options.exportPath); check.code == StatusCode::Failed)
       return usageError("--export " + check.text);
   }
   WindowScope window(k);

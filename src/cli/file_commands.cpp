@@ -51,7 +51,7 @@ std::string shown(const std::string& bytes) {
 bool readParameterFile(const std::string& path, ParameterFile& file) {
   std::vector<std::uint8_t> bytes;
   Status read = readFileStart(path, kLongFileSize + 1, bytes);
-  if (read.code == kFileAbsent) read.text = escapeControls(path) + ": no such file";
+  if (read.code == StatusCode::Absent) read.text = escapeControls(path) + ": no such file";
   if (!read.ok()) {
     std::fprintf(stderr, "kinexa-cli: cannot read %s\n", read.text.c_str());
     return false;
@@ -148,10 +148,10 @@ std::string saveTargetRefusal(const std::string& path) {
     return escapeControls(path) + ": names a folder, not a file";
   // What the name stands for as typed (a folder, a FIFO, a device), then the name it is
   // given with an extension.
-  if (Status check = checkRegularOrAbsent(path); check.code == kFileFailed) return check.text;
+  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed) return check.text;
   for (int model = 1; model <= 8; ++model) {
     const std::string target = withExtension(path, driveProfile(model).fileExtension);
-    if (Status check = checkRegularOrAbsent(target); check.code == kFileFailed) return check.text;
+    if (Status check = checkRegularOrAbsent(target); check.code == StatusCode::Failed) return check.text;
   }
   return {};
 }

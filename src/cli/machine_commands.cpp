@@ -208,7 +208,7 @@ Claimed writeUnderFreeName(
       const NamedFile file = fileFor(i, name);
       const std::string path = folder + "/" + name + file.extension;
       const Status status = writeNewFileAtomically(path, file.bytes);
-      if (status.code == kFileTaken) {
+      if (status.code == StatusCode::Taken) {
         taken = true;
         if (isSymbolicLink(path)) claimed.links.push_back(name + file.extension);
       } else if (!status.ok()) {

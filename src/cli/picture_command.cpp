@@ -127,7 +127,7 @@ void describePictureCommand(CLI::App& app, PictureOptions& options) {
 
 int runPicture(Kinexa& k, double timeoutSeconds, const PictureOptions& options) {
   // Refused before the drive is asked: the picture would never be written.
-  if (Status check = checkRegularOrAbsent(options.path); check.code == kFileFailed)
+  if (Status check = checkRegularOrAbsent(options.path); check.code == StatusCode::Failed)
     return usageError(check.text);
   const bool startPanel = options.page == kStartPanel;
   k.link.readOnly = true;

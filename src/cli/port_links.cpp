@@ -49,8 +49,8 @@ struct ServerRates {
     }
     int asked = 0;
     int runs = 0;
-    if (port.lastOpenResult != 0 &&
-        std::sscanf(port.lastOpenError.c_str(),
+    if (port.lastOpen.code == StatusCode::LineRefused &&
+        std::sscanf(port.lastOpen.text.c_str(),
                     "the server refused %d baud: the line runs at %d baud", &asked, &runs) == 2) {
       refused.insert(asked);
       runsAt = runs;
@@ -173,13 +173,13 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds, double spentSec
       // drive, which the operator must know to look for the fault at the server.
       result.end = rates.opened.empty() ? SearchEnd::CannotOpen : SearchEnd::NoReply;
       result.why = rates.why();
-    } else if (everOpen || k.port.lastOpenResult == 0) {
+    } else if (everOpen || k.port.lastOpen.ok()) {
       result.end = SearchEnd::NoReply;
       result.why = why;
     } else {
       result.end = SearchEnd::CannotOpen;
       result.why = "cannot open " + escapeControls(shownPortPath(k.port.lastOpenPath)) + ": " +
-                   escapeControls(k.port.lastOpenError);
+                   escapeControls(k.port.lastOpen.text);
     }
     return result;
   };

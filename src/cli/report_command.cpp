@@ -38,7 +38,7 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
 
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options) {
   // Refused before the drive is asked: the report would never be written.
-  if (Status check = checkRegularOrAbsent(options.path); check.code == kFileFailed)
+  if (Status check = checkRegularOrAbsent(options.path); check.code == StatusCode::Failed)
     return usageError(check.text);
   std::string error;
   if (!options.comparePath.empty() && compareFileModel(options.comparePath, 1, error) == 0)

@@ -28,11 +28,11 @@ void onSignal(int) {
 // and the window searches on in every case, as the operator may fix it meanwhile.
 int refusedOpenErrno(const SerialPort& port) {
   if (isNetworkPortPath(port.lastOpenPath)) return 0;
-  switch (-port.lastOpenResult) {
-    case EBUSY:
-    case EACCES:
-    case EPERM:
-      return -port.lastOpenResult;
+  switch (port.lastOpen.code) {
+    case StatusCode::InUse:
+      return EBUSY;
+    case StatusCode::NoPermission:
+      return EACCES;
     default:
       return 0;
   }
@@ -72,9 +72,9 @@ void Runner::report() {
       std::fprintf(stderr, "%s\n", toTerminal(text).c_str());
   }
   const SerialPort& port = k_.port;
-  if (reportOpenFailures_ && port.lastOpenResult != 0) {
+  if (reportOpenFailures_ && !port.lastOpen.ok()) {
     const std::string message =
-        escapeControls(port.lastOpenPath) + ": " + escapeControls(port.lastOpenError);
+        escapeControls(port.lastOpenPath) + ": " + escapeControls(port.lastOpen.text);
     if (toldFailures_.insert(message).second)
       std::fprintf(stderr, "kinexa-cli: cannot open %s; still searching\n", message.c_str());
   }

@@ -231,7 +231,7 @@ bool readParameterFile(Kinexa& k, const std::string& path, const std::string& sh
   std::vector<std::uint8_t> bytes;
   // One byte more than the longest layout tells an over-long file from one that fits.
   const Status read = readFileStart(path, kLongFileSize + 1, bytes);
-  if (read.code == kFileAbsent) {
+  if (read.code == StatusCode::Absent) {
     showFileMessage(k, kAbsent, {shown});
     return false;
   }

@@ -57,7 +57,7 @@ Status checkPortPath(const std::string& path) {
     if (const std::string scheme = urlScheme(path); !scheme.empty())
       return failed("unknown address scheme \"" + escapeControls(scheme) +
                         "\" (network ports are rfc2217://HOST:PORT or tcp://HOST:PORT)",
-                    -EINVAL);
+                    StatusCode::BadAddress);
   }
   return describeSerialPath(path);
 }
@@ -99,7 +99,7 @@ Status readPortsFile(const std::string& path, std::array<std::string, kComPortCo
   std::vector<std::uint8_t> bytes;
   // One byte more than the limit tells a file at the limit from a longer one.
   const Status status = readFileStart(path, kMaxPortsFileBytes + 1, bytes);
-  if (status.code == kFileAbsent) return okStatus();
+  if (status.code == StatusCode::Absent) return okStatus();
   if (!status.ok()) {
     const std::string folder = folderOfPath(path);
     if (!folderCanBeSearched(folder)) {

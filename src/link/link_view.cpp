@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -74,14 +73,14 @@ std::string positionText(const Kinexa& k) {
 namespace {
 
 std::string failureText(const SerialPort& port) {
-  return "  cannot open " + shownPortPath(port.lastOpenPath) + ": " + port.lastOpenError +
+  return "  cannot open " + shownPortPath(port.lastOpenPath) + ": " + port.lastOpen.text +
          "; still searching";
 }
 
 }  // namespace
 
 std::string openFailureText(const Kinexa& k) {
-  return k.port.lastOpenResult == 0 ? std::string() : failureText(k.port);
+  return k.port.lastOpen.ok() ? std::string() : failureText(k.port);
 }
 
 void offerComPorts(Kinexa& k, int chosen) {
@@ -111,16 +110,14 @@ std::string comPortsText(const Kinexa& k) {
     text += "\nnot offered: " + shownPortPath(device) +
             " (a line \"COM N = " + shownPortPath(device) +
             "\" in the ports file offers it, N from 1 to " + std::to_string(kComPortCount) + ")";
-  if (k.port.lastOpenResult != 0) {
-    text += "\n\ncannot open " + shownPortPath(k.port.lastOpenPath) + ": " + k.port.lastOpenError;
+  if (!k.port.lastOpen.ok()) {
+    text += "\n\ncannot open " + shownPortPath(k.port.lastOpenPath) + ": " + k.port.lastOpen.text;
     // What to do about it, in this system's terms and the operator's language.
     PortAdvice advice = PortAdvice::Missing;
-    switch (-k.port.lastOpenResult) {
-      case ENOENT:
-      case ENODEV:
-      case ENXIO:
+    switch (k.port.lastOpen.code) {
+      case StatusCode::Absent:
         break;
-      case EBUSY:
+      case StatusCode::InUse:
         advice = PortAdvice::FindHolder;
         break;
       default:

@@ -9,8 +9,8 @@
 //   program saving the same file at once leaves either the old or a new complete file;
 // - a replaced file keeps its mode (and owner where the user may keep it); a file the user may
 //   not write is kept unchanged.
-// Results are a Status whose code is kFileOk, kFileAbsent or kFileFailed; a failure's text
-// names the file and the reason.
+// Results are a Status whose code is Ok, Absent (nothing at the path; no text), Taken (a new
+// file's name in use; no text) or Failed; a failure's text names the file and the reason.
 #pragma once
 
 #include <cstddef>
@@ -23,18 +23,13 @@
 
 namespace kinexa {
 
-inline constexpr int kFileOk = kStatusOk;
-inline constexpr int kFileAbsent = 1;  // nothing stands at the path (nor at a link's target)
-inline constexpr int kFileFailed = kStatusFailed;  // the reason is the status's text
-inline constexpr int kFileTaken = 2;  // a new file's name is in use (by anything, a link too)
-
-// kFileOk for a regular file (after following symbolic links), kFileAbsent when nothing is
-// there, else kFileFailed with the reason ("is a FIFO, not a regular file", "Permission
+// Ok for a regular file (after following symbolic links), Absent when nothing is there, else
+// Failed with the reason ("is a FIFO, not a regular file", "Permission
 // denied", ...).
 Status checkRegularOrAbsent(const std::string& path);
 
 // Reads at most `maxBytes` from the start of the regular file at `path` into `bytes`; a
-// shorter file gives what it holds. kFileOk, kFileAbsent (`bytes` empty) or kFileFailed.
+// shorter file gives what it holds. Ok, Absent (`bytes` empty) or Failed.
 // Never blocks on a FIFO or a device.
 Status readFileStart(const std::string& path, std::size_t maxBytes,
                      std::vector<std::uint8_t>& bytes);
@@ -42,22 +37,22 @@ Status readFileStart(const std::string& path, std::size_t maxBytes,
 // Replaces the file at `path` (or a link's target) with `bytes` under the rules above, creating
 // it when absent (mode 0644 less the umask). Temporary files are named ".NAME.XXXXXX.tmp"
 // beside it; those a crashed earlier save left behind are removed first, those of a save
-// still running are not. kFileOk or kFileFailed; on failure the old file is unchanged and no
+// still running are not. Ok or Failed; on failure the old file is unchanged and no
 // temporary file is left.
 Status writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes `bytes` as a new file at `path`, whole or not at all, and only where nothing stands
 // at the name: the name is claimed atomically (a rename that never replaces), so that of two
 // programs claiming one name at once exactly one gets it. Whatever is at the name, a symbolic
-// link too (dangling or not), is neither replaced nor written through. kFileOk, kFileTaken
-// when the name is in use (nothing written), or kFileFailed; no temporary file is left.
+// link too (dangling or not), is neither replaced nor written through. Ok, Taken when the
+// name is in use (nothing written), or Failed; no temporary file is left.
 Status writeNewFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Whether `path` itself is a symbolic link (or another redirecting entry), not followed.
 bool isSymbolicLink(const std::string& path);
 
-// The size of the regular file at `path` (after following symbolic links): kFileOk,
-// kFileAbsent or kFileFailed as checkRegularOrAbsent.
+// The size of the regular file at `path` (after following symbolic links): Ok, Absent or
+// Failed as checkRegularOrAbsent.
 Status regularFileSize(const std::string& path, std::uint64_t& size);
 
 // A write past the file size limit fails with an error (EFBIG) instead of ending the program
@@ -78,13 +73,13 @@ struct LinkFacts {
 // to make the program overwrite a file of its choice.
 bool linkMayBeFollowed(const LinkFacts& facts);
 
-// Opens the regular file at `path` for appending, creating it when absent. kFileOk with the
-// stream in `file` (the caller closes it), or kFileFailed with `file` null and the reason.
+// Opens the regular file at `path` for appending, creating it when absent. Ok with the stream
+// in `file` (the caller closes it), or Failed with `file` null and the reason.
 Status openAppendLog(const std::string& path, std::FILE*& file);
 
 // Makes the folder `path` when nothing stands there (its parent must exist), and checks that
-// a file can be written in it: a probe file is written there and removed again. kFileOk, or
-// kFileFailed with the reason ("is not a folder", "Permission denied", ...). Asked before
+// a file can be written in it: a probe file is written there and removed again. Ok, or Failed
+// with the reason ("is not a folder", "Permission denied", ...). Asked before
 // work whose files would go there, so that the work is not done for nothing.
 Status makeWritableFolder(const std::string& path);
 

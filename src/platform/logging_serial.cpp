@@ -96,15 +96,14 @@ void LoggingSerialDevice::logLine(const std::string& event) {
   log_.write(clock_.nowUs(), event);
 }
 
-int LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
-  const int result = inner_.open(path, settings);
+Status LoggingSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  Status result = inner_.open(path, settings);
   std::string event =
       "open " + escapeControls(shownPortPath(path)) + ' ' + describeLineSettings(settings);
   // A network port's server says which line it runs; a local port is the line itself.
-  const std::string note = result == 0 ? inner_.lineNote() : std::string();
-  event += result == 0
-               ? (note.empty() ? " ok" : " ok: " + escapeControls(note))
-               : " failed " + std::to_string(result) + ": " + escapeControls(inner_.lastError());
+  const std::string note = result.ok() ? inner_.lineNote() : std::string();
+  event += result.ok() ? (note.empty() ? " ok" : " ok: " + escapeControls(note))
+                       : " failed: " + escapeControls(result.text);
   logLine(event);
   return result;
 }

@@ -86,7 +86,7 @@ class LoggingSerialDevice final : public SerialDevice {
     log_.onFailure(std::move(handler));
   }
 
-  int open(const std::string& path, const LineSettings& settings) override;
+  Status open(const std::string& path, const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return inner_.isOpen(); }
 

@@ -65,37 +65,43 @@ bool isNetworkPortPath(const std::string& path) {
 Status parseNetworkPort(const std::string& path, NetworkPort& port) {
   const Scheme* scheme = schemeOf(path);
   if (!scheme)
-    return failed("not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)", -EINVAL);
+    return failed("not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)",
+                  StatusCode::BadAddress);
   const std::string rest = path.substr(std::string(scheme->prefix).size());
   if (rest.find('@') != std::string::npos)
-    return failed("user names and passwords are not accepted in a port's address", -EINVAL);
+    return failed("user names and passwords are not accepted in a port's address",
+                  StatusCode::BadAddress);
   if (rest.find_first_of("/?#") != std::string::npos)
-    return failed("a port's address ends with :PORT (no path after it)", -EINVAL);
+    return failed("a port's address ends with :PORT (no path after it)", StatusCode::BadAddress);
 
   std::string host;
   std::string portText;
   if (!rest.empty() && rest[0] == '[') {
     const std::size_t close = rest.find(']');
-    if (close == std::string::npos) return failed("the IPv6 address lacks its ']'", -EINVAL);
+    if (close == std::string::npos)
+      return failed("the IPv6 address lacks its ']'", StatusCode::BadAddress);
     host = rest.substr(1, close - 1);
     if (close + 1 >= rest.size() || rest[close + 1] != ':')
-      return failed("the address lacks its port (HOST:PORT)", -EINVAL);
+      return failed("the address lacks its port (HOST:PORT)", StatusCode::BadAddress);
     portText = rest.substr(close + 2);
-    if (!validIpv6(host)) return failed("\"" + host + "\" is not an IPv6 address", -EINVAL);
+    if (!validIpv6(host))
+      return failed("\"" + host + "\" is not an IPv6 address", StatusCode::BadAddress);
   } else {
     const std::size_t colon = rest.rfind(':');
     if (colon == std::string::npos)
-      return failed("the address lacks its port (HOST:PORT)", -EINVAL);
+      return failed("the address lacks its port (HOST:PORT)", StatusCode::BadAddress);
     host = rest.substr(0, colon);
     portText = rest.substr(colon + 1);
-    if (host.empty()) return failed("the address lacks its host (HOST:PORT)", -EINVAL);
+    if (host.empty())
+      return failed("the address lacks its host (HOST:PORT)", StatusCode::BadAddress);
     if (!validHostName(host))
-      return failed("the host name may hold only letters, digits, '-' and '.'", -EINVAL);
+      return failed("the host name may hold only letters, digits, '-' and '.'",
+                    StatusCode::BadAddress);
   }
   if (portText.empty() || portText.size() > 5 ||
       portText.find_first_not_of("0123456789") != std::string::npos || std::stoi(portText) < 1 ||
       std::stoi(portText) > 65535)
-    return failed("the port must be a number from 1 to 65535", -EINVAL);
+    return failed("the port must be a number from 1 to 65535", StatusCode::BadAddress);
   port.protocol = scheme->protocol;
   port.host = host;
   port.port = std::stoi(portText);
@@ -148,8 +154,7 @@ std::vector<std::string> networkDeviceAddresses(const std::string& path, int tim
   return keys;
 }
 
-int PortSwitchingDevice::open(const std::string& path, const LineSettings& settings) {
-  error_.clear();
+Status PortSwitchingDevice::open(const std::string& path, const LineSettings& settings) {
   const auto useLocal = [&] {
     active_->close();
     active_ = local_.get();
@@ -160,14 +165,12 @@ int PortSwitchingDevice::open(const std::string& path, const LineSettings& setti
   }
   NetworkPort port;
   if (Status bad = parseNetworkPort(path, port); !bad.ok()) {
-    error_ = bad.text;
     useLocal();
-    return bad.code;
+    return bad;
   }
   if (!network_) {
-    error_ = "network ports are not supported on this system yet";
     useLocal();
-    return -EPROTONOSUPPORT;
+    return failed("network ports are not supported on this system yet");
   }
   // The network device's own open closes it or goes on with its unfinished open.
   if (active_ != network_.get()) active_->close();

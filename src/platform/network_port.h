@@ -43,7 +43,7 @@ inline constexpr const char* kRawTcpLineText = "raw TCP: the line's rate is fixe
 std::string networkPortDescription(const std::string& path);
 
 // Finds `host` for TCP `port` with `resolver` on a thread of its own (as an open does), waiting
-// at most `timeoutMs`: a resolver that hangs is left to end alone. -ETIMEDOUT when it had not
+// at most `timeoutMs`: a resolver that hangs is left to end alone. TimedOut when it had not
 // answered by then; else the resolver's own result.
 Status resolveTcpWithin(const TcpResolver& resolver, const std::string& host, int port,
                         int timeoutMs, std::vector<SocketAddress>& found);
@@ -57,8 +57,8 @@ std::vector<std::string> networkDeviceAddresses(const std::string& path, int tim
                                                 const TcpResolver& resolver = resolveTcp);
 
 // A closed device reaching network ports, finding hosts with `resolver`. Its open() never
-// waits longer than one search tick (100 ms): a port not ready by then fails with -EINPROGRESS
-// (lastError() says which step it waits for) and the next open() of the same path goes on
+// waits longer than one search tick (100 ms): a port not ready by then fails with Connecting
+// (its text says which step it waits for) and the next open() of the same path goes on
 // from there, each step within its time-out (finding the host 3 s, connecting 3 s, the
 // server's set-up of the line 2 s). A close, or an open of another path, gives it up.
 std::unique_ptr<SerialDevice> makeNetworkSerialDevice(Clock& clock,
@@ -72,7 +72,7 @@ class PortSwitchingDevice final : public SerialDevice {
 
   // Closes the device that held the last path when the other one takes this one; an
   // unfinished open of a network port goes on at the next open of the same path.
-  int open(const std::string& path, const LineSettings& settings) override;
+  Status open(const std::string& path, const LineSettings& settings) override;
   void close() override { active_->close(); }
   bool isOpen() const override { return active_->isOpen(); }
   void discardInput() override { active_->discardInput(); }
@@ -85,14 +85,13 @@ class PortSwitchingDevice final : public SerialDevice {
   bool waitForBytes(int count, std::int64_t timeoutMs) override {
     return active_->waitForBytes(count, timeoutMs);
   }
-  std::string lastError() const override { return error_.empty() ? active_->lastError() : error_; }
+  std::string lastError() const override { return active_->lastError(); }
   std::string lineNote() const override { return active_->lineNote(); }
 
  private:
   std::unique_ptr<SerialDevice> local_;
   std::unique_ptr<SerialDevice> network_;
   SerialDevice* active_;
-  std::string error_;
 };
 
 }  // namespace kinexa

@@ -4,7 +4,7 @@
 // Opening a network port takes steps that may each wait seconds on the far end: finding the
 // host, connecting, the server's answer to the telnet option and its confirmation of the line.
 // None of them may hold the tick that opens the port, so open() goes as far as it can within
-// kOpenStepMs and, if the port is not ready then, fails with -EINPROGRESS and keeps the
+// kOpenStepMs and, if the port is not ready then, fails with Connecting and keeps the
 // attempt: the next open() of the same path goes on from there (the search comes back to the
 // port at its next rate), with the time-outs counted from each step's start. The host is
 // found on a short-lived thread of its own, since the system's resolver cannot be bounded.
@@ -31,8 +31,6 @@ constexpr int kConnectTimeoutMs = 3000;
 constexpr int kNegotiationTimeoutMs = 2000;
 // The longest one open() waits: one tick of the search.
 constexpr int kOpenStepMs = 100;
-// What an unfinished step of open() returns inside the device (open() gives -EINPROGRESS).
-constexpr int kStillOpening = 1;
 // How long one send may wait for room in the socket's buffer, all its pieces together. The
 // tool sends a few bytes at a time: a server that leaves a whole buffer unread for this long
 // has stopped reading, and a longer wait would hold the tick.
@@ -85,8 +83,7 @@ std::shared_ptr<Resolution> startResolution(const TcpResolver& resolver, const s
       resolution->finished.notify_all();
     }).detach();
   } catch (const std::system_error& error) {
-    resolution->status =
-        failed(std::string("no thread to find the host: ") + error.what(), -EAGAIN);
+    resolution->status = failed(std::string("no thread to find the host: ") + error.what());
     resolution->done = true;
   }
   return resolution;
@@ -108,7 +105,7 @@ Status resolveTcpWithin(const TcpResolver& resolver, const std::string& host, in
   if (!resolutionDone(*resolution, timeoutMs)) {
     return failed(
         "no answer from the name resolver within " + std::to_string(timeoutMs / 1000) + " s",
-        -ETIMEDOUT);
+        StatusCode::TimedOut);
   }
   const std::lock_guard lock(resolution->mutex);
   found = resolution->found;
@@ -131,9 +128,9 @@ class NetworkSerialDevice final : public SerialDevice {
   NetworkSerialDevice& operator=(const NetworkSerialDevice&) = delete;
 
   // Goes on with an unfinished open of the same path (with the line now asked), else starts
-  // anew; waits at most kOpenStepMs. -EINPROGRESS: not ready yet, lastError() says at which
-  // step; call again.
-  int open(const std::string& path, const LineSettings& settings) override;
+  // anew; waits at most kOpenStepMs. Connecting: not ready yet, the text says at which step;
+  // call again.
+  Status open(const std::string& path, const LineSettings& settings) override;
   // Ends the connection, or gives up an unfinished open.
   void close() override;
   bool isOpen() const override { return stage_ == Stage::Open; }
@@ -153,18 +150,25 @@ class NetworkSerialDevice final : public SerialDevice {
   // Connecting on.
   enum class Stage { Closed, Resolving, Connecting, Greeting, SettingLine, Open };
 
-  int fail(int code, std::string text);
-  int begin(const std::string& path);
-  // Takes the open as far as it goes until `stepEndUs`: 0 open, kStillOpening, or a failure.
-  int advance(std::int64_t stepEndUs);
-  int resolveStep(std::int64_t stepEndUs);
-  int connectStep(std::int64_t stepEndUs);
-  int negotiateStep(std::int64_t stepEndUs);
+  // Gives the open up with the failure `code` and `text`.
+  Status fail(StatusCode code, std::string text);
+  Status begin(const std::string& path);
+  // Takes the open as far as it goes until `stepEndUs`: Ok once open, Connecting while a step
+  // waits on, or a failure. Each step gives Ok when the next may follow at once.
+  Status advance(std::int64_t stepEndUs);
+  Status resolveStep(std::int64_t stepEndUs);
+  Status connectStep(std::int64_t stepEndUs);
+  Status negotiateStep(std::int64_t stepEndUs);
   // Connects to the next address found; the failure of the last one once none is left.
-  int connectNext();
-  int sendSetUp();
-  int checkLine();
-  int finishOpen(int baudRate);
+  Status connectNext();
+  Status sendSetUp();
+  Status checkLine();
+  Status finishOpen(int baudRate);
+  // Connecting once this call's time is up (the step waits on at the next open), else Ok:
+  // the step looks again at once.
+  Status stillOpening(std::int64_t stepEndUs) const {
+    return clock_.nowUs() >= stepEndUs ? failed({}, StatusCode::Connecting) : okStatus();
+  }
   std::string closedText() const;
   std::string pendingText() const;
   // Moves what the socket holds into the queue without blocking, at most kPumpBytes a call;
@@ -196,7 +200,7 @@ class NetworkSerialDevice final : public SerialDevice {
   std::shared_ptr<Resolution> resolution_;
   std::vector<SocketAddress> addresses_;
   std::size_t nextAddress_ = 0;
-  int connectError_ = ECONNREFUSED;
+  Status connectError_;  // why the last address tried could not be reached
   std::int64_t stageDeadlineUs_ = 0;
   SocketHandle socket_ = kNoSocket;
   bool telnet_ = false;
@@ -210,30 +214,28 @@ class NetworkSerialDevice final : public SerialDevice {
   std::string lineNote_;
 };
 
-int NetworkSerialDevice::fail(int code, std::string text) {
+Status NetworkSerialDevice::fail(StatusCode code, std::string text) {
   closeSocket(socket_);
   socket_ = kNoSocket;
   connected_ = false;
   stage_ = Stage::Closed;
   resolution_.reset();
-  lastError_ = std::move(text);
-  return code;
+  return failed(std::move(text), code);
 }
 
-int NetworkSerialDevice::open(const std::string& path, const LineSettings& settings) {
+Status NetworkSerialDevice::open(const std::string& path, const LineSettings& settings) {
   const bool unfinished = stage_ != Stage::Closed && stage_ != Stage::Open;
   if (!unfinished || path != path_) {
     close();
-    if (const int result = begin(path); result != 0) return result;
+    if (Status begun = begin(path); !begun.ok()) return begun;
   }
   asked_ = settings;
-  const int result = advance(clock_.nowUs() + kOpenStepMs * 1000LL);
-  if (result != kStillOpening) return result;
-  lastError_ = pendingText();
-  return -EINPROGRESS;
+  Status result = advance(clock_.nowUs() + kOpenStepMs * 1000LL);
+  if (result.code == StatusCode::Connecting) result.text = pendingText();
+  return result;
 }
 
-int NetworkSerialDevice::begin(const std::string& path) {
+Status NetworkSerialDevice::begin(const std::string& path) {
   if (Status bad = parseNetworkPort(path, port_); !bad.ok()) return fail(bad.code, bad.text);
   path_ = path;
   endpoint_ = describeEndpoint(port_);
@@ -246,7 +248,7 @@ int NetworkSerialDevice::begin(const std::string& path) {
   stage_ = Stage::Resolving;
   stageDeadlineUs_ = clock_.nowUs() + kResolveTimeoutMs * 1000LL;
   resolution_ = startResolution(resolver_, port_.host, port_.port);
-  return 0;
+  return okStatus();
 }
 
 std::string NetworkSerialDevice::pendingText() const {
@@ -260,9 +262,9 @@ std::string NetworkSerialDevice::pendingText() const {
   }
 }
 
-int NetworkSerialDevice::advance(std::int64_t stepEndUs) {
+Status NetworkSerialDevice::advance(std::int64_t stepEndUs) {
   for (;;) {
-    int result = 0;
+    Status result;
     switch (stage_) {
       case Stage::Resolving:
         result = resolveStep(stepEndUs);
@@ -275,23 +277,23 @@ int NetworkSerialDevice::advance(std::int64_t stepEndUs) {
         result = negotiateStep(stepEndUs);
         break;
       case Stage::Open:
-        return 0;
+        return okStatus();
       case Stage::Closed:
-        return fail(-ENOTCONN, "the port is closed");
+        return fail(StatusCode::Closed, "the port is closed");
     }
-    if (result != 0) return result;  // kStillOpening, or a failure
+    if (!result.ok()) return result;  // Connecting, or a failure
   }
 }
 
-int NetworkSerialDevice::resolveStep(std::int64_t stepEndUs) {
+Status NetworkSerialDevice::resolveStep(std::int64_t stepEndUs) {
   const std::int64_t nowUs = clock_.nowUs();
   if (!resolutionDone(*resolution_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs))) {
     if (clock_.nowUs() >= stageDeadlineUs_) {
-      return fail(-ETIMEDOUT, "cannot find the host \"" + port_.host +
-                                  "\": no answer from the name resolver within " +
-                                  std::to_string(kResolveTimeoutMs / 1000) + " s");
+      return fail(StatusCode::TimedOut, "cannot find the host \"" + port_.host +
+                                            "\": no answer from the name resolver within " +
+                                            std::to_string(kResolveTimeoutMs / 1000) + " s");
     }
-    return clock_.nowUs() >= stepEndUs ? kStillOpening : 0;
+    return stillOpening(stepEndUs);
   }
   Status status;
   {
@@ -300,17 +302,16 @@ int NetworkSerialDevice::resolveStep(std::int64_t stepEndUs) {
     addresses_ = resolution_->found;
   }
   resolution_.reset();
-  if (status.ok() && addresses_.empty()) status = failed("no address found", kHostNotFound);
-  if (!status.ok()) {
-    return fail(status.code == kHostNotFound ? -EHOSTUNREACH : status.code,
-                "cannot find the host \"" + port_.host + "\": " + status.text);
-  }
+  if (status.ok() && addresses_.empty())
+    status = failed("no address found", StatusCode::HostNotFound);
+  if (!status.ok())
+    return fail(status.code, "cannot find the host \"" + port_.host + "\": " + status.text);
   nextAddress_ = 0;
-  connectError_ = ECONNREFUSED;
+  connectError_ = socketFailure(ECONNREFUSED);
   return connectNext();
 }
 
-int NetworkSerialDevice::connectNext() {
+Status NetworkSerialDevice::connectNext() {
   closeSocket(socket_);
   socket_ = kNoSocket;
   while (nextAddress_ < addresses_.size()) {
@@ -318,34 +319,34 @@ int NetworkSerialDevice::connectNext() {
     if (started.ok()) {
       stage_ = Stage::Connecting;
       stageDeadlineUs_ = clock_.nowUs() + kConnectTimeoutMs * 1000LL;
-      return 0;
+      return okStatus();
     }
-    connectError_ = -started.code;
+    connectError_ = started;
   }
-  switch (connectError_) {
-    case ECONNREFUSED:
-      return fail(-ECONNREFUSED,
+  switch (connectError_.code) {
+    case StatusCode::Refused:
+      return fail(StatusCode::Refused,
                   "the connection to " + endpoint_ + " was refused (no server listens there)");
-    case ETIMEDOUT:
-      return fail(-ETIMEDOUT, "no answer from " + endpoint_ + " within " +
-                                  std::to_string(kConnectTimeoutMs / 1000) + " s");
+    case StatusCode::TimedOut:
+      return fail(StatusCode::TimedOut, "no answer from " + endpoint_ + " within " +
+                                            std::to_string(kConnectTimeoutMs / 1000) + " s");
+    default:
+      return fail(connectError_.code, "cannot connect to " + endpoint_ + ": " + connectError_.text);
   }
-  return fail(-connectError_,
-              "cannot connect to " + endpoint_ + ": " + socketErrorText(connectError_));
 }
 
-int NetworkSerialDevice::connectStep(std::int64_t stepEndUs) {
+Status NetworkSerialDevice::connectStep(std::int64_t stepEndUs) {
   const std::int64_t nowUs = clock_.nowUs();
   const int err = connectProgress(socket_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs));
   if (err == EINPROGRESS) {
     if (clock_.nowUs() >= stageDeadlineUs_) {
-      connectError_ = ETIMEDOUT;
+      connectError_ = socketFailure(ETIMEDOUT);
       return connectNext();
     }
-    return clock_.nowUs() >= stepEndUs ? kStillOpening : 0;
+    return stillOpening(stepEndUs);
   }
   if (err != 0) {
-    connectError_ = err;
+    connectError_ = socketFailure(err);
     return connectNext();
   }
   connected_ = true;
@@ -356,8 +357,8 @@ int NetworkSerialDevice::connectStep(std::int64_t stepEndUs) {
   }
   stage_ = Stage::Greeting;
   stageDeadlineUs_ = clock_.nowUs() + kNegotiationTimeoutMs * 1000LL;
-  if (!sendAll(rfc2217::Client::greeting())) return fail(-ECONNRESET, closedText());
-  return 0;
+  if (!sendAll(rfc2217::Client::greeting())) return fail(StatusCode::Closed, closedText());
+  return okStatus();
 }
 
 std::string NetworkSerialDevice::closedText() const {
@@ -366,7 +367,7 @@ std::string NetworkSerialDevice::closedText() const {
          (said.empty() ? std::string(" (busy with another client?)") : ": \"" + said + "\"");
 }
 
-int NetworkSerialDevice::sendSetUp() {
+Status NetworkSerialDevice::sendSetUp() {
   codec_.clearConfirmed();
   settingUp_ = asked_;
   rfc2217::Bytes setUp = rfc2217::Client::setLine(settingUp_);
@@ -378,16 +379,17 @@ int NetworkSerialDevice::sendSetUp() {
     setUp.insert(setUp.end(), more.begin(), more.end());
   stage_ = Stage::SettingLine;
   stageDeadlineUs_ = clock_.nowUs() + kNegotiationTimeoutMs * 1000LL;
-  if (!sendAll(setUp)) return fail(-ECONNRESET, closedText());
-  return 0;
+  if (!sendAll(setUp)) return fail(StatusCode::Closed, closedText());
+  return okStatus();
 }
 
-int NetworkSerialDevice::negotiateStep(std::int64_t stepEndUs) {
+Status NetworkSerialDevice::negotiateStep(std::int64_t stepEndUs) {
   const bool open = pump();
   if (stage_ == Stage::Greeting) {
     if (codec_.comPortRefused()) {
-      return fail(-EPROTONOSUPPORT, "the server at " + endpoint_ +
-                                        " does not let the line be set (RFC 2217); try tcp://");
+      return fail(
+          StatusCode::LineRefused,
+          "the server at " + endpoint_ + " does not let the line be set (RFC 2217); try tcp://");
     }
     if (codec_.comPortAccepted()) return sendSetUp();
   } else {
@@ -399,24 +401,24 @@ int NetworkSerialDevice::negotiateStep(std::int64_t stepEndUs) {
       return checkLine();
     }
   }
-  if (!open) return fail(-ECONNRESET, closedText());
+  if (!open) return fail(StatusCode::Closed, closedText());
   const std::int64_t nowUs = clock_.nowUs();
   if (nowUs >= stageDeadlineUs_) {
-    return fail(-ETIMEDOUT, "the server at " + endpoint_ +
-                                " did not finish setting up the line within " +
-                                std::to_string(kNegotiationTimeoutMs / 1000) + " s");
+    return fail(StatusCode::TimedOut, "the server at " + endpoint_ +
+                                          " did not finish setting up the line within " +
+                                          std::to_string(kNegotiationTimeoutMs / 1000) + " s");
   }
-  if (nowUs >= stepEndUs) return kStillOpening;
+  if (nowUs >= stepEndUs) return stillOpening(stepEndUs);
   waitForServer(std::min(stepEndUs, stageDeadlineUs_) - nowUs);
-  return 0;
+  return okStatus();
 }
 
-int NetworkSerialDevice::checkLine() {
+Status NetworkSerialDevice::checkLine() {
   const auto& confirmed = codec_.confirmed();
   const LineSettings& settings = settingUp_;
   if (confirmed.otherParity) {
-    return fail(-EINVAL, "the server refused " + describeLineSettings(settings) +
-                             ": the line runs with mark or space parity");
+    return fail(StatusCode::LineRefused, "the server refused " + describeLineSettings(settings) +
+                                             ": the line runs with mark or space parity");
   }
   LineSettings got;
   got.baudRate = *confirmed.baudRate;
@@ -425,23 +427,24 @@ int NetworkSerialDevice::checkLine() {
   got.stopBits = *confirmed.stopBits;
   lineNote_ = "the server confirmed " + describeLineSettings(got);
   if (got.baudRate != settings.baudRate) {
-    return fail(-EINVAL, "the server refused " + std::to_string(settings.baudRate) +
-                             " baud: the line runs at " + std::to_string(got.baudRate) + " baud");
+    return fail(StatusCode::LineRefused, "the server refused " + std::to_string(settings.baudRate) +
+                                             " baud: the line runs at " +
+                                             std::to_string(got.baudRate) + " baud");
   }
   if (!sameLine(got, settings)) {
-    return fail(-EINVAL, "the server refused " + describeLineSettings(settings) +
-                             ": the line runs at " + describeLineSettings(got));
+    return fail(StatusCode::LineRefused, "the server refused " + describeLineSettings(settings) +
+                                             ": the line runs at " + describeLineSettings(got));
   }
   return finishOpen(got.baudRate);
 }
 
-int NetworkSerialDevice::finishOpen(int baudRate) {
+Status NetworkSerialDevice::finishOpen(int baudRate) {
   stage_ = Stage::Open;
   queue_.clear();  // as a local port discards both queues at open
   drain_ = LineDrain{
       baudRate, 1 + asked_.dataBits + (asked_.parity == Parity::None ? 0 : 1) + asked_.stopBits};
   lastError_.clear();
-  return 0;
+  return okStatus();
 }
 
 void NetworkSerialDevice::close() {

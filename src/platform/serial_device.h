@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
+
 namespace kinexa {
 
 enum class Parity { None, Odd, Even };
@@ -53,9 +55,12 @@ class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
 
-  // Opens `path` with the line settings, discarding both queues. Returns 0, or a
-  // negative errno value; lastError() then says why in words an operator understands.
-  virtual int open(const std::string& path, const LineSettings& settings) = 0;
+  // Opens `path` with the line settings, discarding both queues. Ok, or why not in words an
+  // operator understands, with its code: Absent (no such device), InUse (another program holds
+  // it), NoPermission, NotSerial, IsFolder, LineRefused (the adapter or the server refused the
+  // line), a network port's Connecting (not ready yet: open it again), BadAddress,
+  // HostNotFound, Refused, TimedOut or Closed, or Failed.
+  virtual Status open(const std::string& path, const LineSettings& settings) = 0;
   // Waits until the bytes written have left the line (bounded by their wire time and a
   // margin), then puts the line settings back as found and lets the device go.
   virtual void close() = 0;
@@ -75,6 +80,7 @@ class SerialDevice {
   // (false). The count is tested before the time, and the wait never busy-polls.
   virtual bool waitForBytes(int count, std::int64_t timeoutMs) = 0;
 
+  // Why the last read or write failed (the device vanished, the connection broke).
   virtual std::string lastError() const = 0;
   // What the far end said about the line at the last open ("the server confirmed 57600 8N1"
   // from a network port); empty where the device itself is the line.

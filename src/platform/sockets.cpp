@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace kinexa {
 
@@ -11,13 +12,14 @@ Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle
   socket = kNoSocket;
   std::vector<SocketAddress> found;
   if (Status resolved = resolveTcp(host, port, found); !resolved.ok()) return resolved;
-  int err = ECONNREFUSED;
+  Status last = socketFailure(ECONNREFUSED);
   for (const SocketAddress& address : found) {
     SocketHandle attempt = kNoSocket;
     if (Status started = startConnect(address, attempt); !started.ok()) {
-      err = -started.code;
+      last = std::move(started);
       continue;
     }
+    int err = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -34,8 +36,30 @@ Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle
       return okStatus();
     }
     closeSocket(attempt);
+    last = socketFailure(err);
   }
-  return failed(socketErrorText(err), -err);
+  return last;
+}
+
+StatusCode socketStatusCode(int errnoValue) {
+  switch (errnoValue) {
+    case 0:
+      return StatusCode::Ok;
+    case ECONNREFUSED:
+      return StatusCode::Refused;
+    case ETIMEDOUT:
+      return StatusCode::TimedOut;
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+      return StatusCode::Closed;
+    default:
+      return StatusCode::Failed;
+  }
+}
+
+Status socketFailure(int errnoValue) {
+  return failed(socketErrorText(errnoValue), socketStatusCode(errnoValue));
 }
 
 std::string socketErrorText(int errnoValue) {

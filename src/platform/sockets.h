@@ -3,8 +3,8 @@
 // it unchanged on both systems. Every socket is non-blocking; every wait sleeps in the
 // system's poll() or select(), never in a loop.
 //
-// Failures carry an errno value as their code (negative) and the system's reason, with the
-// words Linux uses, so a message reads the same on every system.
+// Failures are a Status (Refused, TimedOut, Closed, HostNotFound, or Failed) with the system's
+// reason in the words Linux uses, so a message reads the same on every system.
 #pragma once
 
 #include <array>
@@ -18,9 +18,6 @@
 
 namespace kinexa {
 
-// A name the resolver does not know.
-inline constexpr int kHostNotFound = -ENOENT;
-
 using SocketHandle = std::intptr_t;
 inline constexpr SocketHandle kNoSocket = -1;
 
@@ -32,7 +29,7 @@ struct SocketAddress {
 };
 
 // Finds the addresses of `host` (a name or a numeric address) for TCP `port` with the
-// system's resolver: code kHostNotFound, the text the resolver's. A name can keep it waiting
+// system's resolver: code HostNotFound, the text the resolver's. A name can keep it waiting
 // as long as the name servers do, so a caller that must not wait runs it on a thread of its
 // own (the network serial device does).
 Status resolveTcp(const std::string& host, int port, std::vector<SocketAddress>& found);
@@ -43,8 +40,7 @@ using TcpResolver =
     std::function<Status(const std::string& host, int port, std::vector<SocketAddress>& found)>;
 
 // Starts connecting a new non-blocking socket to `address` and returns at once; `socket` is set
-// on success and the connection goes on in the background (connectProgress tells). A failure
-// carries -errno.
+// on success and the connection goes on in the background (connectProgress tells).
 Status startConnect(const SocketAddress& address, SocketHandle& socket);
 
 // Waits up to `timeoutMs` for the connection started on `socket`: 0 once it stands (Nagle's
@@ -52,9 +48,9 @@ Status startConnect(const SocketAddress& address, SocketHandle& socket);
 int connectProgress(SocketHandle socket, int timeoutMs);
 
 // Finds `host` (a name or a numeric address) and connects to `port` within `timeoutMs`,
-// trying each address found; the name's resolution is not bounded by it. Codes: kHostNotFound (the
-// text is the resolver's), -ECONNREFUSED, -ETIMEDOUT, or another -errno with its reason. The socket
-// is non-blocking, with Nagle's delay off.
+// trying each address found; the name's resolution is not bounded by it. Codes: HostNotFound (the
+// text is the resolver's), Refused, TimedOut, or another with the system's reason. The socket is
+// non-blocking, with Nagle's delay off.
 Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle& socket);
 
 // Listens on `address` (a numeric address or a name) and `port` (0: one the system
@@ -92,6 +88,12 @@ void acknowledgePromptly(SocketHandle socket);
 
 // Ends the connection both ways and frees the socket; kNoSocket is ignored.
 void closeSocket(SocketHandle socket);
+
+// The failure of an errno value a socket call set: its code (Refused for ECONNREFUSED,
+// TimedOut for ETIMEDOUT, Closed for a reset or broken connection, else Failed) and
+// socketErrorText's words.
+StatusCode socketStatusCode(int errnoValue);
+Status socketFailure(int errnoValue);
 
 // The reason for an errno value in Linux's words ("Connection refused"), for the codes a
 // connection meets; the C library's text for others.

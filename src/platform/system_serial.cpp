@@ -28,4 +28,30 @@ std::string openErrorText(int errnoValue, const std::string& path) {
   }
 }
 
+Status openFailure(int errnoValue, const std::string& path) {
+  StatusCode code = StatusCode::Failed;
+  switch (errnoValue) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      code = StatusCode::Absent;
+      break;
+    case EACCES:
+    case EPERM:
+      code = StatusCode::NoPermission;
+      break;
+    case EBUSY:
+    case EWOULDBLOCK:
+      code = StatusCode::InUse;
+      break;
+    case ENOTTY:
+      code = StatusCode::NotSerial;
+      break;
+    case EISDIR:
+      code = StatusCode::IsFolder;
+      break;
+  }
+  return failed(openErrorText(errnoValue, path), code);
+}
+
 }  // namespace kinexa

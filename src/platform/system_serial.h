@@ -15,10 +15,10 @@ namespace kinexa {
 // A closed device of this system; `clock` measures the deadlines of its waits.
 std::unique_ptr<SerialDevice> makeSystemSerialDevice(Clock& clock);
 
-// Whether `path` can be a serial device, told without opening it: success for a serial
-// device, or for a path that names nothing yet (an adapter not plugged in); otherwise the code
-// -EISDIR ("is a directory") or -ENOTTY ("not a serial device": a regular file, a FIFO,
-// /dev/null) with the reason.
+// Whether `path` can be a serial device, told without opening it: Ok for a serial device, or
+// for a path that names nothing yet (an adapter not plugged in); otherwise IsFolder ("is a
+// directory") or NotSerial ("not a serial device": a regular file, a FIFO, /dev/null) with the
+// reason; a network port's URL as parseNetworkPort tells it.
 Status describeSerialPath(const std::string& path);
 
 // One name for the paths that lead to one local device, so that two ports naming it can be
@@ -29,6 +29,9 @@ std::string localDeviceIdentity(const std::string& path);
 
 // Why opening `path` failed with `errnoValue`, in words an operator can act on.
 std::string openErrorText(int errnoValue, const std::string& path);
+// The failure of an open of `path` that the system refused with `errnoValue`: Absent (no such
+// device), InUse, NoPermission, NotSerial, IsFolder or Failed, with openErrorText's words.
+Status openFailure(int errnoValue, const std::string& path);
 
 // What the operator can do about a port of `path` this user may not open, in this system's
 // terms (POSIX: join the group that owns it); empty where there is nothing to do.

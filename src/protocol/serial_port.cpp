@@ -1,6 +1,7 @@
 #include "protocol/serial_port.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "state/kinexa.h"
 
@@ -60,21 +61,20 @@ int openPort(SerialPort& port, const std::string& name, int baudRate, char parit
   settings.stopBits = stopBits == '2' ? 2 : 1;
 
   const std::string path = devicePath(port, name);
-  const int result = path.empty() ? -2 : port.device->open(path, settings);
-  if (result != 0) {
+  Status result = path.empty() ? failed("no device is assigned to " + name, StatusCode::Absent)
+                               : port.device->open(path, settings);
+  if (!result.ok()) {
     // The old handle is gone, so the port is closed whatever it was before.
     port.portOpen = 0;
     port.lastOpenPath = path.empty() ? name : path;
-    port.lastOpenError =
-        path.empty() ? "no device is assigned to " + name : port.device->lastError();
-    port.lastOpenResult = result;
+    port.lastOpen = std::move(result);
     return -2;
   }
   port.lineSettings = settings;
   port.device->discardOutput();
   port.device->discardInput();
   port.portOpen = 1;
-  port.lastOpenResult = 0;
+  port.lastOpen = okStatus();
   return 0;
 }
 

@@ -37,7 +37,7 @@ Status writeServiceReportHtml(const ServiceReport& report, const std::string& pa
 
 Status writeServiceReportPdf(const ServiceReport& report, const std::string& path) {
   // Refused before the layout: the work would be lost.
-  if (Status check = checkRegularOrAbsent(path); check.code == kFileFailed) return check;
+  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed) return check;
   return writeFileAtomically(path, reportPdf(report, reportDiagram(report)));
 }
 

@@ -216,7 +216,7 @@ constexpr Text kNoModel = {"die Datei nennt kein Antriebsmodell", "the file name
 int readCompareFile(const std::string& path, int lang, ParameterFile& file, std::string& reason) {
   std::vector<std::uint8_t> bytes;
   const Status read = readFileStart(path, kLongFileSize + 1, bytes);
-  if (read.code == kFileAbsent) {
+  if (read.code == StatusCode::Absent) {
     reason = tr(kNoSuchFile, lang);
     return 0;
   }

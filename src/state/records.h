@@ -58,8 +58,7 @@ struct SerialPort {
   std::string simulatedDrive;
   // The last failed open, so a front end can tell the operator why once.
   std::string lastOpenPath;
-  std::string lastOpenError;
-  int lastOpenResult = 0;
+  Status lastOpen;  // Ok, or why the last open failed (its text for the operator)
 };
 
 // ---- the command exchange ----

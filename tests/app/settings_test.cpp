@@ -183,7 +183,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 // Starts and closes the window on the settings file at `path`, in a child so that a start
-// that waits (for a FIFO's other end) fails the test: "LOAD ERROR|SAVE RESULT|SAVE ERROR".
+// that waits (for a FIFO's other end) fails the test: "LOAD ERROR|saved or not saved|SAVE ERROR".
 std::optional<std::string> startAndCloseOn(const std::string& folder, const std::string& path,
                                            bool unprivileged = false) {
   return runInChild(
@@ -194,8 +194,8 @@ std::optional<std::string> startAndCloseOn(const std::string& folder, const std:
         f.start();
         const std::string loaded = f.k.settingsLoadError + " left=" +
                                    std::to_string(f.window.state(ControlId::Form1).geometry.left);
-        const int saved = closeMainWindow(f.k).code;
-        return loaded + '|' + std::to_string(saved) + '|' + f.k.settingsError;
+        const std::string saved = closeMainWindow(f.k).ok() ? "saved" : "not saved";
+        return loaded + '|' + saved + '|' + f.k.settingsError;
       },
       unprivileged);
 }
@@ -228,7 +228,7 @@ TEST(SettingsFile, APathThatIsNotARegularFileIsNeitherWaitedForNorReplaced) {
     const std::string why = path + ": " + c.reason;
     // The defaults, and the file is kept with the reason.
     EXPECT_EQ(*result,
-              why + " left=10|-1|kept as it is, since it could not be read at start: " + why);
+              why + " left=10|not saved|kept as it is, since it could not be read at start: " + why);
     EXPECT_TRUE(c.stillIs(modeOf(path)));
   }
   ::close(socketFd);
@@ -253,7 +253,7 @@ TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptAsItIs) {
   ASSERT_TRUE(result.has_value());
   const std::string why = path + ": Permission denied";
   EXPECT_EQ(*result,
-            why + " left=10|-1|kept as it is, since it could not be read at start: " + why);
+            why + " left=10|not saved|kept as it is, since it could not be read at start: " + why);
   EXPECT_EQ(readBytes(path), file);
   EXPECT_EQ(modeOf(path) & 07777, 0200u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),

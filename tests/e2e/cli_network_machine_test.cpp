@@ -236,7 +236,7 @@ TEST(NetworkDeviceAddresses, SpellingsOfOneDeviceShareAnAddressAndAResolverThatH
                                                  std::vector<SocketAddress>&) {
     std::unique_lock lock(release->first);
     release->second.wait(lock, [&] { return *released; });
-    return failed("released", kHostNotFound);
+    return failed("released", StatusCode::HostNotFound);
   };
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(networkDeviceAddresses("rfc2217://drives.example:4001", 300, silent).empty());

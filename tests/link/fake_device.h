@@ -15,16 +15,16 @@ class FakeDevice final : public SerialDevice {
  public:
   explicit FakeDevice(VirtualClock& clock) : clock_(clock) {}
 
-  int open(const std::string& path, const LineSettings& settings) override {
+  Status open(const std::string& path, const LineSettings& settings) override {
     ++opens;
     if (path == "missing") {
       open_ = false;
-      return -2;
+      return failed("no such device", StatusCode::Absent);
     }
     openedPath = path;
     settings_ = settings;
     open_ = true;
-    return 0;
+    return okStatus();
   }
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
@@ -61,7 +61,7 @@ class FakeDevice final : public SerialDevice {
     clock_.sleepUntilUs(deadline + 1000);
     return false;
   }
-  std::string lastError() const override { return "no such device"; }
+  std::string lastError() const override { return {}; }
 
   // Bytes that arrive `afterMs` from now.
   void arrive(const std::string& bytes, std::int64_t afterMs = 0) {

@@ -42,14 +42,15 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// A status as the tables below show it: the code, then the reason (empty on success).
+// A status as the tables below show it: the code's words, then the reason (empty on success).
 std::ostream& operator<<(std::ostream& out, const Status& status) {
-  return out << status.code << ' ' << status.text;
+  return out << (status.ok() ? "ok" : statusCodeText(status.code)) << ' ' << status.text;
 }
 
-::testing::AssertionResult hasCode(const Status& status, int code) {
+::testing::AssertionResult hasCode(const Status& status, StatusCode code) {
   if (status.code == code) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "code " << status.code << ": " << status.text;
+  return ::testing::AssertionFailure()
+         << "code \"" << statusCodeText(status.code) << "\": " << status.text;
 }
 
 int processId() {
@@ -147,8 +148,8 @@ std::string tryEveryCall(const std::string& folder, const std::vector<std::strin
 
 // What tryEveryCall gives when each call refuses `said` (the path and its reason) for `name`.
 std::string everyCallRefused(const std::string& name, const std::string& said) {
-  return name + " check -1 " + said + '\n' + name + " read -1 " + said + " bytes=0\n" + name +
-         " write -1 " + said + '\n' + name + " log -1 " + said + " file=0\n";
+  return name + " check failed " + said + '\n' + name + " read failed " + said + " bytes=0\n" +
+         name + " write failed " + said + '\n' + name + " log failed " + said + " file=0\n";
 }
 
 #ifndef _WIN32
@@ -173,7 +174,7 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
   const std::string path = folder + "/vtkx.ini";
   // Of different sizes, so that half a file of one is never the whole of another.
   const Bytes old(150, 'A'), first(150, 'B'), second(4000, 'C');
-  ASSERT_TRUE(hasCode(writeFileAtomically(path, old), kFileOk));
+  ASSERT_TRUE(hasCode(writeFileAtomically(path, old), StatusCode::Ok));
 
   std::mt19937 random(17);
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,7 +201,7 @@ TEST(WriteFileAtomically, TwoWritersKilledAtRandomLeaveTheOldOrANewWholeFile) {
         << "round " << round << ": " << now.size() << " bytes";
   }
   // Temporary files of the killed writers are gone after the next save.
-  ASSERT_TRUE(hasCode(writeFileAtomically(path, first), kFileOk));
+  ASSERT_TRUE(hasCode(writeFileAtomically(path, first), StatusCode::Ok));
   EXPECT_EQ(readBytes(path), first);
   EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
 }
@@ -232,7 +233,7 @@ TEST(WriteFileAtomically, RemovesOnlyLeftoversOfCrashedSavesOfThisFile) {
   {
     const HeldFile running(folder + "/.vtkx.ini.Locked.tmp");
     ASSERT_TRUE(running.held());
-    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), kFileOk));
+    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), StatusCode::Ok));
   }
   const std::set<std::string> left = entries(folder);
   for (const auto& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
@@ -308,7 +309,7 @@ TEST(WriteFileAtomically, RemovesOldLeftoversOfOtherFilesInTheFolderButNoLink) {
   {
     const HeldFile running(folder + "/.index.json.Held01.tmp");
     ASSERT_TRUE(running.held());
-    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), kFileOk));
+    ASSERT_TRUE(hasCode(writeFileAtomically(folder + "/vtkx.ini", text("whole")), StatusCode::Ok));
   }
   const std::set<std::string> left = entries(folder);
   for (const auto& c : cases) {
@@ -330,13 +331,13 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const Status written = writeFileAtomically(path, Bytes(150, 'x'));
-    return std::to_string(written.code) + ' ' + written.text;
+    return std::string(written.code == StatusCode::Failed ? "failed" : "not failed") + ' ' +
+           written.text;
   });
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->substr(0, 3), "-1 ") << *result;
   EXPECT_NE(result->find("File too large"), std::string::npos) << *result;
   // Named by the file asked for, not by a temporary file that is gone again.
-  EXPECT_EQ(*result, "-1 " + path + ": File too large");
+  EXPECT_EQ(*result, "failed " + path + ": File too large");
   EXPECT_EQ(readBytes(path), text("old"));
   EXPECT_EQ(entries(folder), std::set<std::string>{"vtkx.ini"});
 }
@@ -376,17 +377,17 @@ TEST(WriteFileAtomically, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
   ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
   ASSERT_EQ(::lchown(link.c_str(), 2000, 2000), 0);
   const Status refused = writeFileAtomically(link, text("new"));
-  EXPECT_EQ(refused.code, kFileFailed);
+  EXPECT_EQ(refused.code, StatusCode::Failed);
   EXPECT_NE(refused.text.find("is a symbolic link of another user in a shared folder"),
             std::string::npos)
       << refused.text;
   std::FILE* log = nullptr;
-  EXPECT_TRUE(hasCode(openAppendLog(link, log), kFileFailed));
+  EXPECT_TRUE(hasCode(openAppendLog(link, log), StatusCode::Failed));
   EXPECT_EQ(log, nullptr);
   EXPECT_EQ(readBytes(victim), text("kept"));
   // The folder owner's link is followed.
   ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
-  EXPECT_TRUE(hasCode(writeFileAtomically(link, text("new")), kFileOk));
+  EXPECT_TRUE(hasCode(writeFileAtomically(link, text("new")), StatusCode::Ok));
   EXPECT_EQ(readBytes(victim), text("new"));
 }
 
@@ -423,7 +424,7 @@ TEST(WriteFileAtomically, WritesThroughSymbolicLinksAndKeepsTheMode) {
       if (pointsTo.rfind("REAL/", 0) == 0) pointsTo = folder + "/real/" + pointsTo.substr(5);
       ASSERT_EQ(::symlink(pointsTo.c_str(), link.c_str()), 0);
     }
-    ASSERT_TRUE(hasCode(writeFileAtomically(link, text(c.name)), kFileOk));
+    ASSERT_TRUE(hasCode(writeFileAtomically(link, text(c.name)), StatusCode::Ok));
     EXPECT_EQ(readBytes(target), text(c.name));
     if (c.pointsTo != nullptr) {
       EXPECT_TRUE(S_ISLNK(modeOf(link))) << "the link stays a link";
@@ -529,28 +530,28 @@ TEST(Files, ReadsAndAppendsRegularFilesThroughLinks) {
   } reads[] = {{4, "0123"}, {10, "0123456789"}, {150, "0123456789"}, {0, ""}};
   for (const auto& r : reads) {
     Bytes bytes;
-    EXPECT_TRUE(hasCode(readFileStart(link, r.maxBytes, bytes), kFileOk));
+    EXPECT_TRUE(hasCode(readFileStart(link, r.maxBytes, bytes), StatusCode::Ok));
     EXPECT_EQ(bytes, text(r.expected));
   }
   Bytes bytes{1};
-  EXPECT_TRUE(hasCode(readFileStart(folder + "/none", 150, bytes), kFileAbsent));
+  EXPECT_TRUE(hasCode(readFileStart(folder + "/none", 150, bytes), StatusCode::Absent));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_TRUE(hasCode(checkRegularOrAbsent(folder + "/none"), kFileAbsent));
-  EXPECT_TRUE(hasCode(checkRegularOrAbsent(link), kFileOk));
+  EXPECT_TRUE(hasCode(checkRegularOrAbsent(folder + "/none"), StatusCode::Absent));
+  EXPECT_TRUE(hasCode(checkRegularOrAbsent(link), StatusCode::Ok));
 
   std::FILE* log = nullptr;
-  ASSERT_TRUE(hasCode(openAppendLog(link, log), kFileOk));
+  ASSERT_TRUE(hasCode(openAppendLog(link, log), StatusCode::Ok));
   std::fputs("ab", log);
   std::fclose(log);
   EXPECT_EQ(readBytes(file), text("0123456789ab"));
 #ifndef _WIN32
   EXPECT_TRUE(S_ISLNK(modeOf(link)));
 #endif
-  ASSERT_TRUE(hasCode(openAppendLog(folder + "/new.log", log), kFileOk));
+  ASSERT_TRUE(hasCode(openAppendLog(folder + "/new.log", log), StatusCode::Ok));
   std::fclose(log);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/new.log")));
   const Status missing = openAppendLog(folder + "/no/such/folder.log", log);
-  EXPECT_EQ(missing.code, kFileFailed);
+  EXPECT_EQ(missing.code, StatusCode::Failed);
   EXPECT_EQ(log, nullptr);
   EXPECT_EQ(missing.text, folder + "/no/such/folder.log: No such file or directory");
 }
@@ -579,7 +580,7 @@ TEST(WriteFileAtomically, KeepsAFileTheUserMayNotWrite) {
   const auto result = runInChild(20, attempt, /*unprivileged=*/true);
 #endif
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, "-1 " + locked + ": is kept unchanged: Permission denied\n0 ");
+  EXPECT_EQ(*result, "failed " + locked + ": is kept unchanged: Permission denied\nok ");
   EXPECT_EQ(readBytes(locked), text("old"));
   EXPECT_EQ(readBytes(open), text("new"));
 #ifndef _WIN32

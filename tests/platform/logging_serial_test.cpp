@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/posix/posix_serial.h"
 #include "platform/shown_text.h"
+#include "platform/status_checks.h"
 #include "sim/posix/pty_host.h"
 
 namespace kinexa {
@@ -26,9 +27,9 @@ namespace {
 // Opens when the path is "/dev/ttyUSB0", hands out `incoming`, keeps what was written.
 class ScriptedDevice final : public SerialDevice {
  public:
-  int open(const std::string& path, const LineSettings&) override {
+  Status open(const std::string& path, const LineSettings&) override {
     open_ = path == "/dev/ttyUSB0";
-    return open_ ? 0 : -ENOENT;
+    return open_ ? okStatus() : failed("no such device", StatusCode::Absent);
   }
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
@@ -48,7 +49,7 @@ class ScriptedDevice final : public SerialDevice {
   void setRts(bool) override {}
   void setDtr(bool) override {}
   bool waitForBytes(int count, std::int64_t) override { return queuedCount() >= count; }
-  std::string lastError() const override { return open_ ? "" : "no such device"; }
+  std::string lastError() const override { return {}; }
 
   std::string incoming;
   std::string written;
@@ -119,9 +120,10 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
   LoggingSerialDevice device(inner, clock);
   ASSERT_TRUE(device.openLog(path));
 
-  EXPECT_EQ(device.open("/dev/ttyS9", LineSettings{19200, Parity::Even, 7, 2}), -ENOENT);
-  EXPECT_EQ(device.lastError(), "no such device");
-  EXPECT_EQ(device.open("/dev/ttyUSB0", LineSettings{}), 0);
+  const Status missing = device.open("/dev/ttyS9", LineSettings{19200, Parity::Even, 7, 2});
+  EXPECT_EQ(missing.code, StatusCode::Absent);
+  EXPECT_EQ(missing.text, "no such device");
+  EXPECT_TRUE(isOk(device.open("/dev/ttyUSB0", LineSettings{})));
   clock.sleepUntilUs(clock.nowUs() + 2500);
   const std::string command = "f3+0001234\\\r";
   EXPECT_EQ(device.write(bytes(command), static_cast<int>(command.size())), 12);
@@ -141,7 +143,7 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
 
   // Read while the logger still lives: every line must be on disk already.
   EXPECT_EQ(fileText(path),
-            "     0.000 open /dev/ttyS9 19200 7E2 failed -2: no such device\n"
+            "     0.000 open /dev/ttyS9 19200 7E2 failed: no such device\n"
             "     0.000 open /dev/ttyUSB0 9600 8N1 ok\n"
             "     2.500 tx f3+0001234\\\\\\x0d\n"
             "    14.500 rx ?\\x00\\xe4\n"  // one reply read in pieces makes one line
@@ -161,11 +163,12 @@ TEST(LoggingSerialDevice, LogsNoCredentialOfANetworkPort) {
   const std::unique_ptr<SerialDevice> system = makeSystemSerialDevice(clock);
   LoggingSerialDevice device(*system, clock);
   ASSERT_TRUE(device.openLog(path));
-  EXPECT_NE(device.open("rfc2217://admin:secret@box:4001", LineSettings{}), 0);
+  EXPECT_EQ(device.open("rfc2217://admin:secret@box:4001", LineSettings{}).code,
+            StatusCode::BadAddress);
   const std::vector<std::string> events = eventsOf(fileText(path));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0],
-            "open rfc2217://***@box:4001 9600 8N1 failed -22: user names and passwords are not "
+            "open rfc2217://***@box:4001 9600 8N1 failed: user names and passwords are not "
             "accepted in a port's address");
 }
 
@@ -192,7 +195,7 @@ TEST(LoggingSerialDevice, WorksOnWithoutALog) {
   ScriptedDevice inner;
   LoggingSerialDevice device(inner, clock);
   EXPECT_FALSE(device.openLog("/nonexistent-folder/comm.log"));
-  EXPECT_EQ(device.open("/dev/ttyUSB0", LineSettings{}), 0);
+  EXPECT_TRUE(isOk(device.open("/dev/ttyUSB0", LineSettings{})));
   EXPECT_EQ(device.write(bytes("a0"), 2), 2);
   EXPECT_EQ(inner.written, "a0");
 }
@@ -222,7 +225,7 @@ TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
       const bool opened = device.openLog(path);
       // The device works on without a log.
       const int put =
-          device.open("/dev/ttyUSB0", LineSettings{}) == 0 ? device.write(bytes("a0"), 2) : -1;
+          device.open("/dev/ttyUSB0", LineSettings{}).ok() ? device.write(bytes("a0"), 2) : -1;
       return std::to_string(opened) + ' ' + device.logError() + ' ' + std::to_string(put) + ' ' +
              inner.written;
     });
@@ -294,11 +297,11 @@ TEST(CommunicationLog, TheToolAndTheSimulatedDriveLogOneExchangeAlike) {
   LoggingSerialDevice tool(port, clock);
   ASSERT_TRUE(tool.openLog(toolLog));
   // At a baud rate other than the drive's, the drive hears nothing.
-  ASSERT_EQ(tool.open(host.path(), LineSettings{19200}), 0);
+  ASSERT_TRUE(isOk(tool.open(host.path(), LineSettings{19200})));
   ASSERT_EQ(tool.write(bytes("a0"), 2), 2);
   EXPECT_FALSE(tool.waitForBytes(1, 300));
   tool.close();
-  ASSERT_EQ(tool.open(host.path(), LineSettings{}), 0);
+  ASSERT_TRUE(isOk(tool.open(host.path(), LineSettings{})));
   ASSERT_EQ(tool.write(bytes("a0"), 2), 2);
   ASSERT_TRUE(tool.waitForBytes(9, 2000));
   std::uint8_t reply[16] = {};

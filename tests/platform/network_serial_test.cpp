@@ -23,6 +23,7 @@
 #include "platform/network_port.h"
 #include "platform/rfc2217.h"
 #include "platform/sockets.h"
+#include "platform/status_checks.h"
 #include "platform/system_serial.h"
 
 namespace kinexa::rfc2217 {
@@ -153,17 +154,17 @@ struct ComPortServer {
   }
 };
 
-// Opens as the search does, one call a tick while the open is unfinished (-EINPROGRESS), for
+// Opens as the search does, one call a tick while the open is unfinished (Connecting), for
 // at most `givingUpMs`; `longestCallUs` gets the longest single call.
-int openAsTheSearch(SerialDevice& device, const std::string& path, const LineSettings& line,
-                    std::int64_t* longestCallUs = nullptr, int givingUpMs = 10000) {
+Status openAsTheSearch(SerialDevice& device, const std::string& path, const LineSettings& line,
+                       std::int64_t* longestCallUs = nullptr, int givingUpMs = 10000) {
   RealClock clock;
   const std::int64_t endUs = clock.nowUs() + givingUpMs * 1000LL;
   for (;;) {
     const std::int64_t startUs = clock.nowUs();
-    const int result = device.open(path, line);
+    Status result = device.open(path, line);
     if (longestCallUs) *longestCallUs = std::max(*longestCallUs, clock.nowUs() - startUs);
-    if (result != -EINPROGRESS || clock.nowUs() >= endUs) return result;
+    if (result.code != StatusCode::Connecting || clock.nowUs() >= endUs) return result;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -179,8 +180,7 @@ TEST(NetworkSerial, SetsTheLineAndCarriesDataAndControlThroughTelnet) {
   LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::Even, 7, 1}), 0)
-      << device->lastError();
+  ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::Even, 7, 1})));
   EXPECT_EQ(device->lineNote(), "the server confirmed 57600 7E1");
 
   const Bytes command = {0x02, 0xFF, 0x41, 0x03};
@@ -218,8 +218,7 @@ TEST(NetworkSerial, ReadsServerBytesUnescapedAndWaitsWithoutSpinning) {
   });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {9600, Parity::None, 8, 1}), 0)
-      << device->lastError();
+  ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url("rfc2217"), {9600, Parity::None, 8, 1})));
   const double cpuBeforeMs = processCpuMs();
   ASSERT_TRUE(device->waitForBytes(3, 5000));
   const double cpuMs = processCpuMs() - cpuBeforeMs;
@@ -244,8 +243,7 @@ TEST(NetworkSerial, AReplySentBehindAPurgeConfirmationIsNotHeldBack) {
   LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::None, 8, 1}), 0)
-      << device->lastError();
+  ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url("rfc2217"), {57600, Parity::None, 8, 1})));
   std::vector<std::int64_t> roundTripsUs;
   for (int i = 0; i < 21; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -271,8 +269,7 @@ TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
   });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(openAsTheSearch(*device, loopback.url("tcp"), {57600, Parity::None, 8, 1}), 0)
-      << device->lastError();
+  ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url("tcp"), {57600, Parity::None, 8, 1})));
   EXPECT_EQ(device->lineNote(), kinexa::kRawTcpLineText);
   const Bytes command = {0x02, 0xFF, 0x03};
   ASSERT_EQ(device->write(command.data(), 3), 3);
@@ -318,8 +315,7 @@ TEST(NetworkSerial, AServerThatFloodsTheLineNeitherHoldsAWaitNorFillsTheMemory) 
     });
     RealClock clock;
     auto device = makeSystemSerialDevice(clock);
-    ASSERT_EQ(openAsTheSearch(*device, loopback.url(scheme), {9600, Parity::None, 8, 1}), 0)
-        << device->lastError();
+    ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url(scheme), {9600, Parity::None, 8, 1})));
     for (int round = 0; round < 3; ++round) {
       const std::int64_t startUs = clock.nowUs();
       EXPECT_FALSE(device->waitForBytes(1 << 24, 300)) << "16 MiB kept";
@@ -346,8 +342,7 @@ TEST(NetworkSerial, AServerThatStopsReadingEndsTheLinkWithinATickOfItsBufferFill
   });
   RealClock clock;
   auto device = makeSystemSerialDevice(clock);
-  ASSERT_EQ(openAsTheSearch(*device, loopback.url("tcp"), {9600, Parity::None, 8, 1}), 0)
-      << device->lastError();
+  ASSERT_TRUE(isOk(openAsTheSearch(*device, loopback.url("tcp"), {9600, Parity::None, 8, 1})));
   const Bytes chunk(64 * 1024, 'x');
   std::int64_t longestUs = 0;
   int result = 0;
@@ -375,8 +370,9 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
       return code == kSetBaudRate ? Bytes{0, 0, 0x25, 0x80} : value;
     };
     LoopbackServer loopback([&](SocketHandle fd) { server.serve(fd); });
-    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
-    EXPECT_EQ(device->lastError(), "the server refused 57600 baud: the line runs at 9600 baud");
+    const Status refused = openAsTheSearch(*device, loopback.url("rfc2217"), line);
+    EXPECT_EQ(refused.code, StatusCode::LineRefused);
+    EXPECT_EQ(refused.text, "the server refused 57600 baud: the line runs at 9600 baud");
     EXPECT_FALSE(device->isOpen());
     server.done = true;
   }
@@ -385,9 +381,10 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     LoopbackServer loopback([](SocketHandle fd) {
       send(fd, {'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
     });
-    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
-    EXPECT_NE(device->lastError().find("closed the connection: \"Port in use\""), std::string::npos)
-        << device->lastError();
+    const Status busy = openAsTheSearch(*device, loopback.url("rfc2217"), line);
+    EXPECT_EQ(busy.code, StatusCode::Closed);
+    EXPECT_NE(busy.text.find("closed the connection: \"Port in use\""), std::string::npos)
+        << busy.text;
   }
   {
     // A server without the option.
@@ -396,8 +393,9 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
       send(fd, {I, kDont, kComPort});
       receive(fd, heard, 1000);
     });
-    EXPECT_NE(openAsTheSearch(*device, loopback.url("rfc2217"), line), 0);
-    EXPECT_NE(device->lastError().find("try tcp://"), std::string::npos) << device->lastError();
+    const Status withoutOption = openAsTheSearch(*device, loopback.url("rfc2217"), line);
+    EXPECT_EQ(withoutOption.code, StatusCode::LineRefused);
+    EXPECT_NE(withoutOption.text.find("try tcp://"), std::string::npos) << withoutOption.text;
   }
   {
     // Nobody listens on a port bound and given back.
@@ -405,15 +403,17 @@ TEST(NetworkSerial, FailedOpensSayWhy) {
     std::string bound;
     ASSERT_TRUE(listenTcp("127.0.0.1", 0, given, bound).ok());
     closeSocket(given);
-    EXPECT_NE(openAsTheSearch(*device, "rfc2217://" + bound, line), 0);
-    EXPECT_NE(device->lastError().find("was refused"), std::string::npos) << device->lastError();
+    const Status nobody = openAsTheSearch(*device, "rfc2217://" + bound, line);
+    EXPECT_EQ(nobody.code, StatusCode::Refused);
+    EXPECT_NE(nobody.text.find("was refused"), std::string::npos) << nobody.text;
   }
-  EXPECT_NE(openAsTheSearch(*device, "tcp://no-such-host.invalid:4001", line), 0);
-  EXPECT_NE(device->lastError().find("cannot find the host \"no-such-host.invalid\""),
-            std::string::npos)
-      << device->lastError();
-  EXPECT_NE(openAsTheSearch(*device, "tcp://host:99999", line), 0);
-  EXPECT_NE(device->lastError().find("from 1 to 65535"), std::string::npos);
+  const Status unknown = openAsTheSearch(*device, "tcp://no-such-host.invalid:4001", line);
+  EXPECT_EQ(unknown.code, StatusCode::HostNotFound);
+  EXPECT_NE(unknown.text.find("cannot find the host \"no-such-host.invalid\""), std::string::npos)
+      << unknown.text;
+  const Status badPort = openAsTheSearch(*device, "tcp://host:99999", line);
+  EXPECT_EQ(badPort.code, StatusCode::BadAddress);
+  EXPECT_NE(badPort.text.find("from 1 to 65535"), std::string::npos) << badPort.text;
 }
 
 // A resolver stand-in that answers only when the test lets it (or after 30 s), then with
@@ -441,7 +441,7 @@ struct HeldResolver {
 };
 
 Status noSuchHost(const std::string&, int, std::vector<SocketAddress>&) {
-  return failed("Name or service not known", kHostNotFound);
+  return failed("Name or service not known", StatusCode::HostNotFound);
 }
 
 TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
@@ -453,9 +453,10 @@ TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
     // An unfinished open says what it waits for, and a close gives it up at once.
     HeldResolver held;
     auto device = makeNetworkSerialDevice(clock, held.resolver(noSuchHost));
-    EXPECT_EQ(device->open("tcp://slow-resolver.test:4001", line), -EINPROGRESS);
+    const Status unfinished = device->open("tcp://slow-resolver.test:4001", line);
+    EXPECT_EQ(unfinished.code, StatusCode::Connecting);
     EXPECT_FALSE(device->isOpen());
-    EXPECT_EQ(device->lastError(), "still looking for the host \"slow-resolver.test\"");
+    EXPECT_EQ(unfinished.text, "still looking for the host \"slow-resolver.test\"");
     const std::int64_t startUs = clock.nowUs();
     device->close();
     EXPECT_LT(clock.nowUs() - startUs, kTickUs);
@@ -481,7 +482,7 @@ TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
     std::string path;
     double expectedUs;
     const char* says;
-    int result = 0;
+    Status result{};
     std::int64_t longestUs = 0;
     std::int64_t tookUs = 0;
   };
@@ -505,11 +506,10 @@ TEST(NetworkSerial, NoOpenWaitsLongerThanATickAndEachStepEndsByItsTimeOut) {
   for (std::thread& search : searches) search.join();
   for (const Stall& stall : stalls) {
     SCOPED_TRACE(stall.what);
-    EXPECT_EQ(stall.result, -ETIMEDOUT);
+    EXPECT_EQ(stall.result.code, StatusCode::TimedOut);
     EXPECT_LT(stall.longestUs, kTickUs);
     EXPECT_NEAR(static_cast<double>(stall.tookUs), stall.expectedUs, 0.5e6);
-    EXPECT_NE(stall.device->lastError().find(stall.says), std::string::npos)
-        << stall.device->lastError();
+    EXPECT_NE(stall.result.text.find(stall.says), std::string::npos) << stall.result.text;
   }
   stop = true;
   held.release();
@@ -533,13 +533,12 @@ TEST(NetworkSerial, AnOpenGoesOnAcrossCallsAndSetsTheLineTheLatestOpenAsked) {
         return resolveTcp("127.0.0.1", p, found);
       }));
   const std::string path = "rfc2217://late-resolver.test:" + std::to_string(port);
-  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}), -EINPROGRESS);
+  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}).code, StatusCode::Connecting);
   held.release();
-  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}), -EINPROGRESS)
+  EXPECT_EQ(device->open(path, {9600, Parity::None, 8, 1}).code, StatusCode::Connecting)
       << "the line's set-up takes 240 ms";
   std::int64_t longestUs = 0;
-  EXPECT_EQ(openAsTheSearch(*device, path, {19200, Parity::None, 8, 1}, &longestUs), 0)
-      << device->lastError();
+  EXPECT_TRUE(isOk(openAsTheSearch(*device, path, {19200, Parity::None, 8, 1}, &longestUs)));
   EXPECT_LT(longestUs, 250'000);
   EXPECT_TRUE(device->isOpen());
   EXPECT_EQ(device->lineNote(), "the server confirmed 19200 8N1");

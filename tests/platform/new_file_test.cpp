@@ -49,12 +49,12 @@ struct NewFileTest : ::testing::Test {
 
 TEST_F(NewFileTest, AFreeNameGetsTheWholeFileAndATakenOneIsLeftAsItIs) {
   const Bytes bytes = {'n', 'e', 'w', 0, 0xff};
-  EXPECT_EQ(writeNewFileAtomically(path("a.Q11"), bytes).code, kFileOk);
+  EXPECT_EQ(writeNewFileAtomically(path("a.Q11"), bytes).code, StatusCode::Ok);
   EXPECT_EQ(readText(path("a.Q11")), std::string("new\0\xff", 5));
-  EXPECT_EQ(writeNewFileAtomically(path("a.Q11"), {'x'}).code, kFileTaken);
+  EXPECT_EQ(writeNewFileAtomically(path("a.Q11"), {'x'}).code, StatusCode::Taken);
   EXPECT_EQ(readText(path("a.Q11")), std::string("new\0\xff", 5));
   fs::create_directory(path("folder"));
-  EXPECT_EQ(writeNewFileAtomically(path("folder"), {'x'}).code, kFileTaken);
+  EXPECT_EQ(writeNewFileAtomically(path("folder"), {'x'}).code, StatusCode::Taken);
   EXPECT_TRUE(fs::is_directory(path("folder")));
   EXPECT_EQ(names(), (std::vector<std::string>{"a.Q11", "folder"}));
   EXPECT_FALSE(isSymbolicLink(path("a.Q11")));
@@ -66,7 +66,7 @@ TEST_F(NewFileTest, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
   fs::create_symlink("../victim.txt", path("index.json"));
   fs::create_symlink("../created.Q11", path("dangling.Q11"));
   for (const char* name : {"index.json", "dangling.Q11"}) {
-    EXPECT_EQ(writeNewFileAtomically(path(name), {'x'}).code, kFileTaken) << name;
+    EXPECT_EQ(writeNewFileAtomically(path(name), {'x'}).code, StatusCode::Taken) << name;
     EXPECT_TRUE(isSymbolicLink(path(name))) << name;
   }
   EXPECT_EQ(readText(folder / "victim.txt"), "kept");
@@ -79,7 +79,7 @@ TEST_F(NewFileTest, OfWritersClaimingOneNameAtOnceExactlyOneGetsIt) {
   constexpr int kWriters = 8;
   for (int round = 0; round < 20; ++round) {
     const std::string name = path(("race-" + std::to_string(round)).c_str());
-    std::vector<int> codes(kWriters);
+    std::vector<StatusCode> codes(kWriters);
     std::vector<std::thread> writers;
     for (int i = 0; i < kWriters; ++i)
       writers.emplace_back([&, i] {
@@ -89,9 +89,9 @@ TEST_F(NewFileTest, OfWritersClaimingOneNameAtOnceExactlyOneGetsIt) {
     for (std::thread& writer : writers) writer.join();
     int winner = -1;
     for (int i = 0; i < kWriters; ++i) {
-      const int code = codes[static_cast<std::size_t>(i)];
-      EXPECT_TRUE(code == kFileOk || code == kFileTaken) << code;
-      if (code != kFileOk) continue;
+      const StatusCode code = codes[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(code == StatusCode::Ok || code == StatusCode::Taken) << statusCodeText(code);
+      if (code != StatusCode::Ok) continue;
       EXPECT_EQ(winner, -1) << "two writers got " << name;
       winner = i;
     }

@@ -132,7 +132,7 @@ TEST(PortAdvice, TheTooltipOfAPortThatIsNotThereAdvisesInTheOperatorsLanguage) {
     LinkFixture f(1);
     f.k.settings.languageIndex = c.language;
     f.k.port.comDevices[0] = kPort;
-    ASSERT_TRUE(f.tickUntil([&] { return f.k.port.lastOpenResult != 0; }, 40));
+    ASSERT_TRUE(f.tickUntil([&] { return !f.k.port.lastOpen.ok(); }, 40));
     const std::string& tooltip = f.window.state(ControlId::ComboBox2).hint;
     EXPECT_TRUE(has(tooltip, std::string("cannot open ") + kPort)) << tooltip;
     for (const std::string& words : c.said) EXPECT_TRUE(has(tooltip, words)) << tooltip;

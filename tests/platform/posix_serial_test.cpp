@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/status_checks.h"
+
 namespace kinexa {
 namespace {
 
@@ -88,7 +90,7 @@ class PosixSerialTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(pty.path.empty()) << "openpty failed";
-    ASSERT_EQ(device.open(pty.path, LineSettings{}), 0) << device.lastError();
+    ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{})));
   }
 
   RealClock clock;
@@ -129,7 +131,7 @@ TEST_F(PosixSerialTest, AppliesLineSettingsInRawMode) {
     makeRawLineSettings(cooked, c.settings);
     EXPECT_EQ(cooked.c_cflag & checked, expected);
 
-    ASSERT_EQ(device.open(pty.path, c.settings), 0) << device.lastError();
+    ASSERT_TRUE(isOk(device.open(pty.path, c.settings)));
     for (const termios& tio : {cooked, pty.lineSettings()}) {
       EXPECT_EQ(tio.c_cflag & checked & ~ptyForced, expected & ~ptyForced);
       EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP | INPCK), 0u);
@@ -153,7 +155,7 @@ TEST_F(PosixSerialTest, MapsBaudRatesAndFallsBackTo9600) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested);
-    ASSERT_EQ(device.open(pty.path, LineSettings{c.requested}), 0) << device.lastError();
+    ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{c.requested})));
     const termios tio = pty.lineSettings();
     EXPECT_EQ(cfgetospeed(&tio), c.expected);
     EXPECT_EQ(cfgetispeed(&tio), c.expected);
@@ -166,8 +168,7 @@ TEST_F(PosixSerialTest, ReadsTheSpeedBackAtEveryRateAndOpensAgainAndAgain) {
   for (int round = 0; round < 2; ++round) {
     for (const int rate : {9600, 19200, 38400, 57600, 115200}) {
       SCOPED_TRACE(rate);
-      ASSERT_EQ(device.open(pty.path, LineSettings{rate}), 0) << device.lastError();
-      EXPECT_EQ(device.lastError(), "");
+      ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{rate})));
       EXPECT_EQ(speedMismatch(pty.lineSettings(), rate), "");
       device.close();
     }
@@ -180,21 +181,20 @@ TEST(PosixSerialLineSettings, ApplyingReportsARefusedSetting) {
   termios wanted = pty.lineSettings();
   makeRawLineSettings(wanted, LineSettings{38400});
   const Status taken = applyLineSettings(pty.slave, wanted, 38400);
-  EXPECT_EQ(taken.code, 0);
-  EXPECT_EQ(taken.text, "");
+  EXPECT_TRUE(isOk(taken));
   const termios applied = pty.lineSettings();
   EXPECT_EQ(cfgetospeed(&applied), B38400);
 
   // Applied, but not at the rate asked for: what an adapter does that lacks the rate.
   const Status kept = applyLineSettings(pty.slave, wanted, 57600);
-  EXPECT_EQ(kept.code, -EINVAL);
+  EXPECT_EQ(kept.code, StatusCode::LineRefused);
   EXPECT_EQ(kept.text, "the adapter refused 57600 baud: the line runs at 38400 baud");
 
   // A device that takes no line settings at all.
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   ASSERT_GE(null, 0);
   const Status refused = applyLineSettings(null, wanted, 38400);
-  EXPECT_EQ(refused.code, -ENOTTY);
+  EXPECT_EQ(refused.code, StatusCode::LineRefused);
   EXPECT_EQ(refused.text,
             "the adapter refused the line settings: " + std::string(std::strerror(ENOTTY)));
   ::close(null);
@@ -333,7 +333,7 @@ TEST_F(PosixSerialTest, VanishedDeviceReadsAsSilence) {
 }
 
 TEST_F(PosixSerialTest, WriteToAPeerThatNeverReadsGivesUp) {
-  ASSERT_EQ(device.open(pty.path, LineSettings{115200}), 0);
+  ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{115200})));
   const Bytes flood(4 << 20, 'x');
   const std::int64_t startMs = clock.nowMs();
   const int accepted = device.write(flood.data(), static_cast<int>(flood.size()));
@@ -345,32 +345,33 @@ TEST_F(PosixSerialTest, WriteToAPeerThatNeverReadsGivesUp) {
 TEST_F(PosixSerialTest, SecondOpenOfAHeldPortIsRefused) {
   // Also as root, whom the tty's exclusive flag does not stop.
   PosixSerialDevice second(clock);
-  EXPECT_EQ(second.open(pty.path, LineSettings{}), -EBUSY);
-  EXPECT_EQ(second.lastError(), "in use by another program");
+  const Status held = second.open(pty.path, LineSettings{});
+  EXPECT_EQ(held.code, StatusCode::InUse);
+  EXPECT_EQ(held.text, "in use by another program");
   EXPECT_FALSE(second.isOpen());
 
   device.close();
-  EXPECT_EQ(second.open(pty.path, LineSettings{}), 0) << second.lastError();
-  EXPECT_EQ(second.lastError(), "");
+  EXPECT_TRUE(isOk(second.open(pty.path, LineSettings{})));
 }
 
 TEST(PosixSerialOpenFailure, SaysWhyInOperatorWords) {
   struct Case {
     const char* path;
-    int result;
+    StatusCode code;
     const char* text;
   };
   const Case cases[] = {
-      {"/dev/kinexa-no-such-port", -ENOENT, "no such device"},
-      {"", -ENOENT, "no such device"},
-      {"/dev/null", -ENOTTY, "not a serial device"},
+      {"/dev/kinexa-no-such-port", StatusCode::Absent, "no such device"},
+      {"", StatusCode::Absent, "no such device"},
+      {"/dev/null", StatusCode::NotSerial, "not a serial device"},
   };
   RealClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     PosixSerialDevice device(clock);
-    EXPECT_EQ(device.open(c.path, LineSettings{}), c.result);
-    EXPECT_EQ(device.lastError(), c.text);
+    const Status opened = device.open(c.path, LineSettings{});
+    EXPECT_EQ(opened.code, c.code);
+    EXPECT_EQ(opened.text, c.text);
     EXPECT_FALSE(device.isOpen());
   }
 }
@@ -391,29 +392,30 @@ TEST(PosixSerialOpenFailure, RefusesWhatIsNoSerialDeviceWithoutOpeningIt) {
 
   struct Case {
     std::string path;
-    int result;
+    StatusCode code;
     const char* text;
   };
   const Case cases[] = {
-      {file, -ENOTTY, "not a serial device"},
-      {fifo, -ENOTTY, "not a serial device"},
-      {"/dev/null", -ENOTTY, "not a serial device"},
-      {"/dev/zero", -ENOTTY, "not a serial device"},
-      {folder, -EISDIR, "is a directory"},
-      {"/dev", -EISDIR, "is a directory"},
-      {pty.path, 0, ""},                    // a pty is a tty
-      {"/dev/kinexa-no-such-port", 0, ""},  // may be plugged in later: open says why
+      {file, StatusCode::NotSerial, "not a serial device"},
+      {fifo, StatusCode::NotSerial, "not a serial device"},
+      {"/dev/null", StatusCode::NotSerial, "not a serial device"},
+      {"/dev/zero", StatusCode::NotSerial, "not a serial device"},
+      {folder, StatusCode::IsFolder, "is a directory"},
+      {"/dev", StatusCode::IsFolder, "is a directory"},
+      {pty.path, StatusCode::Ok, ""},                    // a pty is a tty
+      {"/dev/kinexa-no-such-port", StatusCode::Ok, ""},  // may be plugged in later: open says why
   };
   RealClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const Status described = describeSerialPath(c.path);
-    EXPECT_EQ(described.code, c.result);
-    if (c.result != 0) {
+    EXPECT_EQ(described.code, c.code);
+    if (c.code != StatusCode::Ok) {
       EXPECT_EQ(described.text, c.text);
       PosixSerialDevice device(clock);
-      EXPECT_EQ(device.open(c.path, LineSettings{}), c.result);
-      EXPECT_EQ(device.lastError(), c.text);
+      const Status opened = device.open(c.path, LineSettings{});
+      EXPECT_EQ(opened.code, c.code);
+      EXPECT_EQ(opened.text, c.text);
       EXPECT_FALSE(device.isOpen());
     }
   }
@@ -445,7 +447,7 @@ TEST(PosixSerialClose, PutsTheLineSettingsBackAsFoundAtOpen) {
   PosixSerialDevice device(clock);
   for (const int rate : {9600, 115200}) {
     SCOPED_TRACE(rate);
-    ASSERT_EQ(device.open(pty.path, LineSettings{rate}), 0) << device.lastError();
+    ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{rate})));
     EXPECT_EQ(pty.lineSettings().c_lflag & (ICANON | ECHO), 0u) << "raw while open";
     device.close();
     const termios after = pty.lineSettings();
@@ -461,7 +463,7 @@ TEST(PosixSerialClose, PutsTheLineSettingsBackAsFoundAtOpen) {
   // The destructor closes too.
   {
     PosixSerialDevice scoped(clock);
-    ASSERT_EQ(scoped.open(pty.path, LineSettings{38400}), 0) << scoped.lastError();
+    ASSERT_TRUE(isOk(scoped.open(pty.path, LineSettings{38400})));
   }
   const termios afterDestructor = pty.lineSettings();
   EXPECT_EQ(afterDestructor.c_lflag, before.c_lflag);
@@ -487,7 +489,7 @@ TEST(PosixSerialClose, TheLastBytesLeaveAtTheLinesRateBeforeTheSettingsGoBack) {
     ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &found), 0);
     RealClock clock;
     PosixSerialDevice device(clock);
-    ASSERT_EQ(device.open(pty.path, LineSettings{c.rate}), 0) << device.lastError();
+    ASSERT_TRUE(isOk(device.open(pty.path, LineSettings{c.rate})));
 
     const Bytes sent(c.bytes, 'o');
     const std::int64_t wireUs = static_cast<std::int64_t>(c.bytes) * 10 * 1000000 / c.rate;
@@ -519,7 +521,7 @@ TEST(PosixSerialClose, TheLastBytesLeaveAtTheLinesRateBeforeTheSettingsGoBack) {
   ASSERT_FALSE(stuck.path.empty()) << "openpty failed";
   RealClock clock;
   PosixSerialDevice device(clock);
-  ASSERT_EQ(device.open(stuck.path, LineSettings{9600}), 0) << device.lastError();
+  ASSERT_TRUE(isOk(device.open(stuck.path, LineSettings{9600})));
   const Bytes flood(20000, 'x');  // about 21 s of wire time at 9600 baud
   device.write(flood.data(), static_cast<int>(flood.size()));
   const std::int64_t startMs = clock.nowMs();
@@ -577,7 +579,7 @@ TEST(PosixSerialRealPort, KeepsTheSpeedAndPutsTheLowLatencyFlagBack) {
     if (hasFlag) setLowLatency(before);
     for (const int rate : {9600, 115200}) {
       SCOPED_TRACE(rate);
-      ASSERT_EQ(device.open(path, LineSettings{rate}), 0) << device.lastError();
+      ASSERT_TRUE(isOk(device.open(path, LineSettings{rate})));
       bool on = false;
       if (hasFlag) {
         EXPECT_TRUE(lowLatency(on));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/status_checks.h"
 
 namespace kinexa {
 namespace {
@@ -30,7 +31,7 @@ TEST(Win32OpenError, APortTheSystemRefusesForAnotherHolderIsSaidToBeInUse) {
   for (const Case& c : cases) {
     const int err = errnoOfOpenError(c.error);
     EXPECT_EQ(err, c.errnoValue) << c.error;
-    EXPECT_EQ(openErrorText(err, "COM3"), c.text) << c.error;
+    EXPECT_EQ(openFailure(err, "COM3").text, c.text) << c.error;
   }
 }
 
@@ -61,13 +62,15 @@ TEST(Win32SerialOpen, APortAnotherInstanceHoldsIsInUseAndLeftUntouched) {
   HANDLE held = nullptr;
   ASSERT_TRUE(claimPort("COM42", held));
   Win32SerialDevice device(clock);
-  EXPECT_EQ(device.open("COM42", LineSettings{}), -EBUSY);
-  EXPECT_EQ(device.lastError(), "in use by another program");
+  const Status taken = device.open("COM42", LineSettings{});
+  EXPECT_EQ(taken.code, StatusCode::InUse);
+  EXPECT_EQ(taken.text, "in use by another program");
   EXPECT_FALSE(device.isOpen());
   releasePortClaim(held);
   // Once it let go, the open reaches the system, and a failed open keeps no claim.
-  EXPECT_EQ(device.open("COM42", LineSettings{}), -ENOENT);
-  EXPECT_EQ(device.lastError(), "no such device");
+  const Status missing = device.open("COM42", LineSettings{});
+  EXPECT_EQ(missing.code, StatusCode::Absent);
+  EXPECT_EQ(missing.text, "no such device");
   HANDLE after = nullptr;
   EXPECT_TRUE(claimPort("COM42", after));
   releasePortClaim(after);
@@ -78,15 +81,16 @@ TEST(Win32SerialOpen, ASecondOpenOfAnOpenPortIsInUseUntilTheFirstCloses) {
   Win32SerialDevice first(clock);
   std::string port;
   for (int n = 1; n <= 9 && port.empty(); ++n) {
-    if (first.open("COM" + std::to_string(n), LineSettings{}) == 0)
+    if (first.open("COM" + std::to_string(n), LineSettings{}).ok())
       port = "COM" + std::to_string(n);
   }
   if (port.empty()) GTEST_SKIP() << "no COM port opens on this machine";
   Win32SerialDevice second(clock);
-  EXPECT_EQ(second.open(port, LineSettings{}), -EBUSY) << port;
-  EXPECT_EQ(second.lastError(), "in use by another program");
+  const Status held = second.open(port, LineSettings{});
+  EXPECT_EQ(held.code, StatusCode::InUse) << port;
+  EXPECT_EQ(held.text, "in use by another program");
   first.close();
-  EXPECT_EQ(second.open(port, LineSettings{}), 0) << port << ": " << second.lastError();
+  EXPECT_TRUE(isOk(second.open(port, LineSettings{}))) << port;
 }
 
 }  // namespace

@@ -60,10 +60,12 @@ TEST_F(PortFixture, AFailedOpenLeavesThePortClosedAndSaysWhy) {
   EXPECT_EQ(openPort(k.port, "missing", 9600, 'N', 8, '1'), -2);
   EXPECT_EQ(k.port.portOpen, 0);
   EXPECT_EQ(k.port.lastOpenPath, "missing");
-  EXPECT_EQ(k.port.lastOpenError, "no such device");
+  EXPECT_EQ(k.port.lastOpen.code, StatusCode::Absent);
+  EXPECT_EQ(k.port.lastOpen.text, "no such device");
   // A "COM N" without a device behind it cannot be opened either.
   EXPECT_EQ(openPort(k.port, "COM5", 9600, 'N', 8, '1'), -2);
-  EXPECT_EQ(k.port.lastOpenError, "no device is assigned to COM5");
+  EXPECT_EQ(k.port.lastOpen.code, StatusCode::Absent);
+  EXPECT_EQ(k.port.lastOpen.text, "no device is assigned to COM5");
   // Every operation on the closed port is harmless.
   EXPECT_EQ(queuedByteCount(k.port), 0);
   EXPECT_EQ(readByte(k.port), -2);

@@ -39,9 +39,9 @@ std::string openingAnswersAt(std::uint32_t baud) {
          sub(102, bytes({8})) + sub(103, bytes({1})) + sub(104, bytes({1}));
 }
 
-// A connected TCP client; fd is kNoSocket when the connection failed (`error` says why).
+// A connected TCP client; fd is kNoSocket when the connection failed (`connected` says why).
 struct Client {
-  explicit Client(int port) { error = -connectTcp("127.0.0.1", port, 3000, fd).code; }
+  explicit Client(int port) { connected = connectTcp("127.0.0.1", port, 3000, fd); }
   ~Client() { closeSocket(fd); }
   void send(const std::string& data) const {
     std::string why;
@@ -68,7 +68,7 @@ struct Client {
     return out;
   }
   SocketHandle fd = kNoSocket;
-  int error = 0;
+  Status connected;
   bool closed = false;
 };
 
@@ -193,7 +193,7 @@ TEST_F(HostFixture, DisconnectAfterClosesTheConnectionAndThePort) {
   EXPECT_TRUE(host->disconnected());
   Client late(host->port());
   EXPECT_EQ(late.fd, kNoSocket);
-  EXPECT_EQ(late.error, ECONNREFUSED);
+  EXPECT_EQ(late.connected.code, StatusCode::Refused);
 }
 
 TEST(Rfc2217Host, AnAddressThatCannotBeListenedOnIsRefusedWithItsReason) {

@@ -15,7 +15,7 @@ struct Line {
       : drive(model, driveBaud), port(clock, drive) {
     LineSettings settings;
     settings.baudRate = portBaud;
-    EXPECT_EQ(port.open("sim", settings), 0);
+    EXPECT_TRUE(port.open("sim", settings).ok());
   }
   void write(const std::string& text) {
     port.write(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
@@ -58,7 +58,7 @@ TEST(SimSerialDevice, CloseReturnsOnceTheLastBytesHaveLeft) {
     ASSERT_EQ(line.drive.commandTexts().size(), 1u);
     EXPECT_EQ(line.drive.commandTexts().front(), "S11104");
 
-    ASSERT_EQ(line.port.open("sim", LineSettings{baud}), 0);
+    ASSERT_TRUE(line.port.open("sim", LineSettings{baud}).ok());
     line.write("o");
     line.clock.sleepMs(50);
     const std::int64_t before = line.clock.nowUs();
@@ -77,7 +77,7 @@ TEST(SimSerialDevice, WrongLineSettingsMeetSilence) {
   Line wrongParity(8, 9600, 9600);
   LineSettings even;
   even.parity = Parity::Even;
-  ASSERT_EQ(wrongParity.port.open("sim", even), 0);
+  ASSERT_TRUE(wrongParity.port.open("sim", even).ok());
   wrongParity.write("a0");
   EXPECT_FALSE(wrongParity.port.waitForBytes(1, 50));
 }
@@ -86,10 +86,11 @@ TEST(SimSerialDevice, OpensOnlyItsOwnPath) {
   VirtualClock clock;
   SimulatedDrive drive(1);
   SimSerialDevice port(clock, drive, "/dev/ttySIM0");
-  EXPECT_EQ(port.open("/dev/ttyUSB0", LineSettings{}), -ENOENT);
-  EXPECT_EQ(port.lastError(), "no such device");
+  const Status other = port.open("/dev/ttyUSB0", LineSettings{});
+  EXPECT_EQ(other.code, StatusCode::Absent);
+  EXPECT_EQ(other.text, "no such device");
   EXPECT_FALSE(port.isOpen());
-  EXPECT_EQ(port.open("/dev/ttySIM0", LineSettings{}), 0);
+  EXPECT_TRUE(port.open("/dev/ttySIM0", LineSettings{}).ok());
 }
 
 TEST(SimSerialDevice, CommandSplitOverWritesIsOneCommand) {
@@ -185,9 +186,9 @@ TEST(SimSerialDevice, EachFaultAsThePortSeesIt) {
     EXPECT_FALSE(line.port.waitForBytes(1, 100));
     EXPECT_EQ(line.port.queuedCount(), 0);
     line.port.close();
-    EXPECT_EQ(line.port.open("sim", LineSettings{}), -ENOENT);
+    EXPECT_EQ(line.port.open("sim", LineSettings{}).code, StatusCode::Absent);
     line.drive.setFault(Fault::None);  // plugged in again
-    EXPECT_EQ(line.port.open("sim", LineSettings{}), 0);
+    EXPECT_TRUE(line.port.open("sim", LineSettings{}).ok());
   }
   {
     Line line(1);

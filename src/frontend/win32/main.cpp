@@ -116,7 +116,7 @@ bool takeTestOptions(std::vector<std::string>& arguments, TestRun& run, std::str
 int runTestScript(kinexa::win32::MainWindow& window, const TestRun& run) {
   std::vector<std::uint8_t> bytes;
   if (kinexa::Status read = kinexa::readFileStart(run.script, 1 << 20, bytes); !read.ok()) {
-    const std::string reason = read.code == kinexa::kFileAbsent ? "no such file" : read.text;
+    const std::string reason = read.code == kinexa::StatusCode::Absent ? "no such file" : read.text;
     say(joinText({"kinexa: cannot read ", run.script, ": ", reason, "\n"}), true);
     return kExitUsage;
   }

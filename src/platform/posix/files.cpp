@@ -1,5 +1,4 @@
 #include "platform/files.h"
-#include "platform/system_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,33 +42,29 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 // Follows symbolic links at `path` to the file they name (which need not exist), so that a
 // save replaces the target and keeps the link.
-int resolveLinks(const std::string& path, std::string& resolved, std::string& error) {
+Status resolveLinks(const std::string& path, std::string& resolved) {
   resolved = path;
   for (int i = 0; i < kMaxLinks; ++i) {
     struct stat info {};
     if (::lstat(resolved.c_str(), &info) != 0) {
-      if (errno == ENOENT) return kFileOk;
-      error = systemFailure(path, errno);
-      return kFileFailed;
+      if (errno == ENOENT) return okStatus();
+      return failed(systemFailure(path, errno));
     }
-    if (!S_ISLNK(info.st_mode)) return kFileOk;
+    if (!S_ISLNK(info.st_mode)) return okStatus();
     std::string linkFolder, linkName;
     splitPath(resolved, linkFolder, linkName);
     struct stat folder {};
     if (::stat(linkFolder.c_str(), &folder) != 0) {
-      error = systemFailure(path, errno);
-      return kFileFailed;
+      return failed(systemFailure(path, errno));
     }
     if (!linkMayBeFollowed({folder.st_mode, folder.st_uid, info.st_uid, ::geteuid()})) {
-      error = fileFailure(path, "is a symbolic link of another user in a shared folder (" +
-                                    escapeControls(resolved) + "); it is not followed");
-      return kFileFailed;
+      return failed(fileFailure(path, "is a symbolic link of another user in a shared folder (" +
+                                          escapeControls(resolved) + "); it is not followed"));
     }
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
     const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
     if (n < 0) {
-      error = systemFailure(path, errno);
-      return kFileFailed;
+      return failed(systemFailure(path, errno));
     }
     target.resize(static_cast<std::size_t>(n));
     if (!target.empty() && target[0] != '/') {
@@ -79,8 +74,7 @@ int resolveLinks(const std::string& path, std::string& resolved, std::string& er
     }
     resolved = target;
   }
-  error = systemFailure(path, ELOOP);
-  return kFileFailed;
+  return failed(systemFailure(path, ELOOP));
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -130,34 +124,34 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
   ::closedir(dir);
 }
 
-// Creates and locks a temporary file of its own for a save of `name` in `folder`.
-int createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
-                    std::string& error) {
+// Creates and locks a temporary file of its own for a save of `name` in `folder`; `fd` is its
+// descriptor on success.
+Status createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
+                       int& fd) {
   for (int i = 0; i < kNameTries; ++i) {
     temporary = folder + '/' + temporaryNameFor(name);
-    const int fd = ::open(temporary.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error = temporaryFileFailure(folder, std::strerror(errno));
-      return -1;
+      return failed(temporaryFileFailure(folder, std::strerror(errno)));
     }
     int locked = -1;
     do {
       locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     // Where the file system has no locks, no other save can take the file for a leftover.
-    if (locked != 0) return fd;
+    if (locked != 0) return okStatus();
     struct stat opened = {};
     struct stat named = {};
     if (::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
         sameFile(opened, named)) {
-      return fd;
+      return okStatus();
     }
     ::close(fd);  // another save took it for a leftover in between: take another name
   }
-  error = temporaryFileFailure(folder, "no free name");
-  return -1;
+  fd = -1;
+  return failed(temporaryFileFailure(folder, "no free name"));
 }
 
 int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -173,31 +167,22 @@ int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 // Opens `path` without blocking on a FIFO or a device, refuses what is not a regular file,
-// and leaves a regular file's descriptor blocking.
-int openRegular(const std::string& path, int flags, std::string& error) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = systemFailure(path, errno);
-    return -1;
-  }
+// and leaves a regular file's descriptor blocking; `fd` is the descriptor on success.
+Status openRegular(const std::string& path, int flags, int& fd) {
+  fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(systemFailure(path, errno));
+  const auto fail = [&](std::string reason) {
+    ::close(fd);
+    fd = -1;
+    return failed(std::move(reason));
+  };
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = systemFailure(path, errno);
-    ::close(fd);
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = fileFailure(path, describeType(info.st_mode));
-    ::close(fd);
-    return -1;
-  }
+  if (::fstat(fd, &info) != 0) return fail(systemFailure(path, errno));
+  if (!S_ISREG(info.st_mode)) return fail(fileFailure(path, describeType(info.st_mode)));
   const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    error = systemFailure(path, errno);
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+    return fail(systemFailure(path, errno));
+  return okStatus();
 }
 
 }  // namespace
@@ -211,99 +196,88 @@ void ignoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int regularFileSizeWithReason(const std::string& path, std::uint64_t& size, std::string& error) {
+Status regularFileSize(const std::string& path, std::uint64_t& size) {
   size = 0;
-  const int check = checkRegularOrAbsentWithReason(path, error);
-  if (check != kFileOk) return check;
+  if (Status check = checkRegularOrAbsent(path); !check.ok()) return check;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    error = systemFailure(path, errno);
-    return kFileFailed;
+    return failed(systemFailure(path, errno));
   }
   size = static_cast<std::uint64_t>(info.st_size);
-  return kFileOk;
+  return okStatus();
 }
 
-int checkRegularOrAbsentWithReason(const std::string& path, std::string& error) {
+Status checkRegularOrAbsent(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return kFileAbsent;
-    error = systemFailure(path, errno);
-    return kFileFailed;
+    if (errno == ENOENT) return {StatusCode::Absent, {}};
+    return failed(systemFailure(path, errno));
   }
   if (!S_ISREG(info.st_mode)) {
-    error = fileFailure(path, describeType(info.st_mode));
-    return kFileFailed;
+    return failed(fileFailure(path, describeType(info.st_mode)));
   }
-  return kFileOk;
+  return okStatus();
 }
 
-int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes, std::string& error) {
+Status readFileStart(const std::string& path, std::size_t maxBytes,
+                     std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  const int check = checkRegularOrAbsentWithReason(path, error);
-  if (check != kFileOk) return check;
-  const int fd = openRegular(path, O_RDONLY, error);
-  if (fd < 0) return kFileFailed;
+  if (Status check = checkRegularOrAbsent(path); !check.ok()) return check;
+  int fd = -1;
+  if (Status opened = openRegular(path, O_RDONLY, fd); !opened.ok()) return opened;
   bytes.resize(maxBytes);
   std::size_t done = 0;
   while (done < maxBytes) {
     const ssize_t n = ::read(fd, bytes.data() + done, maxBytes - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = systemFailure(path, errno);
+      Status failure = failed(systemFailure(path, errno));
       ::close(fd);
       bytes.clear();
-      return kFileFailed;
+      return failure;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);
   bytes.resize(done);
-  return kFileOk;
+  return okStatus();
 }
 
-int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                  std::string& error) {
+Status writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::string target;
-  if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
+  if (Status resolved = resolveLinks(path, target); !resolved.ok()) return resolved;
   std::string folder, name;
   splitPath(target, folder, name);
   if (name.empty()) {
-    error = fileFailure(path, "names no file");
-    return kFileFailed;
+    return failed(fileFailure(path, "names no file"));
   }
 
   struct stat old {};
   bool exists = true;
   if (::lstat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) {
-      error = systemFailure(path, errno);
-      return kFileFailed;
+      return failed(systemFailure(path, errno));
     }
     exists = false;
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    error = fileFailure(path, describeType(old.st_mode));
-    return kFileFailed;
+    return failed(fileFailure(path, describeType(old.st_mode)));
   }
   // Only what could be written in place is replaced: a read-only file stays as it is.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    error = fileFailure(path, std::string("is kept unchanged: ") + std::strerror(errno));
-    return kFileFailed;
+    return failed(fileFailure(path, std::string("is kept unchanged: ") + std::strerror(errno)));
   }
 
   removeLeftovers(folder, name);
   std::string temporary;
-  const int fd = createTemporary(folder, name, temporary, error);
-  if (fd < 0) return kFileFailed;
+  int fd = -1;
+  if (Status created = createTemporary(folder, name, temporary, fd); !created.ok()) return created;
 
-  auto fail = [&](const std::string& reason) {
-    error = reason;
+  auto fail = [&](std::string reason) {
     ::unlink(temporary.c_str());
     ::close(fd);
-    return kFileFailed;
+    return failed(std::move(reason));
   };
   if (exists) {
     // The owner only where the user may give it (as root); the mode after it, since a change
@@ -321,17 +295,18 @@ int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std
 
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
-    error = fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
-    return kFileFailed;
+    return failed(
+        fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno)));
   }
   // Some file systems cannot sync a folder (EINVAL); the rename is then as safe as they get.
   if (::fsync(dir) != 0 && errno != EINVAL) {
-    error = fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno));
+    Status failure =
+        failed(fileFailure(folder, std::string("cannot sync the folder: ") + std::strerror(errno)));
     ::close(dir);
-    return kFileFailed;
+    return failure;
   }
   ::close(dir);
-  return kFileOk;
+  return okStatus();
 }
 
 namespace {
@@ -353,26 +328,24 @@ int claimName(const std::string& temporary, const std::string& path) {
 
 }  // namespace
 
-int writeNewFileAtomicallyWithReason(const std::string& path,
-                                     const std::vector<std::uint8_t>& bytes, std::string& error) {
+Status writeNewFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::string folder, name;
   splitPath(path, folder, name);
   if (name.empty()) {
-    error = fileFailure(path, "names no file");
-    return kFileFailed;
+    return failed(fileFailure(path, "names no file"));
   }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return kFileTaken;  // nothing written for nothing
+  if (::lstat(path.c_str(), &info) == 0)
+    return {StatusCode::Taken, {}};  // nothing written for nothing
   removeLeftovers(folder, name);
   std::string temporary;
-  const int fd = createTemporary(folder, name, temporary, error);
-  if (fd < 0) return kFileFailed;
+  int fd = -1;
+  if (Status created = createTemporary(folder, name, temporary, fd); !created.ok()) return created;
   auto fail = [&](int code) {
     ::unlink(temporary.c_str());
     ::close(fd);
-    if (code == EEXIST) return kFileTaken;
-    error = systemFailure(path, code);
-    return kFileFailed;
+    if (code == EEXIST) return Status{StatusCode::Taken, {}};
+    return failed(systemFailure(path, code));
   };
   if (const int code = writeAll(fd, bytes); code != 0) return fail(code);
   if (::fsync(fd) != 0) return fail(errno);
@@ -385,28 +358,29 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
     ::fsync(dir);
     ::close(dir);
   }
-  return kFileOk;
+  return okStatus();
 }
 
-bool isSymbolicLinkPath(const std::string& path) {
+bool isSymbolicLink(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {
+Status openAppendLog(const std::string& path, std::FILE*& file) {
   file = nullptr;
   std::string target;
-  if (resolveLinks(path, target, error) != kFileOk) return kFileFailed;
-  if (checkRegularOrAbsentWithReason(path, error) == kFileFailed) return kFileFailed;
-  const int fd = openRegular(target, O_WRONLY | O_APPEND | O_CREAT, error);
-  if (fd < 0) return kFileFailed;
+  if (Status resolved = resolveLinks(path, target); !resolved.ok()) return resolved;
+  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed) return check;
+  int fd = -1;
+  if (Status opened = openRegular(target, O_WRONLY | O_APPEND | O_CREAT, fd); !opened.ok())
+    return opened;
   file = ::fdopen(fd, "a");
   if (file == nullptr) {
-    error = systemFailure(path, errno);
+    Status failure = failed(systemFailure(path, errno));
     ::close(fd);
-    return kFileFailed;
+    return failure;
   }
-  return kFileOk;
+  return okStatus();
 }
 
 std::string folderOfPath(const std::string& path) {

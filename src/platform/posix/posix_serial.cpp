@@ -147,16 +147,16 @@ Status applyLineSettings(int fd, const termios& wanted, int baudRate) {
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) {
     const int err = errno;
     return failed("the adapter refused the line settings: " + std::string(std::strerror(err)),
-                  -err);
+                  StatusCode::LineRefused);
   }
   termios applied{};
   if (tcgetattr(fd, &applied) != 0) {
     const int err = errno;
-    return failed("cannot read the line settings back: " + std::string(std::strerror(err)), -err);
+    return failed("cannot read the line settings back: " + std::string(std::strerror(err)));
   }
   std::string mismatch = speedMismatch(applied, baudRate);
   if (mismatch.empty()) return okStatus();
-  return failed(std::move(mismatch), -EINVAL);
+  return failed(std::move(mismatch), StatusCode::LineRefused);
 }
 
 std::string permissionAdvice(const std::string& path) {
@@ -181,9 +181,9 @@ Status describeSerialPath(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return okStatus();
   int result = 0;
   if (S_ISDIR(info.st_mode)) {
-    result = -EISDIR;
+    result = EISDIR;
   } else if (!S_ISCHR(info.st_mode)) {
-    result = -ENOTTY;
+    result = ENOTTY;
   } else {
     // sysfs names the class of every registered character device ("tty", "mem", "misc");
     // pty slaves are not listed there and pass, as opening them is harmless.
@@ -191,30 +191,26 @@ Status describeSerialPath(const std::string& path) {
                              std::to_string(minor(info.st_rdev)) + "/subsystem";
     std::error_code failed;
     const std::filesystem::path subsystem = std::filesystem::read_symlink(node, failed);
-    if (!failed && subsystem.filename() != "tty") result = -ENOTTY;
+    if (!failed && subsystem.filename() != "tty") result = ENOTTY;
   }
   if (result == 0) return okStatus();
-  return failed(openErrorText(-result, path), result);
+  return openFailure(result, path);
 }
 
 PosixSerialDevice::~PosixSerialDevice() {
   close();
 }
 
-int PosixSerialDevice::open(const std::string& path, const LineSettings& settings) {
+Status PosixSerialDevice::open(const std::string& path, const LineSettings& settings) {
   close();
   const auto fail = [&](int fd, int err) {
     if (fd >= 0) ::close(fd);
-    lastError_ = openErrorText(err, path);
-    return -err;
+    return openFailure(err, path);
   };
 
   // Refused before the open: opening a FIFO, a regular file or a device of another kind
   // (a watchdog) is not harmless.
-  if (Status refused = describeSerialPath(path); !refused.ok()) {
-    lastError_ = refused.text;
-    return refused.code;
-  }
+  if (Status refused = describeSerialPath(path); !refused.ok()) return refused;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(-1, errno);
   // TIOCEXCL keeps other programs out but does not stop root; the lock does.
@@ -234,8 +230,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   if (Status applied = applyLineSettings(fd, tio, baudRate_); !applied.ok()) {
     tcsetattr(fd, TCSANOW, &found);  // whatever part the driver took goes back
     ::close(fd);
-    lastError_ = applied.text;
-    return applied.code;
+    return applied;
   }
   // USB adapters otherwise hold received bytes for up to 16 ms. The flag belongs to the
   // port, not to this open, so close() puts back what was there.
@@ -252,8 +247,7 @@ int PosixSerialDevice::open(const std::string& path, const LineSettings& setting
   settingsAtOpen_ = found;
   drain_ = LineDrain{baudRate_, bitsPerByte_};
   fd_ = fd;
-  lastError_.clear();
-  return 0;
+  return okStatus();
 }
 
 void PosixSerialDevice::close() {

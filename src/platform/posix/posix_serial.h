@@ -21,7 +21,7 @@ class PosixSerialDevice final : public SerialDevice {
   PosixSerialDevice(const PosixSerialDevice&) = delete;
   PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
 
-  int open(const std::string& path, const LineSettings& settings) override;
+  Status open(const std::string& path, const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
 
@@ -34,7 +34,8 @@ class PosixSerialDevice final : public SerialDevice {
   void setDtr(bool on) override;
   bool waitForBytes(int count, std::int64_t timeoutMs) override;
 
-  std::string lastError() const override { return lastError_; }
+  // A tty reports no failure of its own: a vanished adapter reads as silence.
+  std::string lastError() const override { return {}; }
 
  private:
   // Microseconds the line needs for `bytes` bytes at the open settings.
@@ -53,7 +54,6 @@ class PosixSerialDevice final : public SerialDevice {
   int baudRate_ = 9600;
   int bitsPerByte_ = 10;
   LineDrain drain_;
-  std::string lastError_;
 };
 
 // The baud rate a port opens at: the supported rates 300 to 115200 as given, anything else 9600.
@@ -63,9 +63,9 @@ int supportedBaudRate(int requested);
 // flow control, reads that return at once. A pty keeps all of it but CSIZE and PARENB.
 void makeRawLineSettings(termios& tio, const LineSettings& settings);
 
-// Applies `wanted` to the open tty `fd` and reads the speed back: a failure (a negative errno
-// value as its code) when the driver refused the settings or runs the line at another speed
-// than `baudRate`.
+// Applies `wanted` to the open tty `fd` and reads the speed back: LineRefused when the driver
+// refused the settings or runs the line at another speed than `baudRate`, Failed when they
+// cannot be read back.
 Status applyLineSettings(int fd, const termios& wanted, int baudRate);
 
 // Empty when `applied` sends and receives at `baudRate`; otherwise what the adapter does

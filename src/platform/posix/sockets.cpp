@@ -52,7 +52,7 @@ Status resolve(const std::string& host, int port, bool passive, addrinfo*& found
   hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
   const std::string service = std::to_string(port);
   if (const int err = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); err != 0)
-    return failed(gai_strerror(err), kHostNotFound);
+    return failed(gai_strerror(err), StatusCode::HostNotFound);
   return okStatus();
 }
 
@@ -80,13 +80,13 @@ Status startConnect(const SocketAddress& address, SocketHandle& socket) {
   std::copy_n(address.bytes.begin(), std::min<std::size_t>(address.length, sizeof target),
               reinterpret_cast<std::uint8_t*>(&target));
   const int fd = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failed(socketErrorText(errno), -errno);
+  if (fd < 0) return socketFailure(errno);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&target),
                 static_cast<socklen_t>(address.length)) != 0 &&
       errno != EINPROGRESS) {
     const int err = errno;
     ::close(fd);
-    return failed(socketErrorText(err), -err);
+    return socketFailure(err);
   }
   socket = fd;
   return okStatus();
@@ -124,7 +124,7 @@ Status listenTcp(const std::string& address, int port, SocketHandle& socket, std
     }
   }
   freeaddrinfo(found);
-  if (fd < 0) return failed(socketErrorText(err), -err);
+  if (fd < 0) return socketFailure(err);
   sockaddr_storage local{};
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
@@ -147,7 +147,7 @@ SocketHandle acceptTcp(SocketHandle listener, std::string& peer) {
 Status openWakeSocket(SocketHandle& socket) {
   socket = kNoSocket;
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failed(socketErrorText(errno), -errno);
+  if (fd < 0) return socketFailure(errno);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -157,7 +157,7 @@ Status openWakeSocket(SocketHandle& socket) {
       ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
     const int err = errno;
     ::close(fd);
-    return failed(socketErrorText(err), -err);
+    return socketFailure(err);
   }
   socket = fd;
   return okStatus();

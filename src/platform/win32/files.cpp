@@ -9,7 +9,6 @@
 
 #include "platform/file_names.h"
 #include "platform/files.h"
-#include "platform/system_files.h"
 #include "platform/win32/win32_text.h"
 
 namespace kinexa {
@@ -76,21 +75,20 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
   FindClose(search);
 }
 
-// Creates a temporary file of its own for a save of `name` in `folder`, not shared.
-HANDLE createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
-                       std::string& error) {
+// Creates a temporary file of its own for a save of `name` in `folder`, not shared; `file` is
+// its handle on success.
+Status createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
+                       HANDLE& file) {
   for (int i = 0; i < kNameTries; ++i) {
     temporary = folder + '\\' + temporaryNameFor(name);
-    const HANDLE file = CreateFileW(toWide(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
+    file = CreateFileW(toWide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return okStatus();
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-    error = temporaryFileFailure(folder, win32ErrorText(code));
-    return INVALID_HANDLE_VALUE;
+    return failed(temporaryFileFailure(folder, win32ErrorText(code)));
   }
-  error = temporaryFileFailure(folder, "no free name");
-  return INVALID_HANDLE_VALUE;
+  return failed(temporaryFileFailure(folder, "no free name"));
 }
 
 bool writeAll(HANDLE file, const std::vector<std::uint8_t>& bytes, DWORD& code) {
@@ -112,31 +110,28 @@ bool writeAll(HANDLE file, const std::vector<std::uint8_t>& bytes, DWORD& code) 
 }
 
 // Opens `path` for `access` with `disposition` and refuses what is not a regular file: a
-// device is refused by its name before any open, a directory by its attributes.
-HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition, std::string& error) {
-  if (isWindowsDeviceName(path)) {
-    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
-    return INVALID_HANDLE_VALUE;
-  }
-  const HANDLE file = CreateFileW(toWide(path).c_str(), access,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+// device is refused by its name before any open, a directory by its attributes. `file` is the
+// handle on success.
+Status openRegular(const std::string& path, DWORD access, DWORD disposition, HANDLE& file) {
+  file = INVALID_HANDLE_VALUE;
+  if (isWindowsDeviceName(path))
+    return failed(fileFailure(path, notRegularFileReason(FileKind::CharacterDevice)));
+  file = CreateFileW(toWide(path).c_str(), access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      error = fileFailure(path, notRegularFileReason(FileKind::Directory));
-    } else {
-      error = systemFailure(path, code);
-    }
-    return INVALID_HANDLE_VALUE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return failed(fileFailure(path, notRegularFileReason(FileKind::Directory)));
+    return failed(systemFailure(path, code));
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
-    error = fileFailure(path, notRegularFileReason(FileKind::Other));
     CloseHandle(file);
-    return INVALID_HANDLE_VALUE;
+    file = INVALID_HANDLE_VALUE;
+    return failed(fileFailure(path, notRegularFileReason(FileKind::Other)));
   }
-  return file;
+  return okStatus();
 }
 
 }  // namespace
@@ -147,108 +142,94 @@ bool linkMayBeFollowed(const LinkFacts&) {
 
 void ignoreFileSizeSignal() {}
 
-int regularFileSizeWithReason(const std::string& path, std::uint64_t& size, std::string& error) {
+Status regularFileSize(const std::string& path, std::uint64_t& size) {
   size = 0;
-  const int check = checkRegularOrAbsentWithReason(path, error);
-  if (check != kFileOk) return check;
+  if (Status check = checkRegularOrAbsent(path); !check.ok()) return check;
   WIN32_FILE_ATTRIBUTE_DATA info{};
   if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &info)) {
-    error = systemFailure(path, GetLastError());
-    return kFileFailed;
+    return failed(systemFailure(path, GetLastError()));
   }
   size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  return kFileOk;
+  return okStatus();
 }
 
-int checkRegularOrAbsentWithReason(const std::string& path, std::string& error) {
+Status checkRegularOrAbsent(const std::string& path) {
   if (isWindowsDeviceName(path)) {
-    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
-    return kFileFailed;
+    return failed(fileFailure(path, notRegularFileReason(FileKind::CharacterDevice)));
   }
   WIN32_FILE_ATTRIBUTE_DATA info{};
   if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &info)) {
     const DWORD code = GetLastError();
-    if (isAbsentError(code)) return kFileAbsent;
-    error = systemFailure(path, code);
-    return kFileFailed;
+    if (isAbsentError(code)) return {StatusCode::Absent, {}};
+    return failed(systemFailure(path, code));
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = fileFailure(path, notRegularFileReason(FileKind::Directory));
-    return kFileFailed;
+    return failed(fileFailure(path, notRegularFileReason(FileKind::Directory)));
   }
-  return kFileOk;
+  return okStatus();
 }
 
-int readFileStartWithReason(const std::string& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes, std::string& error) {
+Status readFileStart(const std::string& path, std::size_t maxBytes,
+                     std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  const int check = checkRegularOrAbsentWithReason(path, error);
-  if (check != kFileOk) return check;
-  const HANDLE file = openRegular(path, GENERIC_READ, OPEN_EXISTING, error);
-  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  if (Status check = checkRegularOrAbsent(path); !check.ok()) return check;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (Status opened = openRegular(path, GENERIC_READ, OPEN_EXISTING, file); !opened.ok())
+    return opened;
   bytes.resize(maxBytes);
   std::size_t done = 0;
   while (done < maxBytes) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(maxBytes - done, 1 << 20));
     DWORD got = 0;
     if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) {
-      error = systemFailure(path, GetLastError());
+      Status failure = failed(systemFailure(path, GetLastError()));
       CloseHandle(file);
       bytes.clear();
-      return kFileFailed;
+      return failure;
     }
     if (got == 0) break;
     done += got;
   }
   CloseHandle(file);
   bytes.resize(done);
-  return kFileOk;
+  return okStatus();
 }
 
 namespace {
 
 // Whether `path` names a file a save may write (not a folder's own name, not a device such as
-// NUL or COM1), split into its folder and name; else the reason in `error`.
-bool namesAFileToWrite(const std::string& path, std::string& folder, std::string& name,
-                       std::string& error) {
+// NUL or COM1), split into its folder and name; else the reason.
+Status namesAFileToWrite(const std::string& path, std::string& folder, std::string& name) {
   splitPath(path, folder, name);
-  if (name.empty()) {
-    error = fileFailure(path, "names no file");
-    return false;
-  }
-  if (isWindowsDeviceName(path)) {
-    error = fileFailure(path, notRegularFileReason(FileKind::CharacterDevice));
-    return false;
-  }
-  return true;
+  if (name.empty()) return failed(fileFailure(path, "names no file"));
+  if (isWindowsDeviceName(path))
+    return failed(fileFailure(path, notRegularFileReason(FileKind::CharacterDevice)));
+  return okStatus();
 }
 
 }  // namespace
 
-int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                  std::string& error) {
+Status writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::string folder, name;
-  if (!namesAFileToWrite(path, folder, name, error)) return kFileFailed;
+  if (Status named = namesAFileToWrite(path, folder, name); !named.ok()) return named;
   const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (!isAbsentError(code)) {
-      error = systemFailure(path, code);
-      return kFileFailed;
+      return failed(systemFailure(path, code));
     }
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = fileFailure(path, notRegularFileReason(FileKind::Directory));
-    return kFileFailed;
+    return failed(fileFailure(path, notRegularFileReason(FileKind::Directory)));
   } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     // Only what could be written in place is replaced: a read-only file stays as it is.
-    error = fileFailure(path, "is kept unchanged: Permission denied");
-    return kFileFailed;
+    return failed(fileFailure(path, "is kept unchanged: Permission denied"));
   }
 
   removeLeftovers(folder, name);
   std::string temporary;
-  const HANDLE file = createTemporary(folder, name, temporary, error);
-  if (file == INVALID_HANDLE_VALUE) return kFileFailed;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (Status created = createTemporary(folder, name, temporary, file); !created.ok())
+    return created;
   DWORD code = 0;
   const bool written = writeAll(file, bytes, code) && (FlushFileBuffers(file) || [&] {
                          code = GetLastError();
@@ -256,25 +237,24 @@ int writeFileAtomicallyWithReason(const std::string& path, const std::vector<std
                        }());
   CloseHandle(file);
   if (!written) {
-    error = systemFailure(temporary, code);
     DeleteFileW(toWide(temporary).c_str());
-    return kFileFailed;
+    return failed(systemFailure(temporary, code));
   }
   // Write-through: the call returns once the rename is on the disk.
   if (!MoveFileExW(toWide(temporary).c_str(), toWide(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = systemFailure(path, GetLastError());
+    Status failure = failed(systemFailure(path, GetLastError()));
     DeleteFileW(toWide(temporary).c_str());
-    return kFileFailed;
+    return failure;
   }
-  return kFileOk;
+  return okStatus();
 }
 
-int writeNewFileAtomicallyWithReason(const std::string& path,
-                                     const std::vector<std::uint8_t>& bytes, std::string& error) {
+Status writeNewFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::string folder, name;
-  if (!namesAFileToWrite(path, folder, name, error)) return kFileFailed;
-  if (GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return kFileTaken;
+  if (Status named = namesAFileToWrite(path, folder, name); !named.ok()) return named;
+  if (GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return {StatusCode::Taken, {}};
   removeLeftovers(folder, name);
   // Created with the right to rename it and shared with nobody, then renamed through its own
   // handle: no other save can take it for a leftover and delete it before it has its name.
@@ -288,13 +268,11 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
     if (file != INVALID_HANDLE_VALUE) break;
     code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      error = temporaryFileFailure(folder, win32ErrorText(code));
-      return kFileFailed;
+      return failed(temporaryFileFailure(folder, win32ErrorText(code)));
     }
   }
   if (file == INVALID_HANDLE_VALUE) {
-    error = temporaryFileFailure(folder, "no free name");
-    return kFileFailed;
+    return failed(temporaryFileFailure(folder, "no free name"));
   }
   const auto discard = [&] {
     FILE_DISPOSITION_INFO gone{};
@@ -308,9 +286,8 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
     written = false;
   }
   if (!written) {
-    error = systemFailure(temporary, code);
     discard();
-    return kFileFailed;
+    return failed(systemFailure(temporary, code));
   }
   // The rename names the target by its full path in the system's own form; without
   // ReplaceIfExists it never replaces what stands at the name, a link included.
@@ -323,9 +300,9 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
     length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
   if (length == 0 || length >= full.size()) {
-    error = systemFailure(path, GetLastError());
+    Status failure = failed(systemFailure(path, GetLastError()));
     discard();
-    return kFileFailed;
+    return failure;
   }
   full.resize(length);
   std::wstring target;
@@ -345,37 +322,36 @@ int writeNewFileAtomicallyWithReason(const std::string& path,
                                   static_cast<DWORD>(buffer.size()))) {
     code = GetLastError();
     discard();
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kFileTaken;
-    error = systemFailure(path, code);
-    return kFileFailed;
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return {StatusCode::Taken, {}};
+    return failed(systemFailure(path, code));
   }
   CloseHandle(file);
-  return kFileOk;
+  return okStatus();
 }
 
-bool isSymbolicLinkPath(const std::string& path) {
+bool isSymbolicLink(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-int openAppendLogWithReason(const std::string& path, std::FILE*& file, std::string& error) {
+Status openAppendLog(const std::string& path, std::FILE*& file) {
   file = nullptr;
-  if (checkRegularOrAbsentWithReason(path, error) == kFileFailed) return kFileFailed;
-  const HANDLE handle = openRegular(path, FILE_APPEND_DATA, OPEN_ALWAYS, error);
-  if (handle == INVALID_HANDLE_VALUE) return kFileFailed;
+  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed) return check;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (Status opened = openRegular(path, FILE_APPEND_DATA, OPEN_ALWAYS, handle); !opened.ok())
+    return opened;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);
   if (fd < 0) {
-    error = fileFailure(path, "cannot open the log");
     CloseHandle(handle);
-    return kFileFailed;
+    return failed(fileFailure(path, "cannot open the log"));
   }
   file = _fdopen(fd, "ab");
   if (file == nullptr) {
-    error = fileFailure(path, std::strerror(errno));
+    Status failure = failed(fileFailure(path, std::strerror(errno)));
     _close(fd);
-    return kFileFailed;
+    return failure;
   }
-  return kFileOk;
+  return okStatus();
 }
 
 std::string folderOfPath(const std::string& path) {

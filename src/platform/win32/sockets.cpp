@@ -134,7 +134,7 @@ std::string resolverText(int error) {
 }
 
 Status resolve(const std::string& host, int port, bool passive, addrinfo*& found) {
-  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started", -ENETDOWN);
+  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started");
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -142,7 +142,7 @@ Status resolve(const std::string& host, int port, bool passive, addrinfo*& found
   hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
   const std::string service = std::to_string(port);
   if (const int err = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); err != 0)
-    return failed(resolverText(err), kHostNotFound);
+    return failed(resolverText(err), StatusCode::HostNotFound);
   return okStatus();
 }
 
@@ -171,7 +171,7 @@ Status resolveTcp(const std::string& host, int port, std::vector<SocketAddress>&
 
 Status startConnect(const SocketAddress& address, SocketHandle& socket) {
   socket = kNoSocket;
-  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started", -ENETDOWN);
+  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started");
   sockaddr_storage target{};
   std::copy_n(address.bytes.begin(),
               std::min<std::size_t>(static_cast<std::size_t>(address.length), sizeof target),
@@ -179,13 +179,13 @@ Status startConnect(const SocketAddress& address, SocketHandle& socket) {
   const SOCKET s = newSocket(target.ss_family, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) {
     const int err = lastErrno();
-    return failed(socketErrorText(err), -err);
+    return socketFailure(err);
   }
   if (::connect(s, reinterpret_cast<const sockaddr*>(&target), address.length) != 0) {
     const int err = lastErrno();
     if (err != EWOULDBLOCK && err != EINPROGRESS) {
       closesocket(s);
-      return failed(socketErrorText(err), -err);
+      return socketFailure(err);
     }
   }
   socket = static_cast<SocketHandle>(s);
@@ -237,7 +237,7 @@ Status listenTcp(const std::string& address, int port, SocketHandle& socket, std
     }
   }
   freeaddrinfo(found);
-  if (s == INVALID_SOCKET) return failed(socketErrorText(err), -err);
+  if (s == INVALID_SOCKET) return socketFailure(err);
   sockaddr_storage local{};
   int length = sizeof address;
   getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
@@ -261,11 +261,11 @@ SocketHandle acceptTcp(SocketHandle listener, std::string& peer) {
 
 Status openWakeSocket(SocketHandle& socket) {
   socket = kNoSocket;
-  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started", -ENETDOWN);
+  if (!winsockReady()) return failed("the system's network (Winsock) cannot be started");
   const SOCKET s = newSocket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     const int err = lastErrno();
-    return failed(socketErrorText(err), -err);
+    return socketFailure(err);
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -276,7 +276,7 @@ Status openWakeSocket(SocketHandle& socket) {
       ::connect(s, reinterpret_cast<sockaddr*>(&address), length) != 0) {
     const int err = lastErrno();
     closesocket(s);
-    return failed(socketErrorText(err), -err);
+    return socketFailure(err);
   }
   socket = static_cast<SocketHandle>(s);
   return okStatus();

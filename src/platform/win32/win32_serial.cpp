@@ -110,8 +110,7 @@ Status describeSerialPath(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(toWide(device).c_str());
   // A path that names nothing yet (an adapter not plugged in) is left to the open.
   if (attributes == INVALID_FILE_ATTRIBUTES) return okStatus();
-  const int result = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? -EISDIR : -ENOTTY;
-  return failed(openErrorText(-result, path), result);
+  return openFailure((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : ENOTTY, path);
 }
 
 void makeLineSettings(DCB& dcb, const LineSettings& settings) {
@@ -143,19 +142,13 @@ Win32SerialDevice::~Win32SerialDevice() {
   close();
 }
 
-int Win32SerialDevice::open(const std::string& path, const LineSettings& settings) {
+Status Win32SerialDevice::open(const std::string& path, const LineSettings& settings) {
   close();
-  if (Status refused = describeSerialPath(path); !refused.ok()) {
-    lastError_ = refused.text;
-    return refused.code;
-  }
+  if (Status refused = describeSerialPath(path); !refused.ok()) return refused;
   // Claimed before the device is touched: a second instance must not disturb the line of the
   // first, not even by a purge.
   HANDLE claim = nullptr;
-  if (!claimPort(path, claim)) {
-    lastError_ = openErrorText(EBUSY, path);
-    return -EBUSY;
-  }
+  if (!claimPort(path, claim)) return openFailure(EBUSY, path);
   // No sharing: a COM port is exclusive by nature, and so is this open of anything else.
   const HANDLE handle =
       CreateFileW(toWide(win32DeviceName(path)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -164,20 +157,18 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
     const DWORD error = GetLastError();
     releasePortClaim(claim);
     const int err = errnoOfOpenError(error);
-    lastError_ = err == EIO ? win32ErrorText(error) : openErrorText(err, path);
-    return -err;
+    return err == EIO ? failed(win32ErrorText(error)) : openFailure(err, path);
   }
-  const auto fail = [&](int err, const std::string& reason) {
+  const auto giveUp = [&](Status failure) {
     CloseHandle(handle);
     releasePortClaim(claim);
-    lastError_ = reason;
-    return -err;
+    return failure;
   };
   DCB found{};
   found.DCBlength = sizeof found;
   // A disk file, a pipe, NUL or CON has no line settings.
   if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &found))
-    return fail(ENOTTY, openErrorText(ENOTTY, path));
+    return giveUp(openFailure(ENOTTY, path));
 
   SetupComm(handle, 4096, 4096);  // a hint: some drivers keep their own sizes
   DCB wanted = found;
@@ -187,15 +178,17 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
   if (!SetCommState(handle, &wanted)) {
     const std::string reason = win32ErrorText(GetLastError());
     SetCommState(handle, &found);
-    return fail(EINVAL, "the adapter refused the line settings: " + reason);
+    return giveUp(
+        failed("the adapter refused the line settings: " + reason, StatusCode::LineRefused));
   }
   DCB applied{};
   applied.DCBlength = sizeof applied;
   if (GetCommState(handle, &applied) && applied.BaudRate != wanted.BaudRate) {
     SetCommState(handle, &found);
-    return fail(EINVAL, "the adapter refused " + std::to_string(wanted.BaudRate) +
-                            " baud: the line runs at " + std::to_string(applied.BaudRate) +
-                            " baud");
+    return giveUp(failed("the adapter refused " + std::to_string(wanted.BaudRate) +
+                             " baud: the line runs at " + std::to_string(applied.BaudRate) +
+                             " baud",
+                         StatusCode::LineRefused));
   }
   // The DCB asks for both; the escapes say it again for drivers that apply DCB lines late.
   // A port without modem lines refuses them, which changes nothing.
@@ -211,7 +204,7 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
   timeouts.WriteTotalTimeoutMultiplier = 1 + bitsPerByte * 1000 / wanted.BaudRate;
   timeouts.WriteTotalTimeoutConstant = 250;
   if (!SetCommTimeouts(handle, &timeouts))
-    return fail(EIO, "cannot set the port's time-outs: " + win32ErrorText(GetLastError()));
+    return giveUp(failed("cannot set the port's time-outs: " + win32ErrorText(GetLastError())));
   PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
 
   settingsAtOpen_ = found;
@@ -221,8 +214,7 @@ int Win32SerialDevice::open(const std::string& path, const LineSettings& setting
   received_.clear();
   readTimeoutMs_ = 0;
   readTimeoutSet_ = true;
-  lastError_.clear();
-  return 0;
+  return okStatus();
 }
 
 void Win32SerialDevice::close() {

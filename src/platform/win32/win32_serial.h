@@ -22,7 +22,7 @@ class Win32SerialDevice final : public SerialDevice {
   Win32SerialDevice(const Win32SerialDevice&) = delete;
   Win32SerialDevice& operator=(const Win32SerialDevice&) = delete;
 
-  int open(const std::string& path, const LineSettings& settings) override;
+  Status open(const std::string& path, const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return handle_ != INVALID_HANDLE_VALUE; }
 
@@ -35,7 +35,8 @@ class Win32SerialDevice final : public SerialDevice {
   void setDtr(bool on) override;
   bool waitForBytes(int count, std::int64_t timeoutMs) override;
 
-  std::string lastError() const override { return lastError_; }
+  // A COM port reports no failure of its own: a vanished adapter reads as silence.
+  std::string lastError() const override { return {}; }
 
  private:
   // Reads up to `size` bytes into the tail of `received_`, returning after `timeoutMs`
@@ -57,7 +58,6 @@ class Win32SerialDevice final : public SerialDevice {
   // The read time-outs now set on the handle, so that they are set only when they change.
   DWORD readTimeoutMs_ = 0;
   bool readTimeoutSet_ = false;
-  std::string lastError_;
 };
 
 // The device name the system opens for a port's path: "COM7" as "\\.\COM7" (ports above COM9
