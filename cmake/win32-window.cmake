@@ -5,6 +5,7 @@ list(FILTER KINEXA_WIN32_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kinexa_win32 STATIC ${KINEXA_WIN32_SOURCES})
 target_link_libraries(kinexa_win32 PUBLIC kinexa_frontend comctl32 comdlg32 gdi32 msimg32 winspool shell32
                                           ole32)
+target_include_directories(kinexa_win32 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 # The icon, drawn from packaging/kinexa.svg by librsvg's rsvg-convert at the sizes Explorer
 # asks for and packed by icoutils' icotool; without them the window has the system's icon.
@@ -44,3 +45,21 @@ target_link_options(kinexa PRIVATE -municode)
 target_include_directories(kinexa PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 set_source_files_properties(src/frontend/win32/manifest.rc PROPERTIES
                             OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/win32/kinexa.manifest)
+
+# The test build's machinery, never part of kinexa.exe: the real controls read back and worked
+# as the operator would (the window's tests), and kinexa-scripted.exe, the same program as
+# kinexa.exe with --test-script runs for scripts/test-windows and scripts/bench-window-windows.
+if(KINEXA_TESTS)
+  add_library(kinexa_win32_testing STATIC tests/win32gui/driver/control_access.cpp
+                                          tests/win32gui/driver/script_run.cpp)
+  target_include_directories(kinexa_win32_testing PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kinexa_win32_testing PUBLIC kinexa_win32)
+  add_executable(kinexa-scripted WIN32 tests/win32gui/driver/scripted_main.cpp
+                                       src/frontend/win32/manifest.rc
+                                       ${CMAKE_BINARY_DIR}/generated/kinexa-icon.rc)
+  if(TARGET kinexa_icon)
+    add_dependencies(kinexa-scripted kinexa_icon)
+  endif()
+  target_link_libraries(kinexa-scripted PRIVATE kinexa_win32_testing)
+  target_link_options(kinexa-scripted PRIVATE -municode)
+endif()

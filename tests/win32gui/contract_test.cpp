@@ -8,11 +8,11 @@
 #include <string>
 
 #include "frontend/session.h"
-#include "frontend/win32/control_access.h"
 #include "frontend/win32/main_window.h"
-#include "frontend/win32/script_run.h"
 #include "frontend/win32/win32_dialogs.h"
 #include "ui/front_end_contract.h"
+#include "win32gui/driver/control_access.h"
+#include "win32gui/driver/script_run.h"
 
 namespace kinexa::win32 {
 namespace {
@@ -190,7 +190,7 @@ class Win32WindowFixture : public ::testing::TestWithParam<Case> {
     window_ = std::make_unique<MainWindow>(*session_.k);
     window_->setQuitOnClose(false);
     ASSERT_TRUE(window_->create());
-    if (started) window_->start();
+    if (started) window_->start({});
     window_->show(SW_SHOW);
     SetForegroundWindow(window_->window());
     runMessagesFor(20);

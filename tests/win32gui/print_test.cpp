@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "frontend/session.h"
-#include "frontend/win32/control_access.h"
 #include "frontend/win32/main_window.h"
-#include "frontend/win32/script_run.h"
 #include "frontend/win32/win32_dialogs.h"
 #include "state/control_ids.h"
+#include "win32gui/driver/control_access.h"
+#include "win32gui/driver/script_run.h"
 
 namespace kinexa::win32 {
 namespace {
@@ -42,7 +42,7 @@ TEST(Win32Print, WithoutAPrinterTheStatusLineSaysSoInTheWindowsLanguage) {
     window.setQuitOnClose(false);
     ASSERT_TRUE(window.create());
     dialogs.setWindow(window.window());
-    window.start();
+    window.start({});
     window.show(SW_SHOW);
     clickControl(window, ControlId::Button53);  // past the start panel
     const struct {

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "frontend/session.h"
-#include "frontend/win32/control_access.h"
 #include "frontend/win32/main_window.h"
-#include "frontend/win32/script_run.h"
 #include "state/control_ids.h"
+#include "win32gui/driver/control_access.h"
+#include "win32gui/driver/script_run.h"
 
 namespace kinexa::win32 {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/win32/text_codec.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::win32 {
 
@@ -51,7 +52,8 @@ void fillGradient(HDC dc, const RECT& area, std::uint32_t top, std::uint32_t bot
 
 void paintPicture(HDC dc, const Picture& picture, int width, int height) {
   const RECT whole = {0, 0, width, height};
-  fillArea(dc, whole, RGB(255, 255, 255));
+  // The picture contract: painted on its background, every line covering its end point.
+  fillArea(dc, whole, toColorRef(kPictureBackground));
   if (picture.width <= 0 || picture.height <= 0) return;
   const Scale scale{static_cast<double>(width) / picture.width,
                     static_cast<double>(height) / picture.height};
@@ -65,14 +67,14 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
   std::vector<POINT> line;  // the pen's path since its last move
   POINT at = {0, 0};
   const auto flush = [&] {
-    if (line.size() > 1) {
-      Polyline(dc, line.data(), static_cast<int>(line.size()));
+    if (line.size() > 1 && kLineEndPixelDrawn) {
       // GDI leaves a line's last pixel out; the picture's lines end on it.
       const POINT end = line.back();
       const POINT before = line[line.size() - 2];
       const POINT tip[2] = {end, {end.x + (end.x >= before.x ? 1 : -1), end.y}};
       Polyline(dc, tip, 2);
     }
+    if (line.size() > 1) Polyline(dc, line.data(), static_cast<int>(line.size()));
     line.clear();
   };
   for (const PictureOp& op : picture.ops) {

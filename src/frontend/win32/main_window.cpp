@@ -9,15 +9,12 @@
 #include "app/main_window.h"
 #include "frontend/win32/gdi_canvas.h"
 #include "frontend/win32/text_codec.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::win32 {
 
 namespace {
 
-constexpr int kClientWidth = 784;
-constexpr int kClientHeight = 562;
-constexpr int kDefaultFontSize = 11;
-constexpr std::uint32_t kNavy = 0x000080;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kFirstControlId = 100;  // child window ids: 100 + the control's index
 constexpr DWORD kFormStyle =
@@ -76,6 +73,48 @@ RECT windowRectFor(int clientWidth, int clientHeight, int dpi) {
   return rect;
 }
 
+int clientWidth() {
+  return windowLook().width;
+}
+
+int clientHeight() {
+  return windowLook().height;
+}
+
+std::uint32_t textColor(const Look& look) {
+  return look.fontColor != kDefaultColor ? look.fontColor : windowLook().textColor;
+}
+
+// The first of the families the look names that this system has (the last when none).
+std::wstring availableFamily(const std::vector<std::string>& families) {
+  HDC screen = GetDC(nullptr);
+  std::wstring chosen;
+  for (const std::string& family : families) {
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring name = fromCp1252(family);
+    lstrcpynW(wanted.lfFaceName, name.c_str(), LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+          *reinterpret_cast<bool*>(data) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    chosen = name;
+    if (found) break;
+  }
+  ReleaseDC(nullptr, screen);
+  return chosen;
+}
+
+const std::wstring& fontFamily(bool monospace) {
+  static const std::wstring proportional = availableFamily(windowLook().fontFamilies);
+  static const std::wstring fixed = availableFamily(windowLook().monospaceFamilies);
+  return monospace ? fixed : proportional;
+}
+
 bool isButton(ControlKind kind) {
   return kind == ControlKind::Button || kind == ControlKind::BitBtn;
 }
@@ -127,7 +166,7 @@ void becomeDpiAware() {
     dpiFunctions().setAwarenessContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
 
-MainWindow::MainWindow(Kinexa& k) : k_(k) {
+MainWindow::MainWindow(Kinexa& k) : k_(k), host_(k) {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX controls = {sizeof controls,
                                      ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
@@ -202,7 +241,7 @@ bool MainWindow::controlOf(HWND window, ControlId& id, int* item) const {
 
 HFONT MainWindow::fontOf(ControlId id) {
   const Look& look = k_.window.spec(id).look;
-  const int size = look.fontSize > 0 ? look.fontSize : kDefaultFontSize;
+  const int size = look.fontSize > 0 ? look.fontSize : windowLook().fontPixels;
   const auto key = std::make_tuple(size, look.bold, look.monospace);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second;
@@ -210,7 +249,7 @@ HFONT MainWindow::fontOf(ControlId id) {
       CreateFontW(-toDevice(size), 0, 0, 0, look.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                   look.monospace ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS,
-                  look.monospace ? L"Courier New" : L"Tahoma");
+                  fontFamily(look.monospace).c_str());
   fonts_[key] = font;
   return font;
 }
@@ -283,7 +322,7 @@ HBRUSH MainWindow::brush(std::uint32_t rgb) {
 bool MainWindow::create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   dpi_ = systemDpi();
-  const RECT frame = windowRectFor(toDevice(kClientWidth), toDevice(kClientHeight), dpi_);
+  const RECT frame = windowRectFor(toDevice(clientWidth()), toDevice(clientHeight()), dpi_);
   const std::string& title =
       k_.window.state(static_cast<ControlId>(std::max(formIndex_, 0))).caption;
   window_ = CreateWindowExW(0, kFormClass, fromCp1252(title).c_str(), kFormStyle, CW_USEDEFAULT,
@@ -295,7 +334,7 @@ bool MainWindow::create() {
     const int dpi = static_cast<int>(dpiFunctions().dpiForWindow(window_));
     if (dpi > 0 && dpi != dpi_) {
       dpi_ = dpi;
-      const RECT sized = windowRectFor(toDevice(kClientWidth), toDevice(kClientHeight), dpi_);
+      const RECT sized = windowRectFor(toDevice(clientWidth()), toDevice(clientHeight()), dpi_);
       SetWindowPos(window_, nullptr, 0, 0, sized.right - sized.left, sized.bottom - sized.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -324,26 +363,96 @@ bool MainWindow::create() {
     showState(id);
   }
   --applying_;
-  showTimer();
   showPosition();
   return true;
 }
 
-void MainWindow::start() {
-  createMainWindow(k_);
-  coverWithStartPanel(k_.window);
+void MainWindow::start(const HostStart& how) {
+  host_.start(how);
   sync();
+  armTimer();
 }
 
 void MainWindow::loseHold() {
   if (closed_) return;
   for (ControlWindows& control : controls_) control.held = false;
-  k_.window.holdLost();
-  if (applying_ == 0) sync();
+  if (applying_ == 0)
+    operatorAction([](WindowModel& w) { w.holdLost(); });
+  else
+    k_.window.holdLost();
+}
+
+void MainWindow::focusControl(ControlId id) {
+  const ControlWindows& control = controls_[static_cast<std::size_t>(id)];
+  HWND target = control.window;
+  // A radio group takes the focus on its chosen button, a list with an entry field in it.
+  if (!control.buttons.empty()) {
+    const int chosen = k_.window.state(id).itemIndex;
+    target = control.buttons[static_cast<std::size_t>(
+        chosen >= 0 && chosen < static_cast<int>(control.buttons.size()) ? chosen : 0)];
+  }
+  if (target != nullptr) SetFocus(target);
+}
+
+bool MainWindow::takeRuleKey(const MSG& message) {
+  KeyInput key;
+  switch (message.wParam) {
+    case VK_TAB:
+      key.key = KeyInput::Key::Tab;
+      break;
+    case VK_RETURN:
+      key.key = KeyInput::Key::Enter;
+      break;
+    default:
+      return false;
+  }
+  key.shift = GetKeyState(VK_SHIFT) < 0;
+  key.ctrl = GetKeyState(VK_CONTROL) < 0;
+  key.alt = GetKeyState(VK_MENU) < 0;
+  ControlId focused = static_cast<ControlId>(std::max(formIndex_, 0));
+  controlOf(GetFocus(), focused);
+  const KeyAction action = keyAction(k_.window, focused, key);
+  switch (action) {
+    case KeyAction::FocusNext:
+    case KeyAction::FocusPrevious: {
+      const ControlId next = nextTabStop(k_.window, focused, action == KeyAction::FocusPrevious);
+      if (next != focused || GetFocus() == nullptr) focusControl(next);
+      return true;
+    }
+    case KeyAction::NextPage:
+    case KeyAction::PreviousPage: {
+      const ControlId pages = pageControlFor(k_.window, focused);
+      const ControlId sheet = pageAfter(k_.window, pages, action == KeyAction::PreviousPage);
+      const int index = k_.window.pageIndexOf(sheet);
+      if (index >= 0) operatorAction([pages, index](WindowModel& w) { w.choose(pages, index); });
+      focusControl(pages);
+      return true;
+    }
+    case KeyAction::ClickDefault: {
+      const ControlId target = k_.window.coverDefault();
+      operatorAction([target](WindowModel& w) { w.click(target); });
+      return true;
+    }
+    default:
+      // The control's own handling: a key it forwards reaches the model as its character.
+      return false;
+  }
 }
 
 bool MainWindow::takeDialogKeys(MSG& message) {
-  return window_ != nullptr && IsDialogMessageW(window_, &message);
+  if (window_ == nullptr || closed_ || message.message != WM_KEYDOWN) return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  if (takeRuleKey(message)) return true;
+  // The arrow keys step between the buttons of a radio group, as in any dialog.
+  switch (message.wParam) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      return IsDialogMessageW(window_, &message) != 0;
+    default:
+      return false;
+  }
 }
 
 void MainWindow::show(int showCommand) {
@@ -424,8 +533,9 @@ HWND MainWindow::createControl(int index) {
     case ControlKind::Edit:
     case ControlKind::Memo:
       className = WC_EDITW;
-      style |= WS_TABSTOP | (look.alignRight ? ES_RIGHT : ES_LEFT);
-      if (look.readOnly) style |= ES_READONLY;
+      // Only a field that takes typing is a tab stop (ui/window_rules.h).
+      style |= look.alignRight ? ES_RIGHT : ES_LEFT;
+      style |= look.readOnly ? ES_READONLY : WS_TABSTOP;
       if (look.multiLine)
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
       else
@@ -490,7 +600,7 @@ HWND MainWindow::createControl(int index) {
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(id)), FALSE);
   if (spec.kind == ControlKind::CheckBox) useClassicLook(window);
   if (spec.kind == ControlKind::ComboBox) {
-    SendMessageW(window, CB_SETMINVISIBLE, 16, 0);
+    SendMessageW(window, CB_SETMINVISIBLE, static_cast<WPARAM>(windowLook().dropDownItems), 0);
     COMBOBOXINFO info = {};
     info.cbSize = sizeof info;
     if (takesTypedText(spec) && GetComboBoxInfo(window, &info) && info.hwndItem != nullptr) {
@@ -516,6 +626,7 @@ HWND MainWindow::createControl(int index) {
 
 void MainWindow::sync() {
   if (window_ == nullptr) return;
+  bool timerChanged = false;
   ++applying_;
   // The cover shown or gone: the window's own controls behind it follow (shownEnabled).
   if (const bool covered = k_.window.covered(); covered != coverShown_) {
@@ -532,7 +643,7 @@ void MainWindow::sync() {
     const std::uint64_t revision = k_.window.state(id).revision;
     if (revision == controls_[i].shownRevision) continue;
     controls_[i].shownRevision = revision;
-    if (static_cast<int>(i) == timerIndex_) showTimer();
+    if (static_cast<int>(i) == timerIndex_) timerChanged = true;
     if (static_cast<int>(i) == formIndex_) {
       setTextIfChanged(window_, k_.window.state(id).caption);
       showPosition();
@@ -541,6 +652,11 @@ void MainWindow::sync() {
     showState(id);
   }
   --applying_;
+  // Timer1 changed outside an operator action (a dialog answered): the host follows it.
+  if (timerChanged && !ticking_ && !closed_) {
+    host_.afterOperatorAction();
+    armTimer();
+  }
 }
 
 void MainWindow::showState(ControlId id) {
@@ -645,7 +761,7 @@ void MainWindow::place(ControlId id) {
   if (window == nullptr || window == window_) return;
   const ControlSpec& spec = k_.window.spec(id);
   const ControlState& state = k_.window.state(id);
-  Geometry g = state.geometry;
+  Geometry g = spec.kind == ControlKind::TabSheet ? sheetArea(k_.window, id) : state.geometry;
   if (spec.kind == ControlKind::Label) {
     const bool wraps = labelWraps(state.caption);
     g = labelPlace(g, spec.look.alignRight, wraps, measure(id, state.caption, g.width));
@@ -654,7 +770,7 @@ void MainWindow::place(ControlId id) {
   if (spec.kind == ControlKind::ComboBox) {
     // The field is as high as designed; the height given is the dropped list's.
     SendMessageW(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, height - 6));
-    height += toDevice(16 * 16);
+    height += toDevice(windowLook().dropDownItems * 16);
   }
   RECT now = {};
   GetWindowRect(window, &now);
@@ -719,7 +835,7 @@ void MainWindow::showRadioItems(ControlId id) {
   }
 }
 
-// A tab shows while its sheet is tabVisible and visible; the page on show is the model's.
+// The tabs that show (tabShows) and the page on show are the model's.
 void MainWindow::showTabs(ControlId pages) {
   const auto pagesIndex = static_cast<std::size_t>(pages);
   if (pagesIndex >= controls_.size()) return;
@@ -732,8 +848,7 @@ void MainWindow::showTabs(ControlId pages) {
     const ControlSpec& spec = k_.window.spec(id);
     if (spec.kind != ControlKind::TabSheet || spec.parent != pages) continue;
     sheets.push_back(id);
-    const ControlState& state = k_.window.state(id);
-    if (state.tabVisible && state.visible) shown.push_back(id);
+    if (tabShows(k_.window, id)) shown.push_back(id);
   }
   if (shown != tabs.tabs) {
     SendMessageW(tabs.window, TCM_DELETEALLITEMS, 0, 0);
@@ -745,7 +860,9 @@ void MainWindow::showTabs(ControlId pages) {
       SendMessageW(tabs.window, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
     tabs.tabs = shown;
+    InvalidateRect(tabs.window, nullptr, TRUE);
   } else {
+    bool renamed = false;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       wchar_t text[128] = {};
       TCITEMW item = {};
@@ -757,7 +874,11 @@ void MainWindow::showTabs(ControlId pages) {
       if (caption == text) continue;
       item.pszText = caption.data();
       SendMessageW(tabs.window, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+      renamed = true;
     }
+    // New texts give the tabs new widths: the strip is drawn again whole, so that no edge of
+    // a tab as it was stays on screen.
+    if (renamed) InvalidateRect(tabs.window, nullptr, TRUE);
   }
   ControlId onShow{};
   const bool any = k_.window.sheetOnShow(pages, onShow);
@@ -818,32 +939,29 @@ void MainWindow::showHint(ControlId id) {
 
 // The timer ---------------------------------------------------------------------------------
 
-void MainWindow::showTimer() {
-  // A tick's own changes of Timer1 are taken at its end; arming the timer before would let a
-  // nested message loop (a message box of the tick) run the next tick.
-  if (timerIndex_ < 0 || ticking_ || window_ == nullptr) return;
-  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
-  followTimer(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
-  armTimer();
+void MainWindow::afterAction() {
+  if (!ticking_ && !closed_) host_.afterOperatorAction();
+  sync();
+  if (!ticking_) armTimer();
 }
 
 void MainWindow::runTick() {
   ticking_ = true;
-  timerTick(k_);
-  const ControlState& state = k_.window.state(static_cast<ControlId>(timerIndex_));
-  tickDone(schedule_, state.enabled && !closed_, state.interval, k_.clock.nowUs());
+  host_.tick();
   ticking_ = false;
   sync();
   armTimer();
 }
 
 void MainWindow::armTimer() {
-  const int waitMs = msUntilDue(schedule_, k_.clock.nowUs());
-  if (waitMs < 0 || closed_) {
+  // Armed only outside a tick: a nested message loop of a tick (a message box) must not run
+  // the next one.
+  if (window_ == nullptr || ticking_) return;
+  const int waitMs = closed_ ? -1 : host_.msUntilTick();
+  if (waitMs < 0)
     KillTimer(window_, kTickTimer);
-  } else {
+  else
     SetTimer(window_, kTickTimer, static_cast<UINT>(std::max(waitMs, 1)), nullptr);
-  }
 }
 
 // Position and DPI ----------------------------------------------------------------------------
@@ -881,9 +999,9 @@ void MainWindow::fitClientArea() {
   RECT client = {};
   GetWindowRect(window_, &frame);
   GetClientRect(window_, &client);
-  const int width = toDevice(kClientWidth) + (frame.right - frame.left) - client.right;
-  const int height = toDevice(kClientHeight) + (frame.bottom - frame.top) - client.bottom;
-  if (client.right != toDevice(kClientWidth) || client.bottom != toDevice(kClientHeight))
+  const int width = toDevice(clientWidth()) + (frame.right - frame.left) - client.right;
+  const int height = toDevice(clientHeight()) + (frame.bottom - frame.top) - client.bottom;
+  if (client.right != toDevice(clientWidth()) || client.bottom != toDevice(clientHeight()))
     SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -908,7 +1026,7 @@ void MainWindow::onDpiChanged(int dpi, const RECT* suggested) {
   fonts_.clear();
   ++applying_;
   // Where the system suggests, at the design's size for the new DPI.
-  const RECT frame = windowRectFor(toDevice(kClientWidth), toDevice(kClientHeight), dpi_);
+  const RECT frame = windowRectFor(toDevice(clientWidth()), toDevice(clientHeight()), dpi_);
   RECT now = {};
   GetWindowRect(window_, &now);
   const POINT at =
@@ -937,9 +1055,7 @@ void MainWindow::onDpiChanged(int dpi, const RECT* suggested) {
 void MainWindow::close() {
   if (!closed_) {
     closed_ = true;
-    k_.settingsError.clear();
-    closeMainWindow(k_);
-    schedule_ = {};
+    host_.close();
     if (window_ != nullptr) KillTimer(window_, kTickTimer);
   }
   if (window_ != nullptr) {
@@ -956,7 +1072,7 @@ void MainWindow::commitTypedText(ControlId id) {
   const ControlWindows& control = controls_[static_cast<std::size_t>(id)];
   if (control.field == nullptr) return;
   const std::string typed = windowText(control.field);
-  if (typed == k_.window.state(id).caption) return;
+  if (!typedTextCounts(k_.window, id, typed)) return;
   operatorAction([id, &typed](WindowModel& w) { w.typeText(id, typed); });
 }
 
@@ -988,8 +1104,18 @@ void MainWindow::onCommand(HWND child, int code) {
     case ControlKind::ComboBox: {
       // An item chosen, even the one already chosen: once the list closes on it, or at once
       // when the operator steps through the closed list with the keys.
+      // The choice of an open list is taken once it has closed: the model's answer changes
+      // other controls, and the list must not be in the middle of closing then (it would keep
+      // the mouse and open again at the next click elsewhere).
       const bool dropped = SendMessageW(child, CB_GETDROPPEDSTATE, 0, 0) != 0;
-      if (code == CBN_SELENDOK || (code == CBN_SELCHANGE && !dropped)) {
+      ControlWindows& control = controls_[static_cast<std::size_t>(id)];
+      if (code == CBN_SELENDOK && dropped) {
+        control.pendingChoice = static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0));
+      } else if (code == CBN_CLOSEUP || code == CBN_SELENDCANCEL) {
+        const int index = std::exchange(control.pendingChoice, -1);
+        if (code == CBN_CLOSEUP && index >= 0)
+          operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
+      } else if (code == CBN_SELENDOK || (code == CBN_SELCHANGE && !dropped)) {
         const int index = static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0));
         if (index >= 0) operatorAction([id, index](WindowModel& w) { w.choose(id, index); });
       } else if (code == CBN_KILLFOCUS && textCommitOf(spec) == TextCommit::OnCommit) {
@@ -1031,19 +1157,19 @@ void MainWindow::onScroll(HWND bar, WPARAM request) {
   info.fMask = SIF_ALL;
   GetScrollInfo(bar, SB_CTL, &info);
   int position = info.nPos;
-  const int page = std::max(1, (info.nMax - info.nMin) / 10);
+  const ScrollSteps steps = scrollSteps(k_.window, id);
   switch (LOWORD(request)) {
     case SB_LINELEFT:
-      position -= 1;
+      position -= steps.small;
       break;
     case SB_LINERIGHT:
-      position += 1;
+      position += steps.small;
       break;
     case SB_PAGELEFT:
-      position -= page;
+      position -= steps.page;
       break;
     case SB_PAGERIGHT:
-      position += page;
+      position += steps.page;
       break;
     case SB_LEFT:
       position = info.nMin;
@@ -1078,7 +1204,7 @@ LRESULT MainWindow::controlColors(HDC dc, HWND child, bool entryField) {
   const ControlKind kind = k_.window.spec(id).kind;
   const bool field = entryField || kind == ControlKind::Edit || kind == ControlKind::Memo ||
                      kind == ControlKind::ComboBox;
-  std::uint32_t text = look.fontColor != kDefaultColor ? look.fontColor : kNavy;
+  std::uint32_t text = textColor(look);
   if (!IsWindowEnabled(child)) text = fromColorRef(GetSysColor(COLOR_GRAYTEXT));
   // Fields are white, greyed while disabled, unless the design colours them.
   const int fieldColor = IsWindowEnabled(child) ? COLOR_WINDOW : COLOR_BTNFACE;
@@ -1107,8 +1233,7 @@ void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
   HGDIOBJ before = SelectObject(dc, fontOf(id));
   SetBkMode(dc, TRANSPARENT);
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-  SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT)
-                            : toColorRef(look.fontColor != kDefaultColor ? look.fontColor : kNavy));
+  SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : toColorRef(textColor(look)));
   RECT textRect = rect;
   if (pushed) OffsetRect(&textRect, 1, 1);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
@@ -1146,9 +1271,8 @@ void MainWindow::paintPane(HWND pane, int index) {
       FillRect(dc, &titleRect, brush(background(index)));
       SetBkMode(dc, TRANSPARENT);
       const Look& look = spec.look;
-      SetTextColor(dc, IsWindowEnabled(pane)
-                           ? toColorRef(look.fontColor != kDefaultColor ? look.fontColor : kNavy)
-                           : GetSysColor(COLOR_GRAYTEXT));
+      SetTextColor(
+          dc, IsWindowEnabled(pane) ? toColorRef(textColor(look)) : GetSysColor(COLOR_GRAYTEXT));
       DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &titleRect,
                 DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -1169,7 +1293,7 @@ void MainWindow::paintStatusBar(HWND bar, ControlId id) {
   HGDIOBJ before = SelectObject(dc, fontOf(id));
   SetBkMode(dc, TRANSPARENT);
   const Look& look = k_.window.spec(id).look;
-  SetTextColor(dc, toColorRef(look.fontColor != kDefaultColor ? look.fontColor : kNavy));
+  SetTextColor(dc, toColorRef(textColor(look)));
   const auto parts = SendMessageW(bar, SB_GETPARTS, 0, 0);
   for (LRESULT part = 0; part < parts; ++part) {
     RECT rect = {};
@@ -1280,13 +1404,6 @@ LRESULT MainWindow::onFormMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_MOVE:
       onMoved();
       return 0;
-    case DM_GETDEFID:
-      // Enter, through the dialog keys, clicks the cover's default control (the start
-      // panel's "OK"); no other button takes it.
-      if (k_.window.covered())
-        return MAKELRESULT(kFirstControlId + static_cast<int>(k_.window.coverDefault()),
-                           DC_HASDEFID);
-      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focused = GetFocus();
@@ -1382,18 +1499,34 @@ LRESULT MainWindow::onControlMessage(HWND window, UINT message, WPARAM wParam, L
   const bool live = applying_ == 0 && !closed_;
   switch (message) {
     case WM_CHAR:
-      // Keys go to the control's key handler first (the terminal), which may swallow them.
-      if (live && textCommitOf(spec) != TextCommit::None && wParam < 0x10000) {
-        const std::string bytes = toCp1252(std::wstring(1, static_cast<wchar_t>(wParam)));
-        char key = bytes.empty() ? '?' : bytes[0];
-        operatorAction([id, &key](WindowModel& w) { key = w.keyPress(id, key); });
-        if (key == 0) return 0;
+      // A character for a control that takes typed text goes to its key handler first (the
+      // terminal), which may swallow or change it; the rules say which (ui/window_rules.h).
+      if (live && wParam < 0x10000) {
+        KeyInput key;
+        const wchar_t typed = static_cast<wchar_t>(wParam);
+        const std::string bytes = toCp1252(std::wstring(1, typed));
+        // A character Windows-1252 lacks is no key of the model's: the control keeps it.
+        if (typed == L'\r')
+          key.key = KeyInput::Key::Enter;
+        else if (typed == L'\x1B')
+          key.key = KeyInput::Key::Escape;
+        else if (typed == L' ')
+          key.key = KeyInput::Key::Space;
+        else if (typed == L'\t')
+          key.key = KeyInput::Key::Tab;
+        else if (bytes.size() == 1 && (bytes[0] != '?' || typed == L'?'))
+          key = {KeyInput::Key::Char, bytes[0], false, false, false};
+        if (keyAction(k_.window, id, key) != KeyAction::Forward) break;
+        char forwarded = forwardedKey(key);
+        if (forwarded == 0) break;
+        operatorAction([id, &forwarded](WindowModel& w) { forwarded = w.keyPress(id, forwarded); });
+        if (forwarded == 0) return 0;
         // Enter commits the typed text of a list that takes it.
-        if (key == '\r' && window == control.field) {
+        if (forwarded == '\r' && window == control.field) {
           commitTypedText(id);
           return 0;
         }
-        wParam = fromCp1252(std::string(1, key))[0];
+        wParam = fromCp1252(std::string(1, forwarded))[0];
       }
       break;
     case WM_GETDLGCODE: {

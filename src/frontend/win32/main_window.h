@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "state/kinexa.h"
-#include "state/tick_schedule.h"
+#include "ui/window_host.h"
 #include "ui/window_layout.h"
 
 namespace kinexa::win32 {
@@ -26,8 +26,9 @@ struct ControlWindows {
   std::uint64_t shownRevision = 0;
   std::uint64_t focusSeen = 0;
   std::uint64_t lastLineSeen = 0;
-  bool held = false;     // a button the mouse holds down
-  bool hasTool = false;  // the tool tip knows it
+  int pendingChoice = -1;  // an open list's item chosen, taken once the list has closed
+  bool held = false;       // a button the mouse holds down
+  bool hasTool = false;    // the tool tip knows it
 };
 
 class MainWindow {
@@ -41,21 +42,25 @@ class MainWindow {
   // of the pages not on show only at show(), once the window stands on screen, so that it
   // shows in half the time. False when Windows refuses.
   bool create();
-  // The core's window creation (settings, texts, timer), then the first copy.
-  void start();
+  // The core's start through the window host (creation, the start panel, the file named on
+  // the command line, Timer1), then the first copy.
+  void start(const HostStart& how);
   // Shows the window, then creates the controls create() left for later: every control
   // exists once it returns.
   void show(int showCommand);
   // Copies every control whose state changed since the last copy onto its real control, with
   // notifications held back, so that no program change comes back as an operator action.
   void sync();
-  // The window's part of the message loop: Tab, Shift+Tab and Enter as in a dialog (the
-  // system's dialog keys); true when the message was taken (and dispatched) so.
+  // The window's part of the message loop: the keys the core's rules give the window (Tab and
+  // Shift+Tab between the controls, Ctrl+Tab between pages, Enter on the cover's default) and
+  // the arrow keys between radio buttons; true when the message was taken so.
   bool takeDialogKeys(MSG& message);
   // The core's close once, then the window goes. With quitOnClose (the program, not a test)
   // the message loop ends too.
   void close();
   bool closed() const { return closed_; }
+  // After close(): the last words to show, empty when there are none.
+  std::string closingMessage() const { return host_.closingMessage(); }
   void setQuitOnClose(bool quit) { quitOnClose_ = quit; }
 
   Kinexa& core() const { return k_; }
@@ -63,7 +68,7 @@ class MainWindow {
   // nullptr for controls without a window (timers).
   HWND control(ControlId id) const;
   const ControlWindows& windows(ControlId id) const;
-  const TickSchedule& schedule() const { return schedule_; }
+  const WindowHost& host() const { return host_; }
   // The control a real window stands for (its entry field or radio buttons included); false
   // for windows of no control.
   bool controlOf(HWND window, ControlId& id, int* item = nullptr) const;
@@ -78,11 +83,12 @@ class MainWindow {
   int lineHeight(ControlId id);
   std::string hintShown(ControlId id) const;
 
-  // Runs an operator action on the model, then copies what it changed.
+  // Runs an operator action on the model, lets the host follow Timer1, then copies what it
+  // changed.
   template <typename Action>
   void operatorAction(Action action) {
     action(k_.window);
-    sync();
+    afterAction();
   }
 
  private:
@@ -111,9 +117,12 @@ class MainWindow {
   void showRadioItems(ControlId id);
   void followRequests(ControlId id);
   void showHint(ControlId id);
-  void showTimer();
+  void afterAction();
   void runTick();
   void armTimer();
+  // A key of the window's rules (ui/window_rules.h) on its way to the focused control.
+  bool takeRuleKey(const MSG& message);
+  void focusControl(ControlId id);
   void showPosition();
   void onMoved();
   void fitClientArea();
@@ -140,7 +149,7 @@ class MainWindow {
   std::vector<std::string> hints_;
   std::map<std::tuple<int, bool, bool>, HFONT> fonts_;  // size, bold, monospace at dpi_
   std::map<std::uint32_t, HBRUSH> brushes_;
-  TickSchedule schedule_;
+  WindowHost host_;
   int dpi_ = 96;
   int timerIndex_ = -1;
   int formIndex_ = -1;

@@ -1,12 +1,12 @@
-#include "frontend/win32/script_run.h"
+#include "win32gui/driver/script_run.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "frontend/win32/control_access.h"
 #include "frontend/win32/win32_dialogs.h"
 #include "platform/files.h"
 #include "ui/picture_png.h"
+#include "win32gui/driver/control_access.h"
 
 namespace kinexa::win32 {
 
@@ -35,24 +35,6 @@ Status writeText(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
-
-bool runMessagesFor(int ms) {
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return false;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    const ULONGLONG now = GetTickCount64();
-    if (now >= end) return true;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-  }
-}
 
 bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
   std::istringstream lines(text);

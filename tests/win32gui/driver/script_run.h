@@ -1,6 +1,6 @@
-// A scripted run of the window (kinexa.exe --test-script FILE --test-output FOLDER): operator
-// actions on the real controls, one a line, and checkpoints at which every real control is
-// compared with the model and the window is captured to PNG.
+// A scripted run of the window (kinexa-scripted.exe --test-script FILE --test-output FOLDER, the
+// test build's kinexa.exe): operator actions on the real controls, one a line, and checkpoints
+// at which every real control is compared with the model and the window is captured to PNG.
 //
 //   click NAME            a button or check box clicked
 //   press NAME            the mouse held down on a button ...
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frontend/win32/main_window.h"
+#include "frontend/win32/program.h"
 
 namespace kinexa::win32 {
 
@@ -43,9 +44,5 @@ struct ScriptOutcome {
 
 ScriptOutcome runScript(MainWindow& window, const std::vector<ScriptStep>& steps,
                         const std::string& outputFolder);
-
-// Lets the window run (messages, timer ticks, painting) for `ms` milliseconds; false when the
-// message loop was asked to end.
-bool runMessagesFor(int ms);
 
 }  // namespace kinexa::win32

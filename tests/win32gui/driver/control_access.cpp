@@ -1,4 +1,4 @@
-#include "frontend/win32/control_access.h"
+#include "win32gui/driver/control_access.h"
 
 #include <commctrl.h>
 
