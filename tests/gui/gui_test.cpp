@@ -486,22 +486,49 @@ TEST_F(GuiTest, ParameterLabelsStandOnTheLineOfTheirFieldsText) {
   EXPECT_GT(compared, 10);
 }
 
-// The diagram's scale labels and axis headings neither overlap nor cut off their texts.
+// The diagram's scale labels and axis headings neither overlap nor cut off their texts, in the
+// window's own font, at every scale the curves step up to (full scales of position 150 to
+// 96000, speed 30 to 210 rpm), with the signs kept, in both languages.
 TEST_F(GuiTest, DiagramScalesAndHeadingsShowWhole) {
   window->create();
+  model().click(ControlId::Button53);
   std::vector<QLabel*> labels;
   for (const ControlSpec& spec : windowDesign())
     if (spec.kind == ControlKind::Label && spec.parent == ControlId::TabSheet3)
       labels.push_back(widget<QLabel>(spec.id));
   ASSERT_GT(labels.size(), 20u);
-  for (QLabel* label : labels) {
-    SCOPED_TRACE(label->objectName().toStdString());
-    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
-    EXPECT_GE(label->x(), 0);
-    for (QLabel* other : labels) {
-      if (other == label) continue;
-      EXPECT_FALSE(label->geometry().intersects(other->geometry()))
-          << other->objectName().toStdString();
+  const auto showWhole = [&](const std::string& when) {
+    for (QLabel* label : labels) {
+      SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() + "\" " +
+                   when);
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+      EXPECT_GE(label->x(), 0);
+      for (QLabel* other : labels) {
+        if (other == label || other->isHidden() || label->isHidden()) continue;
+        EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+            << other->objectName().toStdString() << " \"" << other->text().toStdString() << "\"";
+      }
+    }
+  };
+  showWhole("at the start");
+  const int positions[] = {150, 300, 600, 900, 1500, 3000, 6000, 12000, 24000, 48000, 96000};
+  const int speeds[] = {30, 60, 90, 120, 150, 180, 210};
+  for (std::size_t row = 0; row < std::size(positions); ++row) {
+    const int speed = speeds[std::min(row, std::size(speeds) - 1)];
+    for (int sample = 0; sample < 12; ++sample)
+      recordSample(*session.k, positions[row] * 9 / 10, speed * 9 / 10, 500, 240);
+    drawDiagram(*session.k);
+    for (const int language : {1, 0}) {
+      model().choose(ControlId::ComboBox1, language);
+      window->sync();
+      const std::string when = "at full scale " + std::to_string(positions[row]) + " in " +
+                               (language == 0 ? "German" : "English");
+      // The position labels keep their signs: the full scale on top, its negation below.
+      EXPECT_EQ(widget<QLabel>(ControlId::Label87)->text(), "+" + QString::number(positions[row]))
+          << when;
+      EXPECT_EQ(widget<QLabel>(ControlId::Label93)->text(), "-" + QString::number(positions[row]))
+          << when;
+      showWhole(when);
     }
   }
 }
