@@ -100,7 +100,8 @@ class HeadlessProbe final : public contract::FrontEndProbe {
   }
   // The rows the list shows when dropped open by a click on it, closed again.
   int dropDownItems(ControlId list) override {
-    window_.input().click(list);
+    const Geometry at = shown_.windowPlace(list);
+    window_.input().clickOn(list, at.left + at.width - 6, at.top + at.height / 2);
     const OperatorInput::DroppedList open = window_.input().droppedList();
     window_.input().keyDown(headless::Key::Escape);
     EXPECT_TRUE(open.shown);

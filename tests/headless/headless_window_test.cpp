@@ -166,8 +166,9 @@ TEST_F(HeadlessWindowTest, AClickLandsOnWhatLiesTopmostThere) {
   EXPECT_EQ(clicks, 1);
 }
 
-// A click on a choice list drops it open over the window; a click on one of its rows chooses
-// that item (once), a click anywhere else only closes it.
+// A click on a choice list's arrow drops it open over the window (on the text of a list that
+// takes typed text it only puts the caret there); a click on one of its rows chooses that
+// item (once), a click anywhere else only closes it.
 TEST_F(HeadlessWindowTest, AListDroppedOpenTakesTheNextClick) {
   OperatorInput& input = window_->input();
   dismissStartPanel();
@@ -176,8 +177,15 @@ TEST_F(HeadlessWindowTest, AListDroppedOpenTakesTheNextClick) {
   int changes = 0;
   model().bind(C::ComboBox2, ControlEvent::Change, [&changes] { ++changes; });
   const RgbImage closed = painted();
-
+  const Geometry list = window_->shown().windowPlace(C::ComboBox2);
+  const auto clickArrow = [&] {
+    input.clickAt(list.left + list.width - 6, list.top + list.height / 2);
+  };
   input.click(C::ComboBox2);
+  EXPECT_FALSE(input.droppedList().shown);
+  EXPECT_TRUE(window_->shown().hasFocus(C::ComboBox2));
+
+  clickArrow();
   OperatorInput::DroppedList open = input.droppedList();
   ASSERT_TRUE(open.shown);
   ASSERT_GT(open.rows, 2);
@@ -189,7 +197,7 @@ TEST_F(HeadlessWindowTest, AListDroppedOpenTakesTheNextClick) {
   EXPECT_EQ(model().state(C::ComboBox2).itemIndex, open.first + 2);
   EXPECT_EQ(changes, 1);
 
-  input.click(C::ComboBox2);
+  clickArrow();
   open = input.droppedList();
   ASSERT_TRUE(open.shown);
   input.clickAt(open.place.left + open.place.width + 20, open.place.top + 5);

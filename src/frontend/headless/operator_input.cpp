@@ -125,14 +125,18 @@ void OperatorInput::mouseDownOn(ControlId target, int x, int y) {
       pressedSet_ = true;
       pressedByMouse_ = true;
       break;
-    case ControlKind::ComboBox:
-      // The list drops open: it takes the mouse from whatever held it.
+    case ControlKind::ComboBox: {
       focusOn(target);
+      // A list that takes typed text drops open by its arrow only; its field takes the caret.
+      const Geometry at = shown_.windowPlace(target);
+      if (takesTypedText(target) && x < at.left + at.width - kDropArrowWidth) break;
+      // The list drops open: it takes the mouse from whatever held it.
       model_.holdLost();
       dropped_ = target;
       droppedSet_ = true;
       done();
       break;
+    }
     case ControlKind::Edit:
     case ControlKind::Memo:
       focusOn(target);

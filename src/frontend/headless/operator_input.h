@@ -12,6 +12,9 @@
 
 namespace kinexa::headless {
 
+// The width of a choice list's drop-down arrow, at its right end.
+constexpr int kDropArrowWidth = 18;
+
 // The keys of a keyboard the headless window tells apart.
 enum class Key { Char, Tab, BackTab, Enter, Escape, Space, CtrlTab, CtrlBackTab, AltF4, Other };
 

@@ -470,7 +470,7 @@ class WindowPainter {
   void combo(ControlId id, const ShownControl& c, const Box& b) {
     canvas_.fill(b, shown_.takesInput(id) ? background(id, kFieldBackground) : kFace);
     canvas_.sunken(b);
-    const Box arrow{b.x2 - 18, b.y + 2, b.x2 - 2, b.y2 - 2};
+    const Box arrow{b.x2 - kDropArrowWidth, b.y + 2, b.x2 - 2, b.y2 - 2};
     canvas_.fill(arrow, kFace);
     canvas_.raised(arrow);
     const int cx = (arrow.x + arrow.x2) / 2;
