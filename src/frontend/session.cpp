@@ -65,8 +65,8 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   }
   if (!options.logFile.empty()) {
     session.logger = std::make_unique<LoggingSerialDevice>(*device, *session.clock);
-    if (!session.logger->openLog(options.logFile))
-      return failed("cannot write the log file: " + session.logger->logError());
+    if (Status logged = session.logger->openLog(options.logFile); !logged.ok())
+      return failed("cannot write the log file: " + logged.text);
     const char* program = session.programName;
     Session* open = &session;
     session.logger->onLogFailure([program, open](const std::string& reason) {
@@ -92,6 +92,12 @@ Status openSession(const Options& options, Session& session, const SystemTree& s
   session.k->settingsPath =
       options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
   return okStatus();
+}
+
+bool showStartFile(Kinexa& k, const Options& options) {
+  if (options.file.empty() || !viewParameterFile(k, options.file)) return false;
+  showPage(k, MainPage::MotorParameters);
+  return true;
 }
 
 }  // namespace kinexa::frontend

@@ -46,4 +46,9 @@ Status openSession(const Options& options, Session& session);
 // The same, with the ports found and described in `system` instead of the running machine.
 Status openSession(const Options& options, Session& session, const SystemTree& system);
 
+// The parameter file the options name, shown once the main window exists. WindowHost::start
+// does this for a window (HostStart::startFile), before the start panel covers it; this stays
+// only until every front end starts through the host.
+bool showStartFile(Kinexa& k, const Options& options);
+
 }  // namespace kinexa::frontend
