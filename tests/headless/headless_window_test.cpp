@@ -37,6 +37,15 @@ int pixelsOf(const RgbImage& image, std::uint32_t color) {
   return count;
 }
 
+// Counts the calls of a control's click and change handlers.
+struct HandlerCountsLite {
+  int calls = 0;
+  HandlerCountsLite(WindowModel& model, ControlId id) {
+    model.bind(id, ControlEvent::Click, [this] { ++calls; });
+    model.bind(id, ControlEvent::Change, [this] { ++calls; });
+  }
+};
+
 class HeadlessWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -203,6 +212,93 @@ TEST_F(HeadlessWindowTest, AListDroppedOpenTakesTheNextClick) {
   input.clickAt(open.place.left + open.place.width + 20, open.place.top + 5);
   EXPECT_FALSE(input.droppedList().shown);
   EXPECT_EQ(changes, 1);
+}
+
+// A delay chosen with the keys in its dropped list stays chosen when the operator goes on to
+// the next list: Home and Enter choose "1 s" once, and a click on "Verzoegerung 2" opens that
+// list alone.
+TEST_F(HeadlessWindowTest, AListChosenByKeysStaysWhenTheNextIsClicked) {
+  OperatorInput& input = window_->input();
+  dismissStartPanel();
+  input.choose(C::PageControl1, model().pageIndexOf(C::TabSheet4));
+  ASSERT_TRUE(window_->shown().onShow(C::ComboBox20));
+  model().setItemIndex(C::ComboBox20, 2);
+  window_->copyRevisions();
+  ASSERT_EQ(model().state(C::ComboBox20).items.at(0), "1 s");
+  int changes = 0;
+  model().bind(C::ComboBox20, ControlEvent::Change, [&changes] { ++changes; });
+
+  input.click(C::ComboBox20);
+  ASSERT_TRUE(input.droppedList().shown);
+  EXPECT_EQ(input.droppedList().highlight, 2);
+  input.keyDown(Key::Home);
+  EXPECT_EQ(input.droppedList().highlight, 0);
+  EXPECT_EQ(changes, 0) << "the highlight is no choice yet";
+  input.keyDown(Key::Enter);
+  EXPECT_FALSE(input.droppedList().shown);
+  EXPECT_EQ(model().state(C::ComboBox20).itemIndex, 0);
+  EXPECT_EQ(changes, 1);
+
+  // The click that moves on opens the second list and leaves the first as chosen.
+  input.click(C::ComboBox21);
+  EXPECT_EQ(input.droppedList().list, C::ComboBox21);
+  input.keyDown(Key::Escape);
+  EXPECT_FALSE(input.droppedList().shown);
+  EXPECT_EQ(model().state(C::ComboBox20).itemIndex, 0);
+  EXPECT_EQ(window_->shown().control(C::ComboBox20).index, 0);
+  EXPECT_EQ(changes, 1);
+}
+
+// The keys a toolkit handles in a focused control: a closed plain list, a radio group and a
+// scroll bar step their value in place, each step one operator action; a list that takes
+// typed text keeps the arrows for its caret.
+TEST_F(HeadlessWindowTest, ArrowsStepAFocusedListRadioGroupOrScrollBar) {
+  OperatorInput& input = window_->input();
+  dismissStartPanel();
+  model().setRange(C::ScrollBar1, 0, 14);
+  model().setPosition(C::ScrollBar1, 5);
+  model().setItemIndex(C::ComboBox20, 2);
+  model().setItemIndex(C::RadioGroup1, 0);
+  window_->copyRevisions();
+  const ScrollSteps steps = scrollSteps(model(), C::ScrollBar1);
+  const int last = static_cast<int>(model().state(C::ComboBox20).items.size()) - 1;
+  const struct {
+    ControlId id;
+    Key key;
+    int value;  // the list's or group's index, the bar's position
+  } cases[] = {
+      {C::ComboBox20, Key::Down, 3},
+      {C::ComboBox20, Key::Up, 2},
+      {C::ComboBox20, Key::End, last},
+      {C::ComboBox20, Key::Down, last},
+      {C::ComboBox20, Key::Home, 0},
+      {C::RadioGroup1, Key::Down, 1},
+      {C::RadioGroup1, Key::Down, 0},
+      {C::ScrollBar1, Key::Right, 5 + steps.small},
+      {C::ScrollBar1, Key::PageUp, 5 + steps.small - steps.page},
+      {C::ScrollBar1, Key::End, 14},
+      {C::ScrollBar1, Key::Home, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(model().spec(c.id).name) + " key " +
+                 std::to_string(static_cast<int>(c.key)));
+    HandlerCountsLite counts(model(), c.id);
+    const int before =
+        c.id == C::ScrollBar1 ? model().state(c.id).position : model().state(c.id).itemIndex;
+    model().setFocus(c.id);
+    window_->copyRevisions();
+    input.keyDown(c.key);
+    input.keyUp(c.key);
+    const int after =
+        c.id == C::ScrollBar1 ? model().state(c.id).position : model().state(c.id).itemIndex;
+    EXPECT_EQ(after, c.value);
+    EXPECT_EQ(counts.calls, after == before ? 0 : 1);
+  }
+  const int port = model().state(C::ComboBox2).itemIndex;
+  model().setFocus(C::ComboBox2);
+  window_->copyRevisions();
+  input.keyDown(Key::Down);
+  EXPECT_EQ(model().state(C::ComboBox2).itemIndex, port);
 }
 
 // The keys the window's rules give the toolkit: Ctrl+Tab and Ctrl+Shift+Tab go round the

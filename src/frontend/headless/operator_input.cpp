@@ -93,7 +93,8 @@ OperatorInput::DroppedList OperatorInput::droppedList() const {
   const ShownControl& c = shown_.control(dropped_);
   const int count = static_cast<int>(c.items.size());
   const int rows = std::clamp(count, 1, windowLook().dropDownItems);
-  open.first = std::clamp(c.index - rows + 1, 0, std::max(count - rows, 0));
+  open.highlight = highlight_;
+  open.first = std::clamp(highlight_ - rows + 1, 0, std::max(count - rows, 0));
   open.rows = std::min(rows, count);
   open.room = windowLook().dropDownItems;
   return open;
@@ -134,6 +135,7 @@ void OperatorInput::mouseDownOn(ControlId target, int x, int y) {
       model_.holdLost();
       dropped_ = target;
       droppedSet_ = true;
+      highlight_ = shown.index;
       done();
       break;
     }
@@ -308,8 +310,14 @@ void OperatorInput::keyDown(Key key, char ch) {
     return;
   }
   if (droppedSet_) {
-    // A dropped list keeps the keys: Escape and Enter close it.
-    if (key == Key::Escape || key == Key::Enter) droppedSet_ = false;
+    // A dropped list keeps the keys: the arrows, Home and End move its highlight, Enter
+    // chooses the item highlighted, Escape closes it as it was.
+    const int count = static_cast<int>(shown_.control(dropped_).items.size());
+    const int moved = steppedIndex(highlight_, count, key, false);
+    if (moved >= 0) highlight_ = moved;
+    if (key == Key::Enter || key == Key::Escape) droppedSet_ = false;
+    if (key == Key::Enter && highlight_ >= 0 && highlight_ < count)
+      model_.choose(dropped_, highlight_);
     done();
     return;
   }
@@ -384,15 +392,78 @@ void OperatorInput::keyDown(Key key, char ch) {
       }
       break;
     case KeyAction::None:
-      // The toolkit's own: Space holds a focused button or check box down and clicks it when
-      // let go (never mouseDown: only the mouse jogs).
-      if (key == Key::Space && shown_.takesInput(focused) &&
-          (isButton(shown_.control(focused).kind) ||
-           shown_.control(focused).kind == ControlKind::CheckBox)) {
-        pressed_ = focused;
-        pressedSet_ = true;
-        pressedByMouse_ = false;
-      }
+      toolkitKey(focused, key);
+      break;
+  }
+}
+
+int OperatorInput::steppedIndex(int index, int count, Key key, bool wrap) {
+  if (count <= 0) return -1;
+  switch (key) {
+    case Key::Up:
+    case Key::Left:
+      return index > 0 ? index - 1 : (wrap ? count - 1 : 0);
+    case Key::Down:
+    case Key::Right:
+      return index < count - 1 ? index + 1 : (wrap ? 0 : count - 1);
+    case Key::Home:
+      return 0;
+    case Key::End:
+      return count - 1;
+    default:
+      return -1;
+  }
+}
+
+void OperatorInput::toolkitKey(ControlId focused, Key key) {
+  if (!shown_.takesInput(focused)) return;
+  const ShownControl& c = shown_.control(focused);
+  const int count = static_cast<int>(c.items.size());
+  switch (c.kind) {
+    case ControlKind::Button:
+    case ControlKind::BitBtn:
+    case ControlKind::CheckBox:
+      // Space holds a focused button or check box down and clicks it when let go (never
+      // mouseDown: only the mouse jogs).
+      if (key != Key::Space) break;
+      pressed_ = focused;
+      pressedSet_ = true;
+      pressedByMouse_ = false;
+      break;
+    case ControlKind::ComboBox: {
+      // A plain list steps its choice in place, closed; Alt+Down would drop it.
+      if (takesTypedText(focused)) break;
+      const int index = steppedIndex(c.index, count, key, false);
+      if (index < 0 || index == c.index) break;
+      model_.choose(focused, index);
+      done();
+      break;
+    }
+    case ControlKind::RadioGroup: {
+      // The arrows move the choice round the group's buttons.
+      if (key == Key::Home || key == Key::End) break;
+      const int index = steppedIndex(c.index, count, key, true);
+      if (index < 0 || index == c.index) break;
+      model_.choose(focused, index);
+      done();
+      break;
+    }
+    case ControlKind::ScrollBar: {
+      const ScrollSteps steps = scrollSteps(model_, focused);
+      int position = c.position;
+      if (key == Key::Left || key == Key::Up) position -= steps.small;
+      if (key == Key::Right || key == Key::Down) position += steps.small;
+      if (key == Key::PageUp) position -= steps.page;
+      if (key == Key::PageDown) position += steps.page;
+      if (key == Key::Home) position = c.minimum;
+      if (key == Key::End) position = c.maximum;
+      position = std::clamp(position, c.minimum, c.maximum);
+      if (position == c.position) break;
+      model_.scroll(focused, position);
+      done();
+      break;
+    }
+    default:
       break;
   }
 }

@@ -16,7 +16,26 @@ namespace kinexa::headless {
 constexpr int kDropArrowWidth = 18;
 
 // The keys of a keyboard the headless window tells apart.
-enum class Key { Char, Tab, BackTab, Enter, Escape, Space, CtrlTab, CtrlBackTab, AltF4, Other };
+enum class Key {
+  Char,
+  Tab,
+  BackTab,
+  Enter,
+  Escape,
+  Space,
+  CtrlTab,
+  CtrlBackTab,
+  AltF4,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Other
+};
 
 class OperatorInput {
  public:
@@ -63,8 +82,9 @@ class OperatorInput {
   struct DroppedList {
     bool shown = false;
     ControlId list{};
-    Geometry place;  // in the window
-    int first = 0;   // the item in the top row
+    Geometry place;      // in the window
+    int first = 0;       // the item in the top row
+    int highlight = -1;  // the item the keys or the pointer stand on
     int rows = 0;
     int room = 0;  // the most rows it shows: a longer list scrolls
     int rowHeight = 0;
@@ -86,6 +106,11 @@ class OperatorInput {
   void done() { acted_(); }
   ControlId hit(ControlId container, int x, int y) const;
   void mouseDownOn(ControlId target, int x, int y);
+  // The keys the window's rules leave to the toolkit (KeyAction::None): Space on a button, the
+  // arrows, Home, End and the page keys on lists, radio groups and scroll bars.
+  void toolkitKey(ControlId focused, Key key);
+  // An item index moved by an arrow, Home or End among `count`; -1 for other keys.
+  static int steppedIndex(int index, int count, Key key, bool wrap);
   int rowHeight(ControlId list) const;
   Geometry droppedPlace(ControlId list) const;
 
@@ -98,6 +123,7 @@ class OperatorInput {
   bool closeAsked_ = false;
   ControlId dropped_{};
   bool droppedSet_ = false;
+  int highlight_ = -1;
 };
 
 }  // namespace kinexa::headless

@@ -270,7 +270,7 @@ class WindowPainter {
     for (int row = 0; row < open.rows; ++row) {
       const int item = open.first + row;
       const int top = b.y + 1 + row * open.rowHeight;
-      const bool chosen = item == c.index;
+      const bool chosen = item == open.highlight;
       if (chosen) canvas_.fill(b.x + 1, top, b.x2 - 1, top + open.rowHeight, kSelection);
       canvas_.text(b.x + 3, top + 1, c.items[static_cast<std::size_t>(item)],
                    chosen ? kHighlight : shownTextColor(shown_, open.list), font);
