@@ -76,10 +76,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kinexa-drive-sim: %s\n", host.error().c_str());
       return 1;
     }
-    if (!options.logPath.empty() && !host.openLog(options.logPath)) {
-      std::fprintf(stderr, "kinexa-drive-sim: cannot write %s: %s\n", options.logPath.c_str(),
-                   std::strerror(errno));
-      return 1;
+    if (!options.logPath.empty()) {
+      if (const kinexa::Status logged = host.openLog(options.logPath); !logged.ok()) {
+        std::fprintf(stderr, "kinexa-drive-sim: cannot write the log: %s\n", logged.text.c_str());
+        return 1;
+      }
     }
     std::printf("%s\n", host.url().c_str());
     std::fflush(stdout);
@@ -94,10 +95,11 @@ int main(int argc, char** argv) {
                  std::strerror(-rc));
     return 1;
   }
-  if (!options.logPath.empty() && !host.openLog(options.logPath)) {
-    std::fprintf(stderr, "kinexa-drive-sim: cannot write %s: %s\n", options.logPath.c_str(),
-                 std::strerror(errno));
-    return 1;
+  if (!options.logPath.empty()) {
+    if (const kinexa::Status logged = host.openLog(options.logPath); !logged.ok()) {
+      std::fprintf(stderr, "kinexa-drive-sim: cannot write the log: %s\n", logged.text.c_str());
+      return 1;
+    }
   }
   std::printf("%s\n", host.path().c_str());
   std::fflush(stdout);

@@ -55,11 +55,11 @@ void Rfc2217Host::closeAll() {
   }
 }
 
-bool Rfc2217Host::openLog(const std::string& path) {
-  if (!log_.open(path, monotonicUs())) return false;
+Status Rfc2217Host::openLog(const std::string& path) {
+  if (Status opened = log_.open(path, monotonicUs()); !opened.ok()) return opened;
   loggedSettings_ = describeLineSettings(LineSettings{drive_.baudRate()});
   log_.write(monotonicUs(), "serve " + url_ + ' ' + loggedSettings_);
-  return true;
+  return okStatus();
 }
 
 void Rfc2217Host::setNoticeHandler(std::function<void(const std::string&)> handler) {

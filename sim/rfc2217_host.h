@@ -55,7 +55,7 @@ class Rfc2217Host {
   bool disconnected() const { return disconnected_; }
 
   // As PtyHost::openLog: after listen(), before serving.
-  bool openLog(const std::string& path);
+  Status openLog(const std::string& path);
   // Told (on the serving thread) of each client refused, one line without newline; stderr
   // when none is set.
   void setNoticeHandler(std::function<void(const std::string&)> handler);

@@ -142,11 +142,11 @@ bool PtyHost::lineMatchesDrive() {
          line.stopBits == 1;
 }
 
-bool PtyHost::openLog(const std::string& path) {
-  if (!log_.open(path, monotonicUs())) return false;
+Status PtyHost::openLog(const std::string& path) {
+  if (Status opened = log_.open(path, monotonicUs()); !opened.ok()) return opened;
   loggedSettings_ = describeLineSettings(LineSettings{drive_.baudRate()});
   log_.write(monotonicUs(), "serve " + path_ + ' ' + loggedSettings_);
-  return true;
+  return okStatus();
 }
 
 void PtyHost::setCommandListener(std::function<void(const CommandRecord&)> listener) {

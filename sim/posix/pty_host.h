@@ -38,8 +38,8 @@ class PtyHost {
 
   // Starts a communication log at `path` (appending), in the tool's format (see
   // platform/logging_serial.h): the commands the drive heard, the replies it sent. Call after
-  // open() and before serving; false when the file cannot be opened.
-  bool openLog(const std::string& path);
+  // open() and before serving; fails (with the reason) when the file cannot be opened.
+  Status openLog(const std::string& path);
 
   // Called (on the serving thread) for every command the drive framed.
   void setCommandListener(std::function<void(const CommandRecord&)> listener);

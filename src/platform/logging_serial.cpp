@@ -47,15 +47,14 @@ CommunicationLog::~CommunicationLog() {
   if (file_) std::fclose(file_);
 }
 
-bool CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
+Status CommunicationLog::open(const std::string& path, std::int64_t nowUs) {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   error_.clear();
   failed_ = false;
   path_ = path;
-  error_ = openAppendLog(path, file_).text;
   startUs_ = nowUs;
-  return file_ != nullptr;
+  return openAppendLog(path, file_);
 }
 
 void CommunicationLog::write(std::int64_t timeUs, const std::string& event) {
@@ -87,7 +86,7 @@ void LoggingSerialDevice::flushReceived() {
   log_.write(receivedSinceUs_, "rx " + bytes);
 }
 
-bool LoggingSerialDevice::openLog(const std::string& path) {
+Status LoggingSerialDevice::openLog(const std::string& path) {
   return log_.open(path, clock_.nowUs());
 }
 

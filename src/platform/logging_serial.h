@@ -9,7 +9,7 @@
 // data bits, parity (N, E or O), stop bits.
 //
 // The tool's events (LoggingSerialDevice):
-//   open PATH SETTINGS ok | open PATH SETTINGS failed RESULT: REASON, close,
+//   open PATH SETTINGS ok | open PATH SETTINGS failed: REASON, close,
 //   tx BYTES          what was written,
 //   rx BYTES          what was read: a reply read in pieces makes one line, at its first piece,
 //   discard-in, discard-out, rts on|off, dtr on|off,
@@ -43,11 +43,12 @@ class CommunicationLog {
   CommunicationLog(const CommunicationLog&) = delete;
   CommunicationLog& operator=(const CommunicationLog&) = delete;
 
-  // Starts (or restarts) the log at `path`, appending, with times counted from `nowUs`; false
-  // when the file cannot be opened or is not a regular file (a FIFO, a device: opened without
-  // waiting, then refused), in which case nothing is written and error() says why.
-  bool open(const std::string& path, std::int64_t nowUs);
+  // Starts (or restarts) the log at `path`, appending, with times counted from `nowUs`. Fails
+  // (with the reason) when the file cannot be opened or is not a regular file (a FIFO, a
+  // device: opened without waiting, then refused); nothing is written then.
+  Status open(const std::string& path, std::int64_t nowUs);
   bool isOpen() const { return file_ != nullptr; }
+  // Why the last line could not be written; empty while every line was.
   const std::string& error() const { return error_; }
   // One line for `event` at `timeUs` (on the time base given to open()), on disk at once.
   // A line that cannot be written (a full disk, the file size limit) closes the log: error()
@@ -62,7 +63,7 @@ class CommunicationLog {
   std::FILE* file_ = nullptr;
   std::int64_t startUs_ = 0;
   std::string path_;
-  std::string error_;  // why the last open() or write failed
+  std::string error_;  // why the last write failed
   bool failed_ = false;
   std::function<void(const std::string&)> failureHandler_;
 };
@@ -75,10 +76,10 @@ class LoggingSerialDevice final : public SerialDevice {
   LoggingSerialDevice(const LoggingSerialDevice&) = delete;
   LoggingSerialDevice& operator=(const LoggingSerialDevice&) = delete;
 
-  // Starts (or restarts) the log at `path`, appending; false when the file cannot be opened
-  // or is not a regular file, in which case the device works on without a log and
-  // logError() says why.
-  bool openLog(const std::string& path);
+  // Starts (or restarts) the log at `path`, appending. Fails (with the reason) when the file
+  // cannot be opened or is not a regular file; the device then works on without a log.
+  Status openLog(const std::string& path);
+  // Why a line of the log could not be written (see logFailed()).
   const std::string& logError() const { return log_.error(); }
   // Whether a line of the log could not be written; the handler is told at once.
   bool logFailed() const { return log_.failed(); }

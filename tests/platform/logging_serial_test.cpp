@@ -118,7 +118,7 @@ TEST(LoggingSerialDevice, LogsEveryEventAsItHappens) {
   clock.sleepMs(1000);  // times count from the start of the log, not of the clock
   ScriptedDevice inner;
   LoggingSerialDevice device(inner, clock);
-  ASSERT_TRUE(device.openLog(path));
+  ASSERT_TRUE(isOk(device.openLog(path)));
 
   const Status missing = device.open("/dev/ttyS9", LineSettings{19200, Parity::Even, 7, 2});
   EXPECT_EQ(missing.code, StatusCode::Absent);
@@ -162,7 +162,7 @@ TEST(LoggingSerialDevice, LogsNoCredentialOfANetworkPort) {
   RealClock clock;
   const std::unique_ptr<SerialDevice> system = makeSystemSerialDevice(clock);
   LoggingSerialDevice device(*system, clock);
-  ASSERT_TRUE(device.openLog(path));
+  ASSERT_TRUE(isOk(device.openLog(path)));
   EXPECT_EQ(device.open("rfc2217://admin:secret@box:4001", LineSettings{}).code,
             StatusCode::BadAddress);
   const std::vector<std::string> events = eventsOf(fileText(path));
@@ -194,7 +194,7 @@ TEST(LoggingSerialDevice, WorksOnWithoutALog) {
   VirtualClock clock;
   ScriptedDevice inner;
   LoggingSerialDevice device(inner, clock);
-  EXPECT_FALSE(device.openLog("/nonexistent-folder/comm.log"));
+  EXPECT_FALSE(device.openLog("/nonexistent-folder/comm.log").ok());
   EXPECT_TRUE(isOk(device.open("/dev/ttyUSB0", LineSettings{})));
   EXPECT_EQ(device.write(bytes("a0"), 2), 2);
   EXPECT_EQ(inner.written, "a0");
@@ -222,15 +222,15 @@ TEST(LoggingSerialDevice, ALogThatIsNotARegularFileIsRefusedWithoutWaiting) {
       VirtualClock clock;
       ScriptedDevice inner;
       LoggingSerialDevice device(inner, clock);
-      const bool opened = device.openLog(path);
+      const Status opened = device.openLog(path);
       // The device works on without a log.
       const int put =
           device.open("/dev/ttyUSB0", LineSettings{}).ok() ? device.write(bytes("a0"), 2) : -1;
-      return std::to_string(opened) + ' ' + device.logError() + ' ' + std::to_string(put) + ' ' +
-             inner.written;
+      return std::string(opened.ok() ? "opened" : "refused") + ' ' + opened.text + ' ' +
+             std::to_string(put) + ' ' + inner.written;
     });
     ASSERT_TRUE(result.has_value()) << "opening the log waited";
-    EXPECT_EQ(*result, "0 " + path + ": " + c.reason + " 2 a0");
+    EXPECT_EQ(*result, "refused " + path + ": " + c.reason + " 2 a0");
   }
   struct stat info {};
   ASSERT_EQ(::lstat((folder + "/fifo").c_str(), &info), 0);
@@ -257,7 +257,7 @@ TEST(LoggingSerialDevice, ALogThatCannotBeWrittenIsSaidAtOnce) {
       told = reason;
       ++times;
     });
-    const bool opened = device.openLog(path);
+    const bool opened = device.openLog(path).ok();
     device.open("/dev/ttyUSB0", LineSettings{});
     const bool failedAtOnce = device.logFailed();
     device.write(bytes("a0"), 2);
@@ -272,7 +272,7 @@ TEST(LoggingSerialDevice, ALogThatCannotBeWrittenIsSaidAtOnce) {
     VirtualClock clock;
     ScriptedDevice inner;
     LoggingSerialDevice device(inner, clock);
-    ASSERT_TRUE(device.openLog(log));
+    ASSERT_TRUE(isOk(device.openLog(log)));
     device.open("/dev/ttyUSB0\n     0.000 rx OK\x1b[2J", LineSettings{});
   }
   const std::vector<std::string> events = eventsOf(fileText(log));
@@ -289,13 +289,13 @@ TEST(CommunicationLog, TheToolAndTheSimulatedDriveLogOneExchangeAlike) {
   drive.setReplyOverride("a0", std::string("QM\\11\xb0\0\r\n", 9));
   sim::PtyHost host(drive);
   ASSERT_EQ(host.open(), 0);
-  ASSERT_TRUE(host.openLog(driveLog));
+  ASSERT_TRUE(isOk(host.openLog(driveLog)));
   ASSERT_TRUE(host.start());
 
   RealClock clock;
   PosixSerialDevice port(clock);
   LoggingSerialDevice tool(port, clock);
-  ASSERT_TRUE(tool.openLog(toolLog));
+  ASSERT_TRUE(isOk(tool.openLog(toolLog)));
   // At a baud rate other than the drive's, the drive hears nothing.
   ASSERT_TRUE(isOk(tool.open(host.path(), LineSettings{19200})));
   ASSERT_EQ(tool.write(bytes("a0"), 2), 2);

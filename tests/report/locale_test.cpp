@@ -233,7 +233,8 @@ TEST_F(GermanNumbers, TheValuesThePollReadsAndTheCommunicationLogKeepTheirPoint)
   const std::string path = freshFolder("locale-log") + "/communication.log";
   {
     CommunicationLog log;
-    ASSERT_TRUE(log.open(path, 1'000'000)) << log.error();
+    const Status opened = log.open(path, 1'000'000);
+    ASSERT_TRUE(opened.ok()) << opened.text;
     log.write(1'001'500, "open");
     log.write(1'123'456, "write");
   }
