@@ -343,6 +343,43 @@ TEST(GuiProgram, TerminationSignalsCloseTheWindowAndSaveTheSettings) {
   }
 }
 
+// The close's last words go to standard error once, after the program's name, and only for a
+// settings file that could not be written; the exit status says so too.
+TEST(GuiProgram, OnlyASaveThatFailedIsSaidAtTheEnd) {
+  QTemporaryDir dir;
+  const struct {
+    QString settings;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {dir.path() + "/vtkx.ini", 0, ""},
+      {"/dev/null/kinexa/vtkx.ini", 1,
+       "kinexa: cannot save the settings to /dev/null/kinexa/vtkx.ini: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.toStdString());
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + "/kinexa",
+                  {"--simulate", "QM11", "--settings", c.settings});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    program.waitForFinished(1500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    QStringList said;
+    for (const QString& line : QString::fromUtf8(program.readAllStandardError()).split('\n'))
+      if (line.startsWith("kinexa")) said << line;
+    if (c.said[0] == '\0') {
+      EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+    } else {
+      ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+      EXPECT_TRUE(said[0].startsWith(c.said)) << said[0].toStdString();
+    }
+  }
+}
+
 // Only the port list and the CAN rate list take typed text; every other list is a plain
 // choice of its items.
 TEST_F(GuiTest, OnlyThePortAndCanRateListsTakeTypedText) {
