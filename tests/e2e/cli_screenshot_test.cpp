@@ -101,5 +101,21 @@ TEST(CliScreenshot, ADriveOnALineHearsOnlyReads) {
   std::remove(file.c_str());
 }
 
+// A line where no drive answers: the picture of the window still searching is written, and
+// the exit status says that no drive answered.
+TEST(CliScreenshot, WithoutADriveThePictureShowsTheSearch) {
+  LoggedDrive drive({"QM11", "--fault", "silent"});
+  const std::string file = temporaryPath("screenshot-silent.png");
+  std::remove(file.c_str());
+  const ProcessResult r =
+      runProcess(drive.cliArgs({"--timeout", "1", "screenshot", file, "--page", "Diagnose"}), 60);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_TRUE(has(r.err, "no drive answered on COM1 (" + drive.path + ") within 1 s")) << r.err;
+  const DecodedPng image = readPng(file);
+  EXPECT_EQ(image.width, 784);
+  EXPECT_GT(coloursIn(image), 4u);
+  std::remove(file.c_str());
+}
+
 }  // namespace
 }  // namespace kinexa::test
