@@ -104,10 +104,10 @@ bool Rfc2217Host::lineMatchesDrive() {
 
 void Rfc2217Host::sendToClient(const std::string& bytes) {
   std::size_t done = 0;
-  std::string why;
   while (client_ != kNoSocket && done < bytes.size()) {
-    const int n = sendSome(client_, reinterpret_cast<const std::uint8_t*>(bytes.data()) + done,
-                           static_cast<int>(bytes.size() - done), why);
+    int n = 0;
+    sendSome(client_, reinterpret_cast<const std::uint8_t*>(bytes.data()) + done,
+             static_cast<int>(bytes.size() - done), n);
     // Gone (its hang-up is seen by the next wait) or not reading: the bytes are lost, as on a
     // line nobody listens to, rather than the drive stalling.
     if (n <= 0) return;
@@ -124,9 +124,9 @@ void Rfc2217Host::acceptClient() {
     if (log_.isOpen()) log_.write(monotonicUs(), "refused " + name);
     notice("refused a client from " + name + ": busy with " + clientName_);
     const std::string message = kBusyMessage;
-    std::string why;
+    int put = 0;
     sendSome(socket, reinterpret_cast<const std::uint8_t*>(message.data()),
-             static_cast<int>(message.size()), why);
+             static_cast<int>(message.size()), put);
     closeSocket(socket);
     return;
   }
@@ -200,9 +200,7 @@ int Rfc2217Host::serve(const std::function<bool()>& keepRunning) {
   if (listenSocket_ == kNoSocket) return 0;
   // A wake-up left by an earlier stop() must not end this run.
   std::uint8_t drained[16];
-  std::string why;
-  while (receiveSome(wake_, drained, sizeof drained, why) > 0) {
-  }
+  for (int got = 1; got > 0;) receiveSome(wake_, drained, sizeof drained, got);
   while (!stopRequested_ && (!keepRunning || keepRunning())) {
     std::int64_t now = monotonicUs();
     while (!outgoing_.empty() && outgoing_.front().dueUs <= now) {
@@ -222,8 +220,8 @@ int Rfc2217Host::serve(const std::function<bool()>& keepRunning) {
     if (ready[0]) break;
     if (client_ != kNoSocket && ready[2]) {
       std::uint8_t buffer[512];
-      const int got = receiveSome(client_, buffer, sizeof buffer, why);
-      if (got < 0) {
+      int got = 0;
+      if (!receiveSome(client_, buffer, sizeof buffer, got).ok()) {
         dropClient();
       } else if (got > 0) {
         if (!receiveFromClient(buffer, static_cast<std::size_t>(got))) {

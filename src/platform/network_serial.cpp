@@ -469,14 +469,13 @@ bool NetworkSerialDevice::pump() {
   if (socket_ == kNoSocket || !connected_) return false;
   std::uint8_t buffer[4096];
   for (int taken = 0; taken < kPumpBytes;) {
-    std::string why;
-    const int got = receiveSome(socket_, buffer, sizeof buffer, why);
-    if (got == 0) return true;
-    if (got < 0) {
-      lost(why.empty() ? "the server at " + endpoint_ + " closed the connection"
-                       : "the connection to " + endpoint_ + " failed: " + why);
+    int got = 0;
+    if (const Status received = receiveSome(socket_, buffer, sizeof buffer, got); !received.ok()) {
+      lost(received.text.empty() ? "the server at " + endpoint_ + " closed the connection"
+                                 : "the connection to " + endpoint_ + " failed: " + received.text);
       return false;
     }
+    if (got == 0) return true;
     taken += got;
     quickAck();
     rfc2217::Bytes data;
@@ -509,16 +508,16 @@ bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
   if (socket_ == kNoSocket || !connected_) return false;
   const std::int64_t stallEndUs = clock_.nowUs() + kWriteStallMs * 1000LL;
   std::size_t done = 0;
-  std::string why;
   while (done < bytes.size()) {
-    const int put =
+    int put = 0;
+    const Status sent =
         sendSome(socket_, bytes.data() + done,
-                 static_cast<int>(std::min<std::size_t>(bytes.size() - done, INT_MAX)), why);
+                 static_cast<int>(std::min<std::size_t>(bytes.size() - done, INT_MAX)), put);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
       continue;
     }
-    if (put == 0) {
+    if (sent.ok()) {
       // A full buffer: the server may take a moment to read on; beyond that it has stopped.
       const std::int64_t leftUs = stallEndUs - clock_.nowUs();
       const int room = leftUs > 0 ? waitWritable(socket_, pollMs(leftUs)) : 0;
@@ -529,7 +528,7 @@ bool NetworkSerialDevice::sendAll(const rfc2217::Bytes& bytes) {
       }
     }
     lost("the connection to " + endpoint_ +
-         " failed: " + (why.empty() ? socketErrorText(ECONNRESET) : why));
+         " failed: " + (sent.text.empty() ? socketErrorText(ECONNRESET) : sent.text));
     return false;
   }
   return true;

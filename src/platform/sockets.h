@@ -67,13 +67,13 @@ SocketHandle acceptTcp(SocketHandle listener, std::string& peer);
 Status openWakeSocket(SocketHandle& socket);
 void wakeSocket(SocketHandle socket);
 
-// The bytes received (> 0), 0 when nothing waits, -1 when the peer closed (`error` empty) or
-// the connection failed (`error` says why).
-int receiveSome(SocketHandle socket, std::uint8_t* data, int size, std::string& error);
+// Takes up to `size` bytes that arrived into `data`; `got` is their count, 0 when nothing
+// waits. Closed without a text when the peer closed, or the failure of the connection.
+Status receiveSome(SocketHandle socket, std::uint8_t* data, int size, int& got);
 
-// The bytes taken (0 when the system's buffer is full), or -1 when the connection failed
-// (`error` says why). Never raises SIGPIPE.
-int sendSome(SocketHandle socket, const std::uint8_t* data, int size, std::string& error);
+// Hands up to `size` bytes to the system; `put` is the count it took, 0 when its buffer is
+// full. The failure of the connection otherwise. Never raises SIGPIPE.
+Status sendSome(SocketHandle socket, const std::uint8_t* data, int size, int& put);
 
 // Sleeps until one of `count` sockets can be read (a closed or failed one counts), or
 // `timeoutMs` passes. `ready[i]` tells which; returns how many, 0 on time-out, -1 on failure.

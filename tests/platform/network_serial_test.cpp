@@ -74,20 +74,19 @@ bool receive(SocketHandle socket, Bytes& into, int ms) {
   bool ready = false;
   if (waitReadable(&socket, &ready, 1, ms) <= 0) return true;
   std::uint8_t buffer[1024];
-  std::string why;
-  const int got = receiveSome(socket, buffer, sizeof buffer, why);
-  if (got < 0) return false;
+  int got = 0;
+  if (!receiveSome(socket, buffer, sizeof buffer, got).ok()) return false;
   into.insert(into.end(), buffer, buffer + got);
   return true;
 }
 
 void send(SocketHandle socket, const Bytes& bytes) {
   std::size_t done = 0;
-  std::string why;
   while (done < bytes.size()) {
-    const int put =
-        sendSome(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), why);
-    if (put < 0 || (put == 0 && waitWritable(socket, 1000) <= 0)) return;
+    int put = 0;
+    const Status sent =
+        sendSome(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), put);
+    if (!sent.ok() || (put == 0 && waitWritable(socket, 1000) <= 0)) return;
     done += static_cast<std::size_t>(put);
   }
 }
@@ -290,10 +289,9 @@ TEST(NetworkSerial, RawTcpPassesBytesAsTheyAreAndTellsTheLineIsTheServers) {
 // Sends bytes without end, as fast as the connection takes them, until `stop`.
 void flood(SocketHandle fd, const std::atomic<bool>& stop) {
   const Bytes chunk(8192, 'x');
-  std::string why;
   while (!stop) {
-    const int put = sendSome(fd, chunk.data(), static_cast<int>(chunk.size()), why);
-    if (put < 0) return;
+    int put = 0;
+    if (!sendSome(fd, chunk.data(), static_cast<int>(chunk.size()), put).ok()) return;
     if (put == 0) waitWritable(fd, 50);
   }
 }

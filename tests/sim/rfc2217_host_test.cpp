@@ -44,10 +44,11 @@ struct Client {
   explicit Client(int port) { connected = connectTcp("127.0.0.1", port, 3000, fd); }
   ~Client() { closeSocket(fd); }
   void send(const std::string& data) const {
-    std::string why;
-    ASSERT_EQ(sendSome(fd, reinterpret_cast<const std::uint8_t*>(data.data()),
-                       static_cast<int>(data.size()), why),
-              static_cast<int>(data.size()));
+    int put = 0;
+    ASSERT_TRUE(sendSome(fd, reinterpret_cast<const std::uint8_t*>(data.data()),
+                         static_cast<int>(data.size()), put)
+                    .ok());
+    ASSERT_EQ(put, static_cast<int>(data.size()));
   }
   // Reads until `count` bytes came, the peer closed (`closed`) or `timeoutMs` passed.
   std::string read(std::size_t count, int timeoutMs) {
@@ -60,9 +61,8 @@ struct Client {
       bool ready = false;
       if (waitReadable(&fd, &ready, 1, static_cast<int>(left.count())) <= 0) continue;
       std::uint8_t buffer[256];
-      std::string why;
-      const int n = receiveSome(fd, buffer, sizeof buffer, why);
-      if (n < 0) closed = true;
+      int n = 0;
+      if (!receiveSome(fd, buffer, sizeof buffer, n).ok()) closed = true;
       if (n > 0) out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
     }
     return out;

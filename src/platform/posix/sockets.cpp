@@ -168,29 +168,32 @@ void wakeSocket(SocketHandle socket) {
   [[maybe_unused]] const ssize_t sent = ::send(fdOf(socket), &wake, 1, MSG_NOSIGNAL);
 }
 
-int receiveSome(SocketHandle socket, std::uint8_t* data, int size, std::string& error) {
+Status receiveSome(SocketHandle socket, std::uint8_t* data, int size, int& got) {
+  got = 0;
   for (;;) {
-    const ssize_t got = ::recv(fdOf(socket), data, static_cast<std::size_t>(size), 0);
-    if (got > 0) return static_cast<int>(got);
-    if (got == 0) {
-      error.clear();
-      return -1;
+    const ssize_t n = ::recv(fdOf(socket), data, static_cast<std::size_t>(size), 0);
+    if (n > 0) {
+      got = static_cast<int>(n);
+      return okStatus();
     }
+    if (n == 0) return failed({}, StatusCode::Closed);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    error = socketErrorText(errno);
-    return -1;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return okStatus();
+    return socketFailure(errno);
   }
 }
 
-int sendSome(SocketHandle socket, const std::uint8_t* data, int size, std::string& error) {
+Status sendSome(SocketHandle socket, const std::uint8_t* data, int size, int& put) {
+  put = 0;
   for (;;) {
-    const ssize_t put = ::send(fdOf(socket), data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
-    if (put >= 0) return static_cast<int>(put);
+    const ssize_t n = ::send(fdOf(socket), data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+    if (n >= 0) {
+      put = static_cast<int>(n);
+      return okStatus();
+    }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    error = socketErrorText(errno);
-    return -1;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return okStatus();
+    return socketFailure(errno);
   }
 }
 

@@ -287,26 +287,29 @@ void wakeSocket(SocketHandle socket) {
   ::send(sockOf(socket), &wake, 1, 0);
 }
 
-int receiveSome(SocketHandle socket, std::uint8_t* data, int size, std::string& error) {
-  const int got = ::recv(sockOf(socket), reinterpret_cast<char*>(data), size, 0);
-  if (got > 0) return got;
-  if (got == 0) {
-    error.clear();
-    return -1;
+Status receiveSome(SocketHandle socket, std::uint8_t* data, int size, int& got) {
+  got = 0;
+  const int n = ::recv(sockOf(socket), reinterpret_cast<char*>(data), size, 0);
+  if (n > 0) {
+    got = n;
+    return okStatus();
   }
+  if (n == 0) return failed({}, StatusCode::Closed);
   const int err = lastErrno();
-  if (err == EWOULDBLOCK) return 0;
-  error = socketErrorText(err);
-  return -1;
+  if (err == EWOULDBLOCK) return okStatus();
+  return socketFailure(err);
 }
 
-int sendSome(SocketHandle socket, const std::uint8_t* data, int size, std::string& error) {
-  const int put = ::send(sockOf(socket), reinterpret_cast<const char*>(data), size, 0);
-  if (put >= 0) return put;
+Status sendSome(SocketHandle socket, const std::uint8_t* data, int size, int& put) {
+  put = 0;
+  const int n = ::send(sockOf(socket), reinterpret_cast<const char*>(data), size, 0);
+  if (n >= 0) {
+    put = n;
+    return okStatus();
+  }
   const int err = lastErrno();
-  if (err == EWOULDBLOCK) return 0;
-  error = socketErrorText(err);
-  return -1;
+  if (err == EWOULDBLOCK) return okStatus();
+  return socketFailure(err);
 }
 
 int waitReadable(const SocketHandle* sockets, bool* ready, int count, int timeoutMs) {
