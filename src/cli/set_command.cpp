@@ -12,6 +12,7 @@
 #include "params/catalogue.h"
 #include "params/write_handlers.h"
 #include "profile/drive_profile.h"
+#include "ui/window_rules.h"
 
 namespace kinexa::cli {
 
@@ -27,18 +28,6 @@ bool parseParameterName(const std::string& name, Family& family, int& number) {
   family = name[0] == 'e' ? Family::E : Family::G;
   number = static_cast<int>(value);
   return number < (family == Family::E ? kERows : kGRows);
-}
-
-// Whether the operator can reach the control in the window: it and every control above it
-// are visible, and no tab sheet on the way has its tab hidden for the model.
-bool reachable(const WindowModel& w, ControlId id) {
-  for (;;) {
-    const ControlSpec& spec = w.spec(id);
-    const ControlState& state = w.state(id);
-    if (!state.visible || (spec.kind == ControlKind::TabSheet && !state.tabVisible)) return false;
-    if (spec.parent == id || spec.kind == ControlKind::Form) return true;
-    id = spec.parent;
-  }
 }
 
 // The values the control takes, and how to name them in a refusal.
@@ -146,7 +135,9 @@ Ending findControl(const Kinexa& k, const SetRequest& request, ParameterControl&
   const int model = k.link.modelCode;
   const char* name = request.name.c_str();
   const bool found = findParameterControl(k, request.family, request.number, control);
-  if (found && reachable(k.window, control.control)) return std::nullopt;
+  // The operator gets to it through the pages the model shows, and can act on it there.
+  if (found && withinReach(k.window, control.control) && k.window.reachable(control.control))
+    return std::nullopt;
   if (found) {
     std::fprintf(stderr,
                  "kinexa-cli: %s does not offer %s: its control sits on a page the model "

@@ -1,37 +1,37 @@
-// The main window for the length of one command: created when the command begins to work
-// on the drive, closed once on every way out of it.
+// The main window for the length of one command: started through the window host when the
+// command begins to work on the drive, closed once on every way out of it. The command runs
+// Timer1 on its own schedule (cli/runner.h), as fast as the replies come; the host gives the
+// window's start and close.
 #pragma once
 
-#include "app/main_window.h"
 #include "base/status.h"
 #include "state/kinexa.h"
+#include "ui/window_host.h"
 
 namespace kinexa::cli {
 
 class WindowScope {
  public:
-  explicit WindowScope(Kinexa& k) : k_(k) { createMainWindow(k_); }
-  ~WindowScope() { close(); }
+  // The command line's operator never meets the start panel, and no file is shown at the
+  // start: the commands that read files do it themselves.
+  explicit WindowScope(Kinexa& k) : host_(k) {
+    HostStart how;
+    how.desktopWindow = false;
+    host_.start(how);
+  }
+  ~WindowScope() { host_.close(); }
   WindowScope(const WindowScope&) = delete;
   WindowScope& operator=(const WindowScope&) = delete;
 
-  // Closes the window now: the port is let go before the command prints what it found.
-  // Only the first call closes; every call returns what that close said of the settings.
-  // The command line leaves the window's settings file alone (it names none to the core),
-  // so the result tells nothing a command reports.
-  const Status& close() {
-    if (!closed_) {
-      closed_ = true;
-      settings_ = closeMainWindow(k_);
-    }
-    return settings_;
-  }
-  bool closed() const { return closed_; }
+  // Closes the window now: the port is let go before the command prints what it found. Only
+  // the first call closes; every call returns what that close said of the settings. The
+  // command line names no settings file to the core (it leaves the window's alone), so the
+  // close saves nothing and has nothing to say.
+  const Status& close() { return host_.close(); }
+  bool closed() const { return host_.closed(); }
 
  private:
-  Kinexa& k_;
-  bool closed_ = false;
-  Status settings_;
+  WindowHost host_;
 };
 
 }  // namespace kinexa::cli

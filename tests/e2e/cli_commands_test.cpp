@@ -185,6 +185,30 @@ TEST(CliSet, ChangesAParameterThroughItsControlAndShowsTheDrivesValue) {
   }
 }
 
+// A control counts as the operator's only where the window lets the operator get to it: the
+// "Visualisierung" page, which holds the decimal places (g32), shows on a QM11 and is hidden
+// on a QM14, whose window keeps the list itself enabled. Refused there before anything is sent.
+TEST(CliSet, AControlOnAPageTheModelHidesIsNotWritten) {
+  const struct {
+    const char* drive;
+    int exitCode;
+    const char* err;  // a piece of the refusal
+    bool written;
+  } cases[] = {
+      {"QM11@38400", 0, "", true},
+      {"QM14@38400", 2, "QM14 does not offer g32: its control sits on a page the model hides",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drive);
+    LoggedDrive drive({c.drive});
+    const ProcessResult r = runProcess(drive.cliArgs({"set", "g32", "1"}), 90);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    EXPECT_EQ(has(drive.heard(), "\nh3200001\n"), c.written) << drive.heard();
+  }
+}
+
 // A bit field goes to the drive in one write of the value asked: the drive never holds a
 // value on the way (an input polarity through 0, a service switched off and on again). A bit
 // whose list the window does not offer on the drive is refused before anything is sent. (The
