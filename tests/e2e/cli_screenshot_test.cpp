@@ -71,15 +71,30 @@ TEST(CliScreenshot, EveryPageIsAPictureOfTheWholeWindow) {
   }
 }
 
-TEST(CliScreenshot, AnUnknownPageIsRefusedWithThePagesThereAre) {
-  const std::string file = temporaryPath("screenshot-refused.png");
-  std::remove(file.c_str());
-  const ProcessResult r = runProcess(
-      {KINEXA_CLI_PATH, "--simulate", "QM11", "screenshot", file, "--page", "Nowhere"}, 60);
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(has(r.err, "--page Nowhere: no page or several of that name")) << r.err;
-  EXPECT_TRUE(has(r.err, "  Diagramme (TabSheet3)\n")) << r.err;
-  EXPECT_TRUE(fileBytes(file).empty());
+// A page the window does not have is refused before the drive is asked, with the pages there
+// are; one whose tab does not show on this drive (PCM on a QM11) once the drive is read out.
+// Neither writes a picture.
+TEST(CliScreenshot, PagesThatCannotBeShownAreRefused) {
+  const struct {
+    const char* page;
+    int exitCode;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"Nowhere",
+       2,
+       {"--page Nowhere: no page or several of that name", "  Diagramme (TabSheet3)\n"}},
+      {"PCM", 1, {"the page PCM does not show on this drive"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::string file = temporaryPath("screenshot-refused.png");
+    std::remove(file.c_str());
+    const ProcessResult r = runProcess(
+        {KINEXA_CLI_PATH, "--simulate", "QM11", "screenshot", file, "--page", c.page}, 60);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    for (const std::string& text : c.said) EXPECT_TRUE(has(r.err, text)) << r.err;
+    EXPECT_TRUE(fileBytes(file).empty());
+  }
 }
 
 // A drive on a real line: found, read out and polled, and it hears nothing but reads.
