@@ -152,6 +152,16 @@ std::string accessState(const PortEntry& entry) {
   }
 }
 
+namespace {
+
+// The device a busy port's advice names: the node behind it, or the name given where the
+// system lists no node for it (a COM port outside Windows' device map, as under wine).
+const std::string& heldDevice(const PortFacts& facts) {
+  return facts.resolved.empty() ? facts.device : facts.resolved;
+}
+
+}  // namespace
+
 std::string accessText(const PortEntry& entry) {
   const PortAccess& access = entry.access;
   const std::string state = accessState(entry);
@@ -161,7 +171,7 @@ std::string accessText(const PortEntry& entry) {
   if (state == "shared") return "opens, but " + holdersText(access.holders) + " holds it open too";
   if (state == "busy")
     return access.holders.empty()
-               ? portAdvice(PortAdvice::HeldUnseen, entry.facts.resolved, kEnglish)
+               ? portAdvice(PortAdvice::HeldUnseen, heldDevice(entry.facts), kEnglish)
                : "busy: held by " + holdersText(access.holders);
   if (state == "no-permission") {
     if (access.groupCanUse && !access.group.empty() && access.group != "root")
@@ -183,7 +193,7 @@ std::string accessFix(const PortEntry& entry) {
   const std::string state = accessState(entry);
   if (state == "shared" || (state == "busy" && !access.holders.empty()))
     return "end that program (two programs on one line garble each other's replies)";
-  if (state == "busy") return portAdvice(PortAdvice::FindHolder, entry.facts.resolved, kEnglish);
+  if (state == "busy") return portAdvice(PortAdvice::FindHolder, heldDevice(entry.facts), kEnglish);
   if (state == "no-permission") {
     if (access.groupCanUse && !access.group.empty() && access.group != "root")
       return "sudo usermod -aG " + access.group + " $USER, then log in again";

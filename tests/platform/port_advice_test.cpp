@@ -87,6 +87,14 @@ PortEntry portThatAnswered(int openErrno, int com = 7, const char* device = kPor
   return entry;
 }
 
+// A held port the system lists no node for (a COM port outside Windows' device map, as under
+// wine): the advice names it all the same.
+PortEntry heldPortNotListed() {
+  PortEntry entry = portThatAnswered(EBUSY);
+  entry.facts.resolved.clear();
+  return entry;
+}
+
 TEST(PortAdvice, KinexaCliPortsAdvisesInThisSystemsTerms) {
   const struct {
     const char* name;
@@ -96,6 +104,7 @@ TEST(PortAdvice, KinexaCliPortsAdvisesInThisSystemsTerms) {
       {"no port at all", {}, kNoPortLines},
       {"a port that is not there", {portThatAnswered(ENOENT)}, kMissingLines},
       {"a port another program holds", {portThatAnswered(EBUSY)}, kHeldLines},
+      {"a held port the system lists no node for", {heldPortNotListed()}, kHeldLines},
       {"a port beyond COM 9", {portThatAnswered(0, 0, kPortBeyond)}, kBeyondLines},
       {"a port of COM 1 to 9 mapped away",
        {portThatAnswered(0, 0, kPortMappedAway)},

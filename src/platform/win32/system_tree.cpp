@@ -85,13 +85,18 @@ class Win32SystemTree final : public SystemTree {
     return status;  // a file or a folder: no serial device
   }
 
+  // As an open of the tool: a port another instance claimed is busy, whether or not the
+  // system would let a second program open it.
   int canOpen(const std::string& path) const override {
+    HANDLE claim = nullptr;
+    if (!claimPort(path, claim)) return EBUSY;
     const HANDLE handle =
         CreateFileW(toWide(win32DeviceName(path)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return errnoOfOpenError(GetLastError());
-    CloseHandle(handle);
-    return 0;
+    const int result = handle == INVALID_HANDLE_VALUE ? errnoOfOpenError(GetLastError()) : 0;
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    releasePortClaim(claim);
+    return result;
   }
 
   std::string groupName(unsigned) const override { return {}; }
