@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/process.h"
@@ -97,23 +99,49 @@ TEST(CliScreenshot, PagesThatCannotBeShownAreRefused) {
   }
 }
 
-// A drive on a real line: found, read out and polled, and it hears nothing but reads.
-TEST(CliScreenshot, ADriveOnALineHearsOnlyReads) {
-  LoggedDrive drive({"QM11@115200"});
-  const std::string file = temporaryPath("screenshot-pty.png");
-  std::remove(file.c_str());
-  const ProcessResult r = runProcess(drive.cliArgs({"screenshot", file, "--page", "Diagnose"}), 90);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(readPng(file).width, 784);
-  const std::vector<std::string> heard = drive.commands();
-  ASSERT_FALSE(heard.empty());
-  for (const std::string& command : heard) {
-    ASSERT_FALSE(command.empty());
-    const bool read = command.rfind("s111", 0) == 0 ||
-                      std::string("aegzrqvbj").find(command[0]) != std::string::npos;
-    EXPECT_TRUE(read) << command;
+// Drives on real lines, a picture of each main page at once: each drive is found, read out
+// and polled, and hears nothing but reads, whichever page the window shows.
+TEST(CliScreenshot, DrivesOnLinesHearOnlyReadsOnEveryPage) {
+  const char* pages[] = {"Positionierung / Status",
+                         "Motorparameter",
+                         "Diagramme",
+                         "Diagnose",
+                         "Zyklus",
+                         "Einstellungen"};
+  struct Run {
+    std::unique_ptr<LoggedDrive> drive;
+    std::string file;
+    ProcessResult result;
+  };
+  std::vector<Run> runs(std::size(pages));
+  std::vector<std::thread> threads;
+  for (std::size_t n = 0; n < runs.size(); ++n) {
+    runs[n].drive = std::make_unique<LoggedDrive>(std::vector<std::string>{"QM11@115200"});
+    runs[n].file = temporaryPath("screenshot-line-" + std::to_string(n) + ".png");
+    std::remove(runs[n].file.c_str());
+    threads.emplace_back([&runs, &pages, n] {
+      runs[n].result =
+          runProcess(runs[n].drive->cliArgs({"screenshot", runs[n].file, "--page", pages[n]}), 90);
+    });
   }
-  std::remove(file.c_str());
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t n = 0; n < runs.size(); ++n) {
+    SCOPED_TRACE(pages[n]);
+    EXPECT_EQ(runs[n].result.exitCode, 0) << runs[n].result.err;
+    EXPECT_EQ(readPng(runs[n].file).width, 784);
+    const std::vector<std::string> heard = runs[n].drive->commands();
+    ASSERT_FALSE(heard.empty());
+    // The reads of the tool: identification, parameters, live values, failure memory.
+    std::string notReads;
+    for (const std::string& command : heard) {
+      const bool read =
+          command.rfind("s111", 0) == 0 ||
+          (!command.empty() && std::string("aegzrqvbj").find(command[0]) != std::string::npos);
+      if (!read) notReads += " " + command;
+    }
+    EXPECT_EQ(notReads, "");
+    std::remove(runs[n].file.c_str());
+  }
 }
 
 // A line where no drive answers: the picture of the window still searching is written, and
