@@ -10,6 +10,7 @@
 
 #include "frontend/port_report.h"
 #include "link/link_fixture.h"
+#include "link/link_view.h"
 
 namespace kinexa::test {
 namespace {
@@ -150,6 +151,34 @@ TEST(PortAdvice, TheTooltipOfAPortThatIsNotThereAdvisesInTheOperatorsLanguage) {
       const std::string advice = tooltip.substr(tooltip.find('\n', tooltip.find("cannot open")));
       EXPECT_FALSE(has(advice, word)) << word << "\n" << advice;
     }
+  }
+}
+
+// A port another program holds: the tooltip names the port, says so and what to do, in the
+// terms of this system; a port the user may not open gets no "find the holder" advice.
+TEST(PortAdvice, TheTooltipOfAPortInUseSaysWhoToLookFor) {
+#ifdef _WIN32
+  const std::string advice = "another program holds COM7 (a terminal program";
+#else
+  const std::string advice = "sudo fuser -v /dev/ttyUSB7 names the program that holds it";
+#endif
+  const struct {
+    StatusCode code;
+    const char* text;
+    bool advised;
+  } cases[] = {
+      {StatusCode::InUse, "in use by another program", true},
+      {StatusCode::NoPermission, "permission denied", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    LinkFixture f(1);
+    f.k.settings.languageIndex = 1;
+    f.k.port.lastOpenPath = kPort;
+    f.k.port.lastOpen = failed(c.text, c.code);
+    const std::string tooltip = comPortsText(f.k);
+    EXPECT_TRUE(has(tooltip, std::string("cannot open ") + kPort + ": " + c.text)) << tooltip;
+    EXPECT_EQ(has(tooltip, advice), c.advised) << tooltip;
   }
 }
 
