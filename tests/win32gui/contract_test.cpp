@@ -3,12 +3,16 @@
 // operator would.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "frontend/session.h"
 #include "frontend/win32/main_window.h"
+#include "frontend/win32/program.h"
+#include "frontend/win32/text_codec.h"
 #include "frontend/win32/win32_dialogs.h"
 #include "ui/front_end_contract.h"
 #include "win32gui/driver/control_access.h"
@@ -57,6 +61,91 @@ class Win32Probe final : public contract::FrontEndProbe {
 
   void keyDown(Key key) override { sendKey(key, false); }
   void keyUp(Key key) override { sendKey(key, true); }
+
+  void pressChord(Chord chord) override {
+    switch (chord) {
+      case Chord::CtrlTab:
+        sendChord(VK_TAB, false, true, false);
+        break;
+      case Chord::CtrlBackTab:
+        sendChord(VK_TAB, true, true, false);
+        break;
+      case Chord::AltF4:
+        sendChord(VK_F4, false, false, true);
+        break;
+    }
+  }
+
+  // What the scroll bar tells its parent when its arrow or its trough is clicked.
+  void scrollStep(ControlId bar, bool page, bool forwards) override {
+    HWND control = w_.control(bar);
+    const WORD request =
+        page ? (forwards ? SB_PAGERIGHT : SB_PAGELEFT) : (forwards ? SB_LINERIGHT : SB_LINELEFT);
+    SendMessageW(GetParent(control), WM_HSCROLL, MAKEWPARAM(request, 0),
+                 reinterpret_cast<LPARAM>(control));
+    SendMessageW(GetParent(control), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+                 reinterpret_cast<LPARAM>(control));
+    runMessagesFor(10);
+  }
+
+  Geometry clientArea() override {
+    RECT client = {};
+    GetClientRect(w_.window(), &client);
+    return {0, 0, w_.toDesign(client.right), w_.toDesign(client.bottom)};
+  }
+
+  // The font the control was given, and the text colour the window gives it to draw with
+  // (the colour message a control sends before it draws; owner-drawn buttons use the same).
+  ShownFont shownFont(ControlId id) override {
+    HWND control = w_.control(id);
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    ShownFont shown;
+    shown.family = toCp1252(font.lfFaceName);
+    shown.pixels = w_.toDesign(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
+    shown.bold = font.lfWeight >= FW_BOLD;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const UINT message =
+        w_.core().window.spec(id).kind == ControlKind::Label ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN;
+    SendMessageW(GetParent(control), message, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(control));
+    const COLORREF color = GetTextColor(dc);
+    DeleteDC(dc);
+    shown.color = (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
+                  (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+    return shown;
+  }
+
+  int dropDownItems(ControlId list) override {
+    constexpr UINT kGetMinVisible = CBM_FIRST + 2;  // CB_GETMINVISIBLE, which mingw lacks
+    return static_cast<int>(SendMessageW(w_.control(list), kGetMinVisible, 0, 0));
+  }
+
+  // The pixel as the control paints its picture (into a context of the probe's, so that it
+  // needs no page of the window on show).
+  std::uint32_t shownPixel(ControlId image, int x, int y) override {
+    HWND control = w_.control(image);
+    RECT rect = {};
+    GetClientRect(control, &rect);
+    HDC screen = GetDC(control);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rect.right, rect.bottom);
+    ReleaseDC(control, screen);
+    HGDIOBJ before = SelectObject(dc, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF color = GetPixel(dc, w_.toDevice(x), w_.toDevice(y));
+    SelectObject(dc, before);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+  }
+
+  bool windowClosed() override {
+    runMessagesFor(20);
+    return w_.closed() && w_.window() == nullptr && w_.host().closed();
+  }
 
   // The system sends the click to the deepest window shown and enabled under the pointer.
   void clickAt(ControlId id) override {
@@ -151,7 +240,36 @@ class Win32Probe final : public contract::FrontEndProbe {
     const LPARAM flags = 1 | (static_cast<LPARAM>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC)) << 16) |
                          (up ? static_cast<LPARAM>(0xC0000000u) : 0);
     PostMessageW(target, up ? WM_KEYUP : WM_KEYDOWN, code, flags);
-    const ULONGLONG end = GetTickCount64() + 20;
+    pumpKeys(20);
+    if (key == Key::BackTab && up) {
+      keys[VK_SHIFT] = 0;
+      SetKeyboardState(keys);
+    }
+  }
+
+  // A key with modifiers, as the keyboard sends it (Alt makes it a system key).
+  void sendChord(UINT code, bool shift, bool ctrl, bool alt) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND target = GetFocus();
+    if (target == nullptr) target = w_.window();
+    const LPARAM flags = 1 | (static_cast<LPARAM>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC)) << 16) |
+                         (alt ? (1 << 29) : 0);
+    PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, code, flags);
+    PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, code,
+                 flags | static_cast<LPARAM>(0xC0000000u));
+    pumpKeys(30);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+  }
+
+  // The program's message loop, with the window's own keys.
+  void pumpKeys(int ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
     while (GetTickCount64() < end) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -161,10 +279,6 @@ class Win32Probe final : public contract::FrontEndProbe {
         }
       }
       Sleep(1);
-    }
-    if (key == Key::BackTab && up) {
-      keys[VK_SHIFT] = 0;
-      SetKeyboardState(keys);
     }
   }
 

@@ -1315,6 +1315,11 @@ void MainWindow::paintStatusBar(HWND bar, ControlId id) {
 void MainWindow::paintPictureControl(HWND window, int index) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
+  drawPictureControl(window, dc, index);
+  EndPaint(window, &paint);
+}
+
+void MainWindow::drawPictureControl(HWND window, HDC dc, int index) {
   RECT rect;
   GetClientRect(window, &rect);
   const int width = rect.right - rect.left;
@@ -1330,7 +1335,6 @@ void MainWindow::paintPictureControl(HWND window, int index) {
     DeleteObject(bitmap);
     DeleteDC(memory);
   }
-  EndPaint(window, &paint);
 }
 
 // Messages ----------------------------------------------------------------------------------
@@ -1479,6 +1483,11 @@ LRESULT CALLBACK MainWindow::pictureProc(HWND window, UINT message, WPARAM wPara
     if (message == WM_ERASEBKGND) return 1;
     if (message == WM_PAINT) {
       self->paintPictureControl(window, indexProperty(window));
+      return 0;
+    }
+    // Drawn into a context of the caller's (a picture of the window).
+    if (message == WM_PRINTCLIENT) {
+      self->drawPictureControl(window, reinterpret_cast<HDC>(wParam), indexProperty(window));
       return 0;
     }
   }

@@ -102,6 +102,7 @@ class MainWindow {
   LRESULT onControlMessage(HWND, UINT, WPARAM, LPARAM, int index);
   void paintPane(HWND pane, int index);
   void paintPictureControl(HWND window, int index);
+  void drawPictureControl(HWND window, HDC dc, int index);
   void paintStatusBar(HWND bar, ControlId id);
   HDC measuringContext();
 
