@@ -16,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/logging_serial.h"
 #include "platform/network_port.h"
@@ -337,16 +338,16 @@ Status NetworkSerialDevice::connectNext() {
 
 Status NetworkSerialDevice::connectStep(std::int64_t stepEndUs) {
   const std::int64_t nowUs = clock_.nowUs();
-  const int err = connectProgress(socket_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs));
-  if (err == EINPROGRESS) {
+  Status progress = connectProgress(socket_, pollMs(std::min(stepEndUs, stageDeadlineUs_) - nowUs));
+  if (progress.code == StatusCode::Connecting) {
     if (clock_.nowUs() >= stageDeadlineUs_) {
       connectError_ = socketFailure(ETIMEDOUT);
       return connectNext();
     }
     return stillOpening(stepEndUs);
   }
-  if (err != 0) {
-    connectError_ = socketFailure(err);
+  if (!progress.ok()) {
+    connectError_ = std::move(progress);
     return connectNext();
   }
   connected_ = true;

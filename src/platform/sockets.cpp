@@ -19,24 +19,25 @@ Status connectTcp(const std::string& host, int port, int timeoutMs, SocketHandle
       last = std::move(started);
       continue;
     }
-    int err = 0;
+    Status progress;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      err = connectProgress(attempt, static_cast<int>(std::max<std::int64_t>(0, left.count())));
-      if (err != EINPROGRESS) break;
+      progress =
+          connectProgress(attempt, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+      if (progress.code != StatusCode::Connecting) break;
       if (left.count() <= 0) {
-        err = ETIMEDOUT;
+        progress = socketFailure(ETIMEDOUT);
         break;
       }
     }
-    if (err == 0) {
+    if (progress.ok()) {
       socket = attempt;
       return okStatus();
     }
     closeSocket(attempt);
-    last = socketFailure(err);
+    last = std::move(progress);
   }
   return last;
 }

@@ -43,9 +43,9 @@ using TcpResolver =
 // on success and the connection goes on in the background (connectProgress tells).
 Status startConnect(const SocketAddress& address, SocketHandle& socket);
 
-// Waits up to `timeoutMs` for the connection started on `socket`: 0 once it stands (Nagle's
-// delay then off), EINPROGRESS while it is still under way, or the errno value it failed with.
-int connectProgress(SocketHandle socket, int timeoutMs);
+// Waits up to `timeoutMs` for the connection started on `socket`: Ok once it stands (Nagle's
+// delay then off), Connecting (no text) while it is still under way, or why it failed.
+Status connectProgress(SocketHandle socket, int timeoutMs);
 
 // Finds `host` (a name or a numeric address) and connects to `port` within `timeoutMs`,
 // trying each address found; the name's resolution is not bounded by it. Codes: HostNotFound (the

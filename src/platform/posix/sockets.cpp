@@ -92,15 +92,17 @@ Status startConnect(const SocketAddress& address, SocketHandle& socket) {
   return okStatus();
 }
 
-int connectProgress(SocketHandle socket, int timeoutMs) {
+Status connectProgress(SocketHandle socket, int timeoutMs) {
   pollfd pending{fdOf(socket), POLLOUT, 0};
   const int ready = ::poll(&pending, 1, std::max(0, timeoutMs));
-  if (ready == 0 || (ready < 0 && errno == EINTR)) return EINPROGRESS;
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return failed({}, StatusCode::Connecting);
   int err = 0;
   socklen_t size = sizeof err;
-  if (ready < 0 || getsockopt(fdOf(socket), SOL_SOCKET, SO_ERROR, &err, &size) != 0) return errno;
-  if (err == 0) setNoDelay(fdOf(socket));
-  return err;
+  if (ready < 0 || getsockopt(fdOf(socket), SOL_SOCKET, SO_ERROR, &err, &size) != 0)
+    return socketFailure(errno);
+  if (err != 0) return socketFailure(err);
+  setNoDelay(fdOf(socket));
+  return okStatus();
 }
 
 Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound) {

@@ -192,7 +192,7 @@ Status startConnect(const SocketAddress& address, SocketHandle& socket) {
   return okStatus();
 }
 
-int connectProgress(SocketHandle socket, int timeoutMs) {
+Status connectProgress(SocketHandle socket, int timeoutMs) {
   const SOCKET s = sockOf(socket);
   fd_set writable;
   fd_set failedSet;
@@ -202,17 +202,17 @@ int connectProgress(SocketHandle socket, int timeoutMs) {
   FD_SET(s, &failedSet);
   timeval timeout = timeoutOf(timeoutMs);
   const int ready = select(0, nullptr, &writable, &failedSet, &timeout);
-  if (ready == 0) return EINPROGRESS;
-  if (ready < 0) return lastErrno();
+  if (ready == 0) return failed({}, StatusCode::Connecting);
+  if (ready < 0) return socketFailure(lastErrno());
   int err = 0;
   int size = sizeof err;
   if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &size) != 0)
-    return lastErrno();
-  if (err != 0) return errnoOf(err);
-  if (FD_ISSET(s, &failedSet)) return ECONNREFUSED;
+    return socketFailure(lastErrno());
+  if (err != 0) return socketFailure(errnoOf(err));
+  if (FD_ISSET(s, &failedSet)) return socketFailure(ECONNREFUSED);
   setNoDelay(s);
   acknowledgeEverySegment(s);
-  return 0;
+  return okStatus();
 }
 
 Status listenTcp(const std::string& address, int port, SocketHandle& socket, std::string& bound) {
