@@ -123,6 +123,126 @@ const char* visitsNotBackedUp(bool inA, bool inB) {
   return inA && inB ? "A and B" : inA ? "A" : "B";
 }
 
+// The two visits the arguments name, with their indexes read; the command ends when they
+// name none or an index cannot be read.
+Ending readVisits(const std::vector<std::string>& given, Visit& visitA, Visit& visitB,
+                  BackupIndex& a, BackupIndex& b) {
+  Status named = visitsToCompare(given, visitA, visitB);
+  for (const auto& [visit, index] : {std::pair{&visitA, &a}, std::pair{&visitB, &b}}) {
+    if (named.ok()) named = readBackupIndex(visit->index, *index);
+  }
+  if (named.ok()) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: %s\n", escapeControls(named.text).c_str());
+  return kExitUsage;
+}
+
+// The drives a visit found: backed up or not. A drive one visit could not back up is matched
+// as well, so that it is told once as not backed up, not as removed (or added) too.
+std::vector<const BackedUpPort*> drivesFound(const BackupIndex& index) {
+  std::vector<const BackedUpPort*> drives;
+  for (const BackedUpPort& port : index.ports)
+    if (port.status == kBackupSaved || port.status == kBackupFailed) drives.push_back(&port);
+  return drives;
+}
+
+// The drives of the two visits, and which of them are matched.
+struct Matching {
+  std::vector<const BackedUpPort*> earlier;
+  std::vector<const BackedUpPort*> later;
+  std::vector<bool> takenA;
+  std::vector<bool> takenB;
+  std::vector<Match> pairs;  // in the order of the later visit's ports
+};
+
+// A drive without a serial number that moved: the indexes of those left of its model.
+std::vector<std::size_t> leftOfModel(const std::vector<const BackedUpPort*>& drives,
+                                     const std::vector<bool>& taken, const std::string& model) {
+  std::vector<std::size_t> left;
+  for (std::size_t i = 0; i < drives.size(); ++i)
+    if (!taken[i] && drives[i]->model == model && drives[i]->serial.empty()) left.push_back(i);
+  return left;
+}
+
+// Serial numbers first, then places; last, a drive without a serial number that moved: the
+// one left of its model on each side.
+Matching matchDrives(const BackupIndex& a, const BackupIndex& b) {
+  Matching m{drivesFound(a), drivesFound(b), {}, {}, {}};
+  m.takenA.assign(m.earlier.size(), false);
+  m.takenB.assign(m.later.size(), false);
+  for (const auto& match : {sameDrive, samePlace}) {
+    for (std::size_t j = 0; j < m.later.size(); ++j) {
+      for (std::size_t i = 0; i < m.earlier.size() && !m.takenB[j]; ++i) {
+        if (m.takenA[i] || !match(*m.earlier[i], *m.later[j])) continue;
+        m.takenA[i] = m.takenB[j] = true;
+        m.pairs.push_back({m.earlier[i], m.later[j], false});
+      }
+    }
+  }
+  for (std::size_t j = 0; j < m.later.size(); ++j) {
+    const BackedUpPort& now = *m.later[j];
+    if (m.takenB[j] || !now.serial.empty() || now.model.empty()) continue;
+    const std::vector<std::size_t> fromA = leftOfModel(m.earlier, m.takenA, now.model);
+    if (fromA.size() != 1 || leftOfModel(m.later, m.takenB, now.model).size() != 1) continue;
+    m.takenA[fromA[0]] = m.takenB[j] = true;
+    m.pairs.push_back({m.earlier[fromA[0]], m.later[j], true});
+  }
+  std::sort(m.pairs.begin(), m.pairs.end(),
+            [](const Match& x, const Match& y) { return x.now->port < y.now->port; });
+  return m;
+}
+
+void tellNotBackedUp(const BackedUpPort& port, bool inA, bool inB, Totals& totals) {
+  ++totals.notCompared;
+  std::printf("%s  %s: not backed up in %s (%s)\n", port.port.c_str(), driveName(port).c_str(),
+              visitsNotBackedUp(inA, inB), port.reason.c_str());
+}
+
+// A drive both visits found: moved or not, its parameters that changed, or why they were not
+// compared.
+void compareMatched(const Match& pair, const std::string& folderA, const std::string& folderB,
+                    int languageIndex, Totals& totals) {
+  const BackedUpPort& was = *pair.was;
+  const BackedUpPort& now = *pair.now;
+  std::string heading = now.port + "  " + driveName(now);
+  if (was.port != now.port) {
+    ++totals.moved;
+    std::printf("%s: moved from %s%s\n", heading.c_str(), was.port.c_str(),
+                pair.byModel ? " (no serial number: the only one of its model)" : "");
+    heading = "";
+  }
+  const bool failedA = was.status == kBackupFailed;
+  const bool failedB = now.status == kBackupFailed;
+  if (failedA || failedB) {
+    tellNotBackedUp(failedB ? now : was, failedA, failedB, totals);
+    return;
+  }
+  const std::optional<int> changed = printChangedParameters(
+      folderA + "/" + was.parameterFile, folderB + "/" + now.parameterFile, languageIndex,
+      heading.empty() ? "      parameters changed:" : heading + ":");
+  if (!changed) {
+    ++totals.notCompared;
+    std::printf("%s  %s: parameters not compared\n", now.port.c_str(), driveName(now).c_str());
+  } else if (*changed > 0) {
+    ++totals.changedDrives;
+    totals.changedParameters += *changed;
+  }
+}
+
+// A drive only one visit found: added (in B) or removed (in A), or not backed up there.
+void tellUnmatched(const std::vector<const BackedUpPort*>& drives, const std::vector<bool>& taken,
+                   bool inA, Totals& totals) {
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    if (taken[i]) continue;
+    if (drives[i]->status == kBackupFailed) {
+      tellNotBackedUp(*drives[i], inA, !inA, totals);
+      continue;
+    }
+    ++(inA ? totals.removed : totals.added);
+    std::printf("%s  %s: %s\n", drives[i]->port.c_str(), driveName(*drives[i]).c_str(),
+                inA ? "removed" : "added");
+  }
+}
+
 }  // namespace
 
 int runCompare(const MachineOptions& machine) {
@@ -130,117 +250,24 @@ int runCompare(const MachineOptions& machine) {
   Visit visitB;
   BackupIndex a;
   BackupIndex b;
-  Status named = visitsToCompare(machine.folders, visitA, visitB);
-  for (const auto& [visit, index] : {std::pair{&visitA, &a}, std::pair{&visitB, &b}}) {
-    if (named.ok()) named = readBackupIndex(visit->index, *index);
-  }
-  if (!named.ok()) {
-    std::fprintf(stderr, "kinexa-cli: %s\n", escapeControls(named.text).c_str());
-    return kExitUsage;
-  }
+  if (const Ending end = readVisits(machine.folders, visitA, visitB, a, b)) return *end;
   const std::string folderA = folderOfPath(visitA.index);
   const std::string folderB = folderOfPath(visitB.index);
   const int languageIndex = machine.language == "en" ? 1 : 0;
-  // The drives each visit found: backed up or not. A drive one visit could not back up is
-  // matched as well, so that it is told once as not backed up, not as removed (or added) too.
-  const auto found = [](const BackedUpPort& port) {
-    return port.status == kBackupSaved || port.status == kBackupFailed;
-  };
-  std::vector<const BackedUpPort*> earlier;
-  std::vector<const BackedUpPort*> later;
-  for (const BackedUpPort& port : a.ports)
-    if (found(port)) earlier.push_back(&port);
-  for (const BackedUpPort& port : b.ports)
-    if (found(port)) later.push_back(&port);
 
-  // Serial numbers first, then places.
-  std::vector<Match> pairs;
-  std::vector<bool> takenA(earlier.size());
-  std::vector<bool> takenB(later.size());
-  for (const auto& match : {sameDrive, samePlace}) {
-    for (std::size_t j = 0; j < later.size(); ++j) {
-      for (std::size_t i = 0; i < earlier.size() && !takenB[j]; ++i) {
-        if (takenA[i] || !match(*earlier[i], *later[j])) continue;
-        takenA[i] = takenB[j] = true;
-        pairs.push_back({earlier[i], later[j], false});
-      }
-    }
-  }
-  // Last, a drive without a serial number that moved: the one left of its model on each side.
-  const auto leftOf = [](const std::vector<const BackedUpPort*>& drives,
-                         const std::vector<bool>& taken, const std::string& model) {
-    std::vector<std::size_t> left;
-    for (std::size_t i = 0; i < drives.size(); ++i)
-      if (!taken[i] && drives[i]->model == model && drives[i]->serial.empty()) left.push_back(i);
-    return left;
-  };
-  for (std::size_t j = 0; j < later.size(); ++j) {
-    if (takenB[j] || !later[j]->serial.empty() || later[j]->model.empty()) continue;
-    const std::vector<std::size_t> fromA = leftOf(earlier, takenA, later[j]->model);
-    if (fromA.size() != 1 || leftOf(later, takenB, later[j]->model).size() != 1) continue;
-    takenA[fromA[0]] = takenB[j] = true;
-    pairs.push_back({earlier[fromA[0]], later[j], true});
-  }
-
-  // In the order of the later visit's ports.
-  std::sort(pairs.begin(), pairs.end(),
-            [](const Match& x, const Match& y) { return x.now->port < y.now->port; });
+  const Matching m = matchDrives(a, b);
   Totals totals;
-  const auto notBackedUp = [&](const BackedUpPort& port, bool inA, bool inB) {
-    ++totals.notCompared;
-    std::printf("%s  %s: not backed up in %s (%s)\n", port.port.c_str(), driveName(port).c_str(),
-                visitsNotBackedUp(inA, inB), port.reason.c_str());
-  };
-  for (const auto& [was, now, byModel] : pairs) {
-    std::string heading = now->port + "  " + driveName(*now);
-    if (was->port != now->port) {
-      ++totals.moved;
-      std::printf("%s: moved from %s%s\n", heading.c_str(), was->port.c_str(),
-                  byModel ? " (no serial number: the only one of its model)" : "");
-      heading = "";
-    }
-    const bool failedA = was->status == kBackupFailed;
-    const bool failedB = now->status == kBackupFailed;
-    if (failedA || failedB) {
-      notBackedUp(failedB ? *now : *was, failedA, failedB);
-      continue;
-    }
-    const std::optional<int> changed = printChangedParameters(
-        folderA + "/" + was->parameterFile, folderB + "/" + now->parameterFile, languageIndex,
-        heading.empty() ? "      parameters changed:" : heading + ":");
-    if (!changed) {
-      ++totals.notCompared;
-      std::printf("%s  %s: parameters not compared\n", now->port.c_str(), driveName(*now).c_str());
-    } else if (*changed > 0) {
-      ++totals.changedDrives;
-      totals.changedParameters += *changed;
-    }
-  }
-  for (std::size_t j = 0; j < later.size(); ++j) {
-    if (takenB[j]) continue;
-    if (later[j]->status == kBackupFailed) {
-      notBackedUp(*later[j], false, true);
-      continue;
-    }
-    ++totals.added;
-    std::printf("%s  %s: added\n", later[j]->port.c_str(), driveName(*later[j]).c_str());
-  }
-  for (std::size_t i = 0; i < earlier.size(); ++i) {
-    if (takenA[i]) continue;
-    if (earlier[i]->status == kBackupFailed) {
-      notBackedUp(*earlier[i], true, false);
-      continue;
-    }
-    ++totals.removed;
-    std::printf("%s  %s: removed\n", earlier[i]->port.c_str(), driveName(*earlier[i]).c_str());
-  }
+  for (const Match& pair : m.pairs) compareMatched(pair, folderA, folderB, languageIndex, totals);
+  tellUnmatched(m.later, m.takenB, false, totals);
+  tellUnmatched(m.earlier, m.takenA, true, totals);
+
   const int changes =
       totals.added + totals.removed + totals.moved + totals.changedDrives + totals.notCompared;
   std::fprintf(stderr,
                "A = %s, B = %s: %zu drives in A, %zu in B; %d added, %d removed, %d moved, %d "
                "parameters changed on %d drives%s\n",
                escapeControls(visitA.shown).c_str(), escapeControls(visitB.shown).c_str(),
-               earlier.size(), later.size(), totals.added, totals.removed, totals.moved,
+               m.earlier.size(), m.later.size(), totals.added, totals.removed, totals.moved,
                totals.changedParameters, totals.changedDrives,
                totals.notCompared > 0
                    ? (", " + std::to_string(totals.notCompared) + " not compared").c_str()

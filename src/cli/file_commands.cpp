@@ -148,10 +148,12 @@ std::string saveTargetRefusal(const std::string& path) {
     return escapeControls(path) + ": names a folder, not a file";
   // What the name stands for as typed (a folder, a FIFO, a device), then the name it is
   // given with an extension.
-  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed) return check.text;
+  if (Status check = checkRegularOrAbsent(path); check.code == StatusCode::Failed)
+    return check.text;
   for (int model = 1; model <= 8; ++model) {
     const std::string target = withExtension(path, driveProfile(model).fileExtension);
-    if (Status check = checkRegularOrAbsent(target); check.code == StatusCode::Failed) return check.text;
+    if (Status check = checkRegularOrAbsent(target); check.code == StatusCode::Failed)
+      return check.text;
   }
   return {};
 }
@@ -431,46 +433,42 @@ int runShow(Kinexa& k, const FileOptions& options) {
   return kExitOk;
 }
 
-int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
-  const std::string& pathA = options.files.front();
-  ParameterFile a;
-  ParameterFile b;
-  if (!readParameterFile(pathA, a)) return kExitUsage;
-  const int model = modelOfFile(pathA, a);
-  if (model == 0) return kExitUsage;
-  const bool twoFiles = options.files.size() > 1;
-  std::string nameB;
-  if (twoFiles) {
-    nameB = options.files[1];
-    if (!readParameterFile(nameB, b)) return kExitUsage;
-    const int modelB = modelOfFile(nameB, b);
-    if (modelB == 0) return kExitUsage;
-    if (modelB != model) {
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file, %s a %s file\n",
-                   escapeControls(pathA).c_str(), modelName(model), escapeControls(nameB).c_str(),
-                   modelName(modelB));
-      return kExitUsage;
-    }
-  } else {
-    WindowScope window(k);
-    Runner runner(k, DriveAccess::ReadOnly);
-    const bool done = runner.readOut(timeoutSeconds);
-    window.close();
-    if (!done) return runner.failureStatus(timeoutSeconds);
-    if (k.link.modelCode != model) {
-      std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
-                   escapeControls(pathA).c_str(), modelName(model), portText(k).c_str(),
-                   modelName(k.link.modelCode));
-      return kExitUsage;
-    }
-    nameB = "the drive";
-  }
-  const int lang = languageOf(options);
+// File B of a diff between two files; the command ends when it cannot be read or is of
+// another model than file A's.
+Ending readFileB(const std::string& pathA, int model, const std::string& pathB, ParameterFile& b) {
+  if (!readParameterFile(pathB, b)) return kExitUsage;
+  const int modelB = modelOfFile(pathB, b);
+  if (modelB == 0) return kExitUsage;
+  if (modelB == model) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: %s is a %s file, %s a %s file\n", escapeControls(pathA).c_str(),
+               modelName(model), escapeControls(pathB).c_str(), modelName(modelB));
+  return kExitUsage;
+}
+
+// The drive as side B of a diff, read out (only reads go out); the command ends when that did
+// not happen or the drive is of another model than file A's.
+Ending readDriveB(Kinexa& k, double timeoutSeconds, const std::string& pathA, int model) {
+  WindowScope window(k);
+  Runner runner(k, DriveAccess::ReadOnly);
+  const bool done = runner.readOut(timeoutSeconds);
+  window.close();
+  if (!done) return runner.failureStatus(timeoutSeconds);
+  if (k.link.modelCode == model) return std::nullopt;
+  std::fprintf(stderr, "kinexa-cli: %s is a %s file; the drive on %s is a %s\n",
+               escapeControls(pathA).c_str(), modelName(model), portText(k).c_str(),
+               modelName(k.link.modelCode));
+  return kExitUsage;
+}
+
+// Prints each parameter whose value differs between file A and side B (file B, or the drive
+// read out into `k`), with a mark for a side whose row is no value; returns the count.
+int printDifferences(const Kinexa& k, int model, int lang, const ParameterFile& a,
+                     const ParameterFile* b) {
   const auto valueB = [&](Family family, int number) {
-    return twoFiles ? fileValueText(b, family, number) : rowText(k.params, family, number);
+    return b != nullptr ? fileValueText(*b, family, number) : rowText(k.params, family, number);
   };
   const auto bytesB = [&](Family family, int number) {
-    if (twoFiles) return fileValueBytes(b, family, number);
+    if (b != nullptr) return fileValueBytes(*b, family, number);
     return family == Family::E ? std::string(k.params.eRows[number].data(), kEValueSize)
                                : std::string(k.params.gRows[number].data(), kGValueSize);
   };
@@ -490,8 +488,23 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     std::printf("%-5s %-9s %-9s %s%s\n", line.name.c_str(), toTerminal(line.value).c_str(),
                 toTerminal(other).c_str(), toTerminal(line.label).c_str(), marks(line).c_str());
   }
+  return differing;
+}
+
+int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
+  const std::string& pathA = options.files.front();
+  ParameterFile a;
+  if (!readParameterFile(pathA, a)) return kExitUsage;
+  const int model = modelOfFile(pathA, a);
+  if (model == 0) return kExitUsage;
+  const bool twoFiles = options.files.size() > 1;
+  ParameterFile b;
+  if (const Ending end = twoFiles ? readFileB(pathA, model, options.files[1], b)
+                                  : readDriveB(k, timeoutSeconds, pathA, model))
+    return *end;
+  const int differing = printDifferences(k, model, languageOf(options), a, twoFiles ? &b : nullptr);
   std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", escapeControls(pathA).c_str(),
-               escapeControls(nameB).c_str(), differing);
+               twoFiles ? escapeControls(options.files[1]).c_str() : "the drive", differing);
   return differing == 0 ? kExitOk : kExitFailed;
 }
 
