@@ -79,15 +79,21 @@ int readFailed(const Kinexa& k, const Runner& runner, double timeoutSeconds) {
   return runner.failureStatus(timeoutSeconds);
 }
 
-}  // namespace
-
-int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
+// Reads the page once with its labels and texts in the language asked, and closes the
+// window; the command ends when the page was not read.
+Ending readDiagnosis(Kinexa& k, int languageIndex, double timeoutSeconds) {
   WindowScope window(k);
-  k.settings.languageIndex = options.languageIndex;
+  k.settings.languageIndex = languageIndex;
   applyLanguage(k);
   Runner runner(k, DriveAccess::ReadOnly);
   if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
-  window.close();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
+  if (const Ending end = readDiagnosis(k, options.languageIndex, timeoutSeconds)) return *end;
 
   const std::vector<C> fields = diagnosticReadOutFields(k);
   if (options.json) {
@@ -127,12 +133,7 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
     if (Status check = checkRegularOrAbsent(options.exportPath); check.code == StatusCode::Failed)
       return usageError("--export " + check.text);
   }
-  WindowScope window(k);
-  k.settings.languageIndex = options.languageIndex;
-  applyLanguage(k);
-  Runner runner(k, DriveAccess::ReadOnly);
-  if (!readDiagnosisPage(k, runner, timeoutSeconds)) return readFailed(k, runner, timeoutSeconds);
-  window.close();
+  if (const Ending end = readDiagnosis(k, options.languageIndex, timeoutSeconds)) return *end;
 
   // The ten entries as the page shows them, one a line.
   const std::string shown = failureMemoryText(k);

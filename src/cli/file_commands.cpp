@@ -36,11 +36,6 @@ int languageOf(const FileOptions& options) {
   return options.language == "en" ? 1 : 0;
 }
 
-std::string portText(const Kinexa& k) {
-  const int index = k.settings.comPortIndex;
-  return comPortName(index) + " (" + escapeControls(k.port.comDevices[index]) + ")";
-}
-
 // A file's bytes for a message: control bytes as '?'.
 std::string shown(const std::string& bytes) {
   return toTerminal(bytes);

@@ -70,10 +70,8 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
                  pathFailure(options.path, written.text).c_str());
     return kExitFailed;
   }
-  const int port = k.settings.comPortIndex;
-  std::printf("service report of the %s on %s (%s) written to %s\n", modelName(k.link.modelCode),
-              comPortName(port).c_str(), escapeControls(k.port.comDevices[port]).c_str(),
-              escapeControls(options.path).c_str());
+  std::printf("service report of the %s on %s written to %s\n", modelName(k.link.modelCode),
+              portText(k).c_str(), escapeControls(options.path).c_str());
   if (report.compare == CompareOutcome::OtherModel) {
     std::fprintf(stderr, "kinexa-cli: %s is a parameter file of another model: not compared\n",
                  escapeControls(options.comparePath).c_str());

@@ -38,12 +38,13 @@ int refusedOpenErrno(const SerialPort& port) {
   }
 }
 
+}  // namespace
+
 std::string portText(const Kinexa& k) {
   const int index = k.settings.comPortIndex;
   const std::string& path = k.port.comDevices[index];
   return comPortName(index) + " (" + (path.empty() ? "no device" : escapeControls(path)) + ")";
 }
-}  // namespace
 
 void catchSignals() {
   // Ctrl-C, a kill or a closed terminal: the commands close the port and end.

@@ -35,6 +35,9 @@ void catchSignals();
 // command, nothing when the command goes on.
 using Ending = std::optional<int>;
 
+// The port the command works on, as its messages name it: "COM 1 (/dev/ttyUSB0)".
+std::string portText(const Kinexa& k);
+
 // Says what was wrong with the command line, in the one style of every usage error, and
 // returns kExitUsage.
 int usageError(const std::string& reason);
