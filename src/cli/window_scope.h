@@ -28,7 +28,6 @@ class WindowScope {
   // command line names no settings file to the core (it leaves the window's alone), so the
   // close saves nothing and has nothing to say.
   const Status& close() { return host_.close(); }
-  bool closed() const { return host_.closed(); }
 
  private:
   WindowHost host_;
