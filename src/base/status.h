@@ -25,11 +25,10 @@ enum class StatusCode {
   // Serial ports (platform/serial_device.h, platform/system_serial.h)
   InUse,         // another program holds the port
   NoPermission,  // this user may not open it
-  NotSerial,     // not a serial device (a regular file, a FIFO, /dev/null, a network URL of
-                 // another scheme)
+  NotSerial,     // not a serial device (a regular file, a FIFO, /dev/null)
   IsFolder,      // a folder where a device was named
   LineRefused,   // the adapter or the port's server refused the line settings
-  Connecting,    // a network port not ready yet: the next open of the same path goes on
+  Connecting,    // a network port's open (or a connection) still under way: ask again
 
   // Network ports and sockets (platform/network_port.h, platform/sockets.h)
   BadAddress,    // not an address the tool takes (rfc2217://HOST:PORT or tcp://HOST:PORT)
