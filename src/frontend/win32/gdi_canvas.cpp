@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/win32/text_codec.h"
@@ -26,10 +28,47 @@ struct Scale {
   int size(int v) const { return std::max(1, static_cast<int>(std::lround(v * std::min(x, y)))); }
 };
 
+// The pens, brushes and fonts of the pictures, made once: the diagram is painted at every
+// poll, with the same few of each. Kept for the program's life; a bound keeps a picture of
+// ever new colours from growing them without end.
+template <typename Key>
+HGDIOBJ cached(std::map<Key, HGDIOBJ>& objects, const Key& key, HGDIOBJ (*make)(const Key&)) {
+  const auto found = objects.find(key);
+  if (found != objects.end()) return found->second;
+  if (objects.size() >= 64) {
+    for (auto& [unused, object] : objects) DeleteObject(object);
+    objects.clear();
+  }
+  return objects[key] = make(key);
+}
+
+HBRUSH brushOf(COLORREF color) {
+  static std::map<COLORREF, HGDIOBJ> brushes;
+  return static_cast<HBRUSH>(cached<COLORREF>(
+      brushes, color, [](const COLORREF& c) { return static_cast<HGDIOBJ>(CreateSolidBrush(c)); }));
+}
+
+HPEN penOf(int width, COLORREF color) {
+  static std::map<std::pair<int, COLORREF>, HGDIOBJ> pens;
+  return static_cast<HPEN>(
+      cached<std::pair<int, COLORREF>>(pens, {width, color}, [](const std::pair<int, COLORREF>& p) {
+        return static_cast<HGDIOBJ>(CreatePen(PS_SOLID, p.first, p.second));
+      }));
+}
+
+HFONT fontOf(int pixels, bool bold) {
+  static std::map<std::pair<int, bool>, HGDIOBJ> fonts;
+  return static_cast<HFONT>(
+      cached<std::pair<int, bool>>(fonts, {pixels, bold}, [](const std::pair<int, bool>& f) {
+        return static_cast<HGDIOBJ>(
+            CreateFontW(-f.first, 0, 0, 0, f.second ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                        DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+      }));
+}
+
 void fillArea(HDC dc, const RECT& area, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
+  FillRect(dc, &area, brushOf(color));
 }
 
 void fillGradient(HDC dc, const RECT& area, std::uint32_t top, std::uint32_t bottom) {
@@ -61,8 +100,7 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
   IntersectClipRect(dc, 0, 0, width, height);
   SetBkMode(dc, TRANSPARENT);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-  HGDIOBJ originalPen = SelectObject(dc, pen);
+  HGDIOBJ originalPen = SelectObject(dc, penOf(1, RGB(0, 0, 0)));
   HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
   std::vector<POINT> line;  // the pen's path since its last move
   POINT at = {0, 0};
@@ -81,13 +119,9 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
     if (op.kind != PictureOpKind::LineTo) flush();
     const RECT area = {scale.px(op.x), scale.py(op.y), scale.px(op.x2), scale.py(op.y2)};
     switch (op.kind) {
-      case PictureOpKind::Pen: {
-        HPEN next = CreatePen(PS_SOLID, scale.size(op.size), toColorRef(op.color));
-        SelectObject(dc, next);
-        DeleteObject(pen);
-        pen = next;
+      case PictureOpKind::Pen:
+        SelectObject(dc, penOf(scale.size(op.size), toColorRef(op.color)));
         break;
-      }
       case PictureOpKind::FillRect:
         fillArea(dc, area, toColorRef(op.color));
         break;
@@ -109,11 +143,7 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
         break;
       case PictureOpKind::Text: {
         if (op.text >= picture.texts.size()) break;
-        HFONT font =
-            CreateFontW(-scale.size(op.size), 0, 0, 0, op.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                        CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
-        HGDIOBJ before = SelectObject(dc, font);
+        SelectObject(dc, fontOf(scale.size(op.size), op.bold));
         const UINT anchor = op.anchor == TextAnchor::Middle ? TA_CENTER
                             : op.anchor == TextAnchor::End  ? TA_RIGHT
                                                             : TA_LEFT;
@@ -121,8 +151,6 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
         SetTextColor(dc, toColorRef(op.color));
         const std::wstring text = fromCp1252(picture.texts[op.text]);
         TextOutW(dc, scale.px(op.x), scale.py(op.y), text.c_str(), static_cast<int>(text.size()));
-        SelectObject(dc, before);
-        DeleteObject(font);
         break;
       }
     }
@@ -130,7 +158,6 @@ void paintPicture(HDC dc, const Picture& picture, int width, int height) {
   flush();
   SelectObject(dc, originalPen);
   SelectObject(dc, originalFont);
-  DeleteObject(pen);
   RestoreDC(dc, saved);
 }
 

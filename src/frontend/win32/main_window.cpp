@@ -154,6 +154,12 @@ MainWindow* ownerOf(HWND window) {
   return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// The index of a pane or picture of the window's own classes: its child id, which needs no
+// round trip to the window server.
+int ownIndex(HWND window) {
+  return static_cast<int>(GetWindowLongPtrW(window, GWLP_ID)) - kFirstControlId;
+}
+
 int indexProperty(HWND window) {
   return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(window, kIndexProperty))) - 1;
 }
@@ -209,6 +215,8 @@ MainWindow::~MainWindow() {
     DestroyWindow(window_);
   }
   if (measuring_ != nullptr) DeleteDC(measuring_);
+  if (paintMemory_ != nullptr) DeleteDC(paintMemory_);
+  if (paintBitmap_ != nullptr) DeleteObject(paintBitmap_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
   for (auto& [rgb, brush] : brushes_) DeleteObject(brush);
 }
@@ -617,8 +625,11 @@ HWND MainWindow::createControl(int index) {
     if (look.maxLength > 0)
       SendMessageW(window, EM_SETLIMITTEXT, static_cast<WPARAM>(look.maxLength), 0);
   }
-  SetWindowSubclass(window, controlProc, static_cast<UINT_PTR>(index),
-                    reinterpret_cast<DWORD_PTR>(this));
+  // The window's own classes (panes, pictures) take their messages in their own procedures:
+  // under wine each message through a subclass costs lookups in the window server.
+  if (className != kPaneClass && className != kPictureClass)
+    SetWindowSubclass(window, controlProc, static_cast<UINT_PTR>(index),
+                      reinterpret_cast<DWORD_PTR>(this));
   return window;
 }
 
@@ -953,15 +964,41 @@ void MainWindow::runTick() {
   armTimer();
 }
 
+// The tick timer runs periodically at Timer1's interval while the ticks keep their cadence, so
+// that it needs no new arming at every tick (each one a request to wine's server); it is armed
+// anew only when the host's schedule asks for another wait, and a tick is never run early.
 void MainWindow::armTimer() {
-  // Armed only outside a tick: a nested message loop of a tick (a message box) must not run
-  // the next one.
   if (window_ == nullptr || ticking_) return;
   const int waitMs = closed_ ? -1 : host_.msUntilTick();
-  if (waitMs < 0)
-    KillTimer(window_, kTickTimer);
-  else
-    SetTimer(window_, kTickTimer, static_cast<UINT>(std::max(waitMs, 1)), nullptr);
+  if (waitMs < 0) {
+    if (armedMs_ >= 0) KillTimer(window_, kTickTimer);
+    armedMs_ = -1;
+    return;
+  }
+  const int interval = timerIndex_ >= 0 ? k_.window.state(ControlId::Timer1).interval : 0;
+  // A periodic timer of the interval that fired at the last due time fires at or after the next.
+  if (armedMs_ > 0 && armedMs_ == interval && waitMs > 0 && waitMs <= interval) return;
+  armedMs_ = std::max(waitMs, 1);
+  SetTimer(window_, kTickTimer, static_cast<UINT>(armedMs_), nullptr);
+}
+
+void MainWindow::onTickTimer() {
+  if (closed_ || ticking_) return;
+  const int waitMs = host_.msUntilTick();
+  if (waitMs != 0) {
+    // Early (or nothing due): armed again for what the schedule says.
+    armedMs_ = -1;
+    if (waitMs < 0) KillTimer(window_, kTickTimer);
+    armTimer();
+    return;
+  }
+  // From a wait of another length to the interval's period, from this due time on.
+  const int interval = timerIndex_ >= 0 ? k_.window.state(ControlId::Timer1).interval : 0;
+  if (interval > 0 && armedMs_ != interval) {
+    armedMs_ = interval;
+    SetTimer(window_, kTickTimer, static_cast<UINT>(interval), nullptr);
+  }
+  runTick();
 }
 
 // Position and DPI ----------------------------------------------------------------------------
@@ -1057,6 +1094,7 @@ void MainWindow::close() {
     closed_ = true;
     host_.close();
     if (window_ != nullptr) KillTimer(window_, kTickTimer);
+    armedMs_ = -1;
   }
   if (window_ != nullptr) {
     ++applying_;
@@ -1324,17 +1362,23 @@ void MainWindow::drawPictureControl(HWND window, HDC dc, int index) {
   GetClientRect(window, &rect);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  if (width > 0 && height > 0) {
-    // Painted off screen and copied at once: the diagram is redrawn at every poll.
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ before = SelectObject(memory, bitmap);
-    win32::paintPicture(memory, k_.window.picture(static_cast<ControlId>(index)), width, height);
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, before);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+  if (width <= 0 || height <= 0) return;
+  // Painted off screen and copied at once: the diagram is redrawn at every poll. One memory
+  // bitmap, as large as the largest picture, serves them all.
+  if (paintMemory_ == nullptr) paintMemory_ = CreateCompatibleDC(nullptr);
+  if (width > paintWidth_ || height > paintHeight_) {
+    paintWidth_ = std::max(width, paintWidth_);
+    paintHeight_ = std::max(height, paintHeight_);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bigger = CreateCompatibleBitmap(screen, paintWidth_, paintHeight_);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(paintMemory_, bigger);
+    if (paintBitmap_ != nullptr) DeleteObject(old);
+    paintBitmap_ = bigger;
   }
+  win32::paintPicture(paintMemory_, k_.window.picture(static_cast<ControlId>(index)), width,
+                      height);
+  BitBlt(dc, 0, 0, width, height, paintMemory_, 0, 0, SRCCOPY);
 }
 
 // Messages ----------------------------------------------------------------------------------
@@ -1400,8 +1444,7 @@ LRESULT MainWindow::onFormMessage(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_TIMER:
       if (wParam == kTickTimer) {
-        KillTimer(window, kTickTimer);
-        if (!closed_ && !ticking_) runTick();
+        onTickTimer();
         return 0;
       }
       break;
@@ -1466,7 +1509,7 @@ LRESULT CALLBACK MainWindow::paneProc(HWND window, UINT message, WPARAM wParam, 
     if (self->onChildMessage(message, wParam, lParam, result)) return result;
     if (message == WM_ERASEBKGND) return 1;  // WM_PAINT fills all
     if (message == WM_PAINT) {
-      self->paintPane(window, indexProperty(window));
+      self->paintPane(window, ownIndex(window));
       return 0;
     }
   }
@@ -1482,12 +1525,12 @@ LRESULT CALLBACK MainWindow::pictureProc(HWND window, UINT message, WPARAM wPara
   if (self != nullptr) {
     if (message == WM_ERASEBKGND) return 1;
     if (message == WM_PAINT) {
-      self->paintPictureControl(window, indexProperty(window));
+      self->paintPictureControl(window, ownIndex(window));
       return 0;
     }
     // Drawn into a context of the caller's (a picture of the window).
     if (message == WM_PRINTCLIENT) {
-      self->drawPictureControl(window, reinterpret_cast<HDC>(wParam), indexProperty(window));
+      self->drawPictureControl(window, reinterpret_cast<HDC>(wParam), ownIndex(window));
       return 0;
     }
   }

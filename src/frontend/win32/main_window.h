@@ -121,6 +121,7 @@ class MainWindow {
   void afterAction();
   void runTick();
   void armTimer();
+  void onTickTimer();
   // A key of the window's rules (ui/window_rules.h) on its way to the focused control.
   bool takeRuleKey(const MSG& message);
   void focusControl(ControlId id);
@@ -144,7 +145,11 @@ class MainWindow {
   Kinexa& k_;
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
-  HDC measuring_ = nullptr;  // a memory context for measuring texts
+  HDC measuring_ = nullptr;    // a memory context for measuring texts
+  HDC paintMemory_ = nullptr;  // where the pictures are painted before they are shown
+  HBITMAP paintBitmap_ = nullptr;
+  int paintWidth_ = 0;
+  int paintHeight_ = 0;
   std::vector<ControlWindows> controls_;
   std::vector<int> deferred_;  // controls of the pages not on show, made at show()
   std::vector<std::string> hints_;
@@ -153,6 +158,7 @@ class MainWindow {
   WindowHost host_;
   int dpi_ = 96;
   int timerIndex_ = -1;
+  int armedMs_ = -1;  // the tick timer's period as armed; -1 while it is off
   int formIndex_ = -1;
   int applying_ = 0;      // copying the model: notifications of the controls are held back
   bool ticking_ = false;  // inside a tick: the tick's end arms the timer, nothing before

@@ -16,25 +16,34 @@ std::int64_t counterFrequency() {
   return frequency.QuadPart;
 }
 
+// The waitable timer of the calling thread, made at its first sleep and kept for the thread's
+// life: a poll sleeps several times a tick, and under wine each timer made and closed is two
+// more requests to its server. Null when the system gives none.
+struct ThreadTimer {
+  HANDLE handle = nullptr;
+  ThreadTimer() {
+    handle = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                    TIMER_ALL_ACCESS);
+    if (handle == nullptr) handle = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  }
+  ~ThreadTimer() {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  ThreadTimer(const ThreadTimer&) = delete;
+  ThreadTimer& operator=(const ThreadTimer&) = delete;
+};
+
 // Sleeps about `us` microseconds in the system. A high-resolution waitable timer keeps the
 // tick schedule to well under a millisecond; where the system has none, a plain timer (at the
 // system's timer resolution) takes its place.
 void sleepForUs(std::int64_t us) {
-  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS);
-  if (timer == nullptr) timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-  if (timer == nullptr) {
-    Sleep(static_cast<DWORD>((us + 999) / 1000));
-    return;
-  }
+  thread_local ThreadTimer timer;
   LARGE_INTEGER due{};
   due.QuadPart = -us * 10;  // relative, in 100 ns units
-  if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-    WaitForSingleObject(timer, INFINITE);
-  } else {
+  if (timer.handle != nullptr && SetWaitableTimer(timer.handle, &due, 0, nullptr, nullptr, FALSE))
+    WaitForSingleObject(timer.handle, INFINITE);
+  else
     Sleep(static_cast<DWORD>((us + 999) / 1000));
-  }
-  CloseHandle(timer);
 }
 
 }  // namespace
