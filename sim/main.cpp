@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
 
   if (options.listen) {
     kinexa::sim::Rfc2217Host host(drive);
-    if (host.listen(options.listenAddress, options.listenPort) != 0) {
-      std::fprintf(stderr, "kinexa-drive-sim: %s\n", host.error().c_str());
+    if (const kinexa::Status listening = host.listen(options.listenAddress, options.listenPort);
+        !listening.ok()) {
+      std::fprintf(stderr, "kinexa-drive-sim: %s\n", listening.text.c_str());
       return 1;
     }
     if (!options.logPath.empty()) {
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
 
 #ifndef _WIN32
   kinexa::sim::PtyHost host(drive);
-  if (int rc = host.open(); rc != 0) {
+  if (const kinexa::Status opened = host.open(); !opened.ok()) {
     std::fprintf(stderr, "kinexa-drive-sim: cannot create a pseudo-terminal: %s\n",
-                 std::strerror(-rc));
+                 opened.text.c_str());
     return 1;
   }
   if (!options.logPath.empty()) {

@@ -26,25 +26,24 @@ Rfc2217Host::~Rfc2217Host() {
   closeAll();
 }
 
-int Rfc2217Host::listen(const std::string& address, int port) {
-  if (listenSocket_ != kNoSocket) return 0;
+Status Rfc2217Host::listen(const std::string& address, int port) {
+  if (listenSocket_ != kNoSocket) return okStatus();
   std::string bound;
   const Status listening = listenTcp(address, port, listenSocket_, bound);
   if (!listening.ok()) {
-    const bool unknown = listening.code == StatusCode::HostNotFound;
-    error_ = unknown ? "cannot resolve " + address + ": " + listening.text
-                     : "cannot listen on " + address + " port " + std::to_string(port) + ": " +
-                           listening.text;
-    return unknown ? -EINVAL : -EADDRNOTAVAIL;
+    if (listening.code == StatusCode::HostNotFound)
+      return failed("cannot resolve " + address + ": " + listening.text, listening.code);
+    return failed(
+        "cannot listen on " + address + " port " + std::to_string(port) + ": " + listening.text,
+        listening.code);
   }
-  if (const Status waking = openWakeSocket(wake_); !waking.ok()) {
+  if (Status waking = openWakeSocket(wake_); !waking.ok()) {
     closeAll();
-    error_ = waking.text;
-    return -EIO;
+    return waking;
   }
   url_ = "rfc2217://" + bound;
   port_ = std::stoi(bound.substr(bound.rfind(':') + 1));
-  return 0;
+  return okStatus();
 }
 
 void Rfc2217Host::closeAll() {

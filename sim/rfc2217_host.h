@@ -37,9 +37,9 @@ class Rfc2217Host {
   Rfc2217Host& operator=(const Rfc2217Host&) = delete;
 
   // Listens on `address` (a numeric address or a name) and `port` (0: one the system
-  // chooses); 0, or a negative errno value with the reason in error().
-  int listen(const std::string& address, int port);
-  const std::string& error() const { return error_; }
+  // chooses). A failure says what could not be done and why (HostNotFound for an address the
+  // resolver does not know).
+  Status listen(const std::string& address, int port);
   // The port listened on (the real one after port 0); 0 before listen().
   int port() const { return port_; }
   // "rfc2217://127.0.0.1:40123" ("[::1]" for IPv6), what a client names; empty before listen().
@@ -85,7 +85,6 @@ class Rfc2217Host {
   std::function<void(const std::string&)> noticeHandler_;
   CommunicationLog log_;
   std::string loggedSettings_;
-  std::string error_;
   std::string url_;
   std::string clientName_;
   int port_ = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "sim/sim_serial_device.h"
@@ -67,27 +68,27 @@ PtyHost::~PtyHost() {
   closeAll();
 }
 
-int PtyHost::open() {
-  if (masterFd_ >= 0) return 0;
+Status PtyHost::open() {
+  if (masterFd_ >= 0) return okStatus();
   int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return -errno;
+  if (master < 0) return failed(std::strerror(errno));
   if (grantpt(master) != 0 || unlockpt(master) != 0) {
     int error = errno;
     ::close(master);
-    return -error;
+    return failed(std::strerror(error));
   }
   const char* name = ptsname(master);
   if (name == nullptr) {
     int error = errno;
     ::close(master);
-    return -error;
+    return failed(std::strerror(error));
   }
   // Holding the slave open keeps the master from seeing hang-ups between the tool's opens.
   int slave = ::open(name, O_RDWR | O_NOCTTY);
   if (slave < 0) {
     int error = errno;
     ::close(master);
-    return -error;
+    return failed(std::strerror(error));
   }
   termios tio{};
   if (tcgetattr(slave, &tio) == 0) {
@@ -100,12 +101,12 @@ int PtyHost::open() {
     int error = errno;
     ::close(slave);
     ::close(master);
-    return -error;
+    return failed(std::strerror(error));
   }
   masterFd_ = master;
   slaveFd_ = slave;
   path_ = name;
-  return 0;
+  return okStatus();
 }
 
 void PtyHost::closeAll() {
@@ -165,7 +166,7 @@ void PtyHost::withDrive(const std::function<void(SimulatedDrive&)>& action) {
 }
 
 int PtyHost::serve(const std::function<bool()>& keepRunning) {
-  if (masterFd_ < 0 && open() != 0) return 0;
+  if (masterFd_ < 0 && !open().ok()) return 0;
   // A wake-up left by an earlier stop() must not end this run.
   pollfd stale = {wakePipe_[0], POLLIN, 0};
   char drained;
@@ -235,7 +236,7 @@ int PtyHost::serve(const std::function<bool()>& keepRunning) {
 
 bool PtyHost::start() {
   if (thread_.joinable()) return true;
-  if (open() != 0) return false;
+  if (!open().ok()) return false;
   stopRequested_ = false;
   thread_ = std::thread([this] { serve(); });
   return true;

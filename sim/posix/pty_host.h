@@ -23,8 +23,8 @@ class PtyHost {
   PtyHost(const PtyHost&) = delete;
   PtyHost& operator=(const PtyHost&) = delete;
 
-  // Creates the pseudo-terminal; 0 or a negative errno value.
-  int open();
+  // Creates the pseudo-terminal; a failure says the system's reason.
+  Status open();
   // The slave device path the tool opens, e.g. "/dev/pts/7"; empty before open().
   const std::string& path() const { return path_; }
 

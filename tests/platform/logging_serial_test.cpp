@@ -288,7 +288,7 @@ TEST(CommunicationLog, TheToolAndTheSimulatedDriveLogOneExchangeAlike) {
   sim::SimulatedDrive drive(1, 9600);
   drive.setReplyOverride("a0", std::string("QM\\11\xb0\0\r\n", 9));
   sim::PtyHost host(drive);
-  ASSERT_EQ(host.open(), 0);
+  ASSERT_TRUE(isOk(host.open()));
   ASSERT_TRUE(isOk(host.openLog(driveLog)));
   ASSERT_TRUE(host.start());
 

@@ -76,7 +76,8 @@ struct HostFixture : ::testing::Test {
   void serve(int model, int baud) {
     drive = std::make_unique<SimulatedDrive>(model, baud);
     host = std::make_unique<Rfc2217Host>(*drive);
-    ASSERT_EQ(host->listen(kDefaultListenAddress, 0), 0) << host->error();
+    const Status listening = host->listen(kDefaultListenAddress, 0);
+    ASSERT_TRUE(listening.ok()) << listening.text;
     ASSERT_GT(host->port(), 0);
     host->setNoticeHandler([this](const std::string& text) {
       std::lock_guard lock(noticesMutex);
@@ -199,11 +200,14 @@ TEST_F(HostFixture, DisconnectAfterClosesTheConnectionAndThePort) {
 TEST(Rfc2217Host, AnAddressThatCannotBeListenedOnIsRefusedWithItsReason) {
   SimulatedDrive drive(1);
   Rfc2217Host host(drive);
-  EXPECT_NE(host.listen("192.0.2.1", 0), 0);  // not this machine's
-  EXPECT_NE(host.error().find("cannot listen on 192.0.2.1"), std::string::npos) << host.error();
+  const Status foreign = host.listen("192.0.2.1", 0);  // not this machine's
+  EXPECT_FALSE(foreign.ok());
+  EXPECT_NE(foreign.text.find("cannot listen on 192.0.2.1"), std::string::npos) << foreign.text;
   Rfc2217Host unresolved(drive);
-  EXPECT_NE(unresolved.listen("no-such-host.invalid", 0), 0);
-  EXPECT_NE(unresolved.error().find("cannot resolve no-such-host.invalid"), std::string::npos);
+  const Status unknown = unresolved.listen("no-such-host.invalid", 0);
+  EXPECT_EQ(unknown.code, StatusCode::HostNotFound);
+  EXPECT_NE(unknown.text.find("cannot resolve no-such-host.invalid"), std::string::npos)
+      << unknown.text;
 }
 
 }  // namespace
