@@ -259,6 +259,37 @@ TEST_F(Win32Keys, ADelayChosenWithHomeAndEnterStaysWhenTheNextListIsClicked) {
   }
 }
 
+// A character typed into a field that takes typing reaches the model's key handler as its
+// Windows-1252 byte; one that code page lacks, and keys that are no characters, reach it never
+// (no '?' in their place).
+TEST_F(Win32Keys, TypedCharactersReachTheKeyHandlerAsTheirWindows1252Bytes) {
+  std::vector<char> heard;
+  model().bindKey(C::Memo52, [&heard](char& key) { heard.push_back(key); });
+  HWND field = window_->control(C::Memo52);
+  SetFocus(field);
+  const struct {
+    wchar_t typed;
+    std::vector<char> heard;
+  } cases[] = {
+      {L'7', {'7'}},
+      {L'\u20AC', {'\x80'}},  // the euro sign, 80h in Windows-1252
+      {L'\u00E4', {'\xE4'}},  // a-umlaut
+      {L'\u4E00', {}},        // no Windows-1252 character at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.typed));
+    heard.clear();
+    PostMessageW(field, WM_CHAR, c.typed, 1);
+    pump(20);
+    EXPECT_EQ(heard, c.heard);
+  }
+  // Keys that give no character (an arrow, F5) are the field's own.
+  heard.clear();
+  press(VK_LEFT);
+  press(VK_F5);
+  EXPECT_EQ(heard, std::vector<char>{});
+}
+
 TEST_F(Win32Keys, TheScrollBarStepsOneMinuteWindowForItsArrowsAndItsTrough) {
   showPage(C::TabSheet3);
   HWND bar = window_->control(C::ScrollBar1);
