@@ -63,7 +63,7 @@ HFONT fontOf(int pixels, bool bold) {
         return static_cast<HGDIOBJ>(
             CreateFontW(-f.first, 0, 0, 0, f.second ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                        DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+                        DEFAULT_PITCH | FF_SWISS, windowFontFamily(false).c_str()));
       }));
 }
 
@@ -87,7 +87,37 @@ void fillGradient(HDC dc, const RECT& area, std::uint32_t top, std::uint32_t bot
   GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
 }
 
+// The first of the families the look names that this system has (the last when none).
+std::wstring availableFamily(const std::vector<std::string>& families) {
+  HDC screen = GetDC(nullptr);
+  std::wstring chosen;
+  for (const std::string& family : families) {
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring name = fromCp1252(family);
+    lstrcpynW(wanted.lfFaceName, name.c_str(), LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+          *reinterpret_cast<bool*>(data) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    chosen = name;
+    if (found) break;
+  }
+  ReleaseDC(nullptr, screen);
+  return chosen;
+}
+
 }  // namespace
+
+const std::wstring& windowFontFamily(bool monospace) {
+  static const std::wstring proportional = availableFamily(windowLook().fontFamilies);
+  static const std::wstring fixed = availableFamily(windowLook().monospaceFamilies);
+  return monospace ? fixed : proportional;
+}
 
 void paintPicture(HDC dc, const Picture& picture, int width, int height) {
   const RECT whole = {0, 0, width, height};

@@ -85,36 +85,6 @@ std::uint32_t textColor(const Look& look) {
   return look.fontColor != kDefaultColor ? look.fontColor : windowLook().textColor;
 }
 
-// The first of the families the look names that this system has (the last when none).
-std::wstring availableFamily(const std::vector<std::string>& families) {
-  HDC screen = GetDC(nullptr);
-  std::wstring chosen;
-  for (const std::string& family : families) {
-    LOGFONTW wanted = {};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    const std::wstring name = fromCp1252(family);
-    lstrcpynW(wanted.lfFaceName, name.c_str(), LF_FACESIZE);
-    bool found = false;
-    EnumFontFamiliesExW(
-        screen, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
-          *reinterpret_cast<bool*>(data) = true;
-          return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
-    chosen = name;
-    if (found) break;
-  }
-  ReleaseDC(nullptr, screen);
-  return chosen;
-}
-
-const std::wstring& fontFamily(bool monospace) {
-  static const std::wstring proportional = availableFamily(windowLook().fontFamilies);
-  static const std::wstring fixed = availableFamily(windowLook().monospaceFamilies);
-  return monospace ? fixed : proportional;
-}
-
 bool isButton(ControlKind kind) {
   return kind == ControlKind::Button || kind == ControlKind::BitBtn;
 }
@@ -257,7 +227,7 @@ HFONT MainWindow::fontOf(ControlId id) {
       CreateFontW(-toDevice(size), 0, 0, 0, look.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                   look.monospace ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS,
-                  fontFamily(look.monospace).c_str());
+                  windowFontFamily(look.monospace).c_str());
   fonts_[key] = font;
   return font;
 }
