@@ -1,6 +1,7 @@
 #include "ui/window_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/window_layout.h"
 
@@ -90,10 +91,46 @@ Geometry sheetArea(const WindowModel& w, ControlId sheet) {
   return w.state(sheet).geometry;
 }
 
+namespace {
+
+// Every control in the order the keyboard meets it: a box's own controls right after the box,
+// in design order, before the box's next sibling, as the Windows dialog manager walks nested
+// control parents. So Tab goes from a page control's tabs into the page on show, and on to what
+// follows the page control only after that page's last control.
+std::vector<ControlId> keyboardWalk(const WindowModel& w) {
+  const std::size_t count = w.controlCount();
+  std::vector<std::vector<std::size_t>> children(count);
+  std::vector<std::size_t> roots;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ControlId id = idAt(i);
+    if (isRoot(w, id))
+      roots.push_back(i);
+    else
+      children[static_cast<std::size_t>(indexOf(w.spec(id).parent))].push_back(i);
+  }
+  std::vector<ControlId> walk;
+  walk.reserve(count);
+  // Depth first without recursion; each entry is a list of siblings and the next one to visit.
+  std::vector<std::pair<const std::vector<std::size_t>*, std::size_t>> stack{{&roots, 0}};
+  while (!stack.empty()) {
+    auto& [siblings, next] = stack.back();
+    if (next == siblings->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t i = (*siblings)[next++];
+    walk.push_back(idAt(i));
+    if (!children[i].empty()) stack.push_back({&children[i], 0});
+  }
+  return walk;
+}
+
+}  // namespace
+
 std::vector<ControlId> tabOrder(const WindowModel& w) {
   std::vector<ControlId> order;
-  for (std::size_t i = 0; i < w.controlCount(); ++i)
-    if (isTabStop(w, idAt(i))) order.push_back(idAt(i));
+  for (ControlId id : keyboardWalk(w))
+    if (isTabStop(w, id)) order.push_back(id);
   return order;
 }
 
@@ -106,14 +143,21 @@ ControlId nextTabStop(const WindowModel& w, ControlId from, bool backwards) {
     const std::size_t n = order.size();
     return order[backwards ? (i + n - 1) % n : (i + 1) % n];
   }
-  // From a control that takes no focus: the next stop in design order on that side.
+  // From a control that takes no focus: the next stop in the keyboard's order on that side.
+  const std::vector<ControlId> walk = keyboardWalk(w);
+  std::vector<std::size_t> place(walk.size());
+  for (std::size_t i = 0; i < walk.size(); ++i)
+    place[static_cast<std::size_t>(indexOf(walk[i]))] = i;
+  const auto placeOf = [&place](ControlId id) {
+    return place[static_cast<std::size_t>(indexOf(id))];
+  };
   if (backwards) {
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-      if (indexOf(*it) < indexOf(from)) return *it;
+      if (placeOf(*it) < placeOf(from)) return *it;
     return order.back();
   }
   for (ControlId id : order)
-    if (indexOf(id) > indexOf(from)) return id;
+    if (placeOf(id) > placeOf(from)) return id;
   return order.front();
 }
 

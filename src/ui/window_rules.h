@@ -51,8 +51,11 @@ bool tabShows(const WindowModel& w, ControlId sheet);
 // but children of the sheet are placed relative to this area's top-left corner either way.
 Geometry sheetArea(const WindowModel& w, ControlId sheet);
 
-// The controls the Tab key visits, forwards, in design order (the order of the design table,
-// in which each row's entry field comes before its "Set"): those that take the focus (entry
+// The controls the Tab key visits, forwards, in design order: the order of the design table
+// (in which each row's entry field comes before its "Set"), with a box's, a page control's and
+// a tab sheet's own controls right after the box and before its next sibling, as the Windows
+// dialog manager walks nested control parents (Tab goes from a page control's tabs into the
+// page on show). Those that take the focus (entry
 // fields that are not read-only, memos that take typing, buttons, check boxes, lists, radio
 // groups, page controls, scroll bars) and are reachable and on show (enabled in enabled boxes,
 // visible in boxes that show, on the pages on show). Labels, panels, group boxes, images, status

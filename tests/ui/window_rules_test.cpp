@@ -58,10 +58,8 @@ TEST(TabOrder, RunsForwardsThroughTheControlsThatTakeInputOnTheFirstPage) {
                C::ComboBox1, C::ComboBox2, C::Memo51, C::ScrollBar1, C::BitBtn2}) {
     EXPECT_FALSE(contains(order, id)) << static_cast<int>(id);
   }
-  // Forwards means in design order, from the first stop to the last.
-  EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [](ControlId a, ControlId b) {
-    return static_cast<int>(a) < static_cast<int>(b);
-  }));
+  // Forwards from the page tabs into the page on show, as the dialog manager goes.
+  EXPECT_EQ(order.front(), C::PageControl1);
   // The new target's entry field is followed by its "Set".
   const auto entry = std::find(order.begin(), order.end(), C::Memo52);
   ASSERT_NE(entry + 1, order.end());
@@ -72,6 +70,26 @@ TEST(TabOrder, RunsForwardsThroughTheControlsThatTakeInputOnTheFirstPage) {
   EXPECT_EQ(nextTabStop(s.w, order.back(), false), order.front());
   EXPECT_EQ(nextTabStop(s.w, order.front(), true), order.back());
   EXPECT_EQ(nextTabStop(s.w, C::Label52, false), C::Memo52);
+}
+
+// A page control's tabs are followed by the controls of its page on show, and only then by what
+// comes after the page control in its box: on "Motorparameter", the sub-page's rows come right
+// after its tabs, not after the file buttons below it.
+TEST(TabOrder, GoesIntoThePageOnShowBeforeWhatFollowsItsPageControl) {
+  Window s;
+  s.dismissStartPanel();
+  s.w.choose(C::PageControl1, s.w.pageIndexOf(C::TabSheet2));
+  const std::vector<ControlId> order = tabOrder(s.w);
+  const auto tabs = std::find(order.begin(), order.end(), C::PageControl2);
+  ASSERT_NE(tabs, order.end());
+  auto at = tabs + 1;
+  int rows = 0;
+  for (; at != order.end() && s.w.inside(*at, C::TabSheet7); ++at) ++rows;
+  EXPECT_GT(rows, 4);  // "Kn.adresse", "Baudrate", "Bus Timeout", "Protokoll" and their "Set"s
+  // Nothing of the sub-page after the first control outside it.
+  for (; at != order.end(); ++at) EXPECT_FALSE(s.w.inside(*at, C::TabSheet7));
+  EXPECT_EQ(nextTabStop(s.w, C::PageControl2, false), *(tabs + 1));
+  EXPECT_EQ(nextTabStop(s.w, *(tabs + 1), true), C::PageControl2);
 }
 
 TEST(TabOrder, SkipsControlsOutOfReachAndFollowsThePageOnShow) {
