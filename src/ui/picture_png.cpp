@@ -7,45 +7,14 @@
 
 #include "base/cp1252.h"
 #include "platform/files.h"
-#include "platform/font_files.h"
 #include "stb_easy_font.h"
 #include "stb_image_write.h"
 #include "stb_truetype.h"
+#include "ui/font_face.h"
 
 namespace kinexa {
 
 namespace {
-
-constexpr std::size_t kMaxFontBytes = 32u << 20;
-
-// A TrueType face read once per run; `ok` is false when no file of the list could be used.
-struct Face {
-  std::vector<std::uint8_t> data;
-  stbtt_fontinfo info{};
-  bool ok = false;
-};
-
-Face loadFace(bool bold) {
-  Face face;
-  for (const std::string& path : sansFontFiles(bold)) {
-    if (!readFileStart(path, kMaxFontBytes, face.data).ok() || face.data.empty()) continue;
-    const int offset = stbtt_GetFontOffsetForIndex(face.data.data(), 0);
-    if (offset >= 0 && stbtt_InitFont(&face.info, face.data.data(), offset) != 0) {
-      face.ok = true;
-      return face;
-    }
-  }
-  face.data.clear();
-  return face;
-}
-
-// The bold face, or the regular one where the system has no bold one; nullptr for none.
-const Face* faceFor(bool bold) {
-  static const Face regular = loadFace(false);
-  static const Face boldFace = loadFace(true);
-  if (bold && boldFace.ok) return &boldFace;
-  return regular.ok ? &regular : nullptr;
-}
 
 // The character a Windows-1252 byte stands for.
 int codepointOf(unsigned char byte) {
@@ -153,12 +122,12 @@ class Painter {
   }
 
   void text(const PictureOp& op, const std::string& text) {
-    const Face* face = font_ == PictureFont::System ? faceFor(op.bold) : nullptr;
+    const stbtt_fontinfo* face = font_ == PictureFont::System ? sansFace(op.bold) : nullptr;
     if (face == nullptr) {
       pixelFontText(op, text);
       return;
     }
-    const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(op.size));
+    const float scale = stbtt_ScaleForMappingEmToPixels(face, static_cast<float>(op.size));
     float width = 0;
     for (std::size_t i = 0; i < text.size(); ++i) width += advance(*face, scale, text, i);
     float pen = static_cast<float>(op.x) - anchorShift(op.anchor, width);
@@ -167,14 +136,14 @@ class Painter {
       const int codepoint = codepointOf(static_cast<unsigned char>(text[i]));
       const float shift = pen - std::floor(pen);
       int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      stbtt_GetCodepointBitmapBoxSubpixel(&face->info, codepoint, scale, scale, shift, 0, &x0, &y0,
-                                          &x1, &y1);
+      stbtt_GetCodepointBitmapBoxSubpixel(face, codepoint, scale, scale, shift, 0, &x0, &y0, &x1,
+                                          &y1);
       const int w = x1 - x0;
       const int h = y1 - y0;
       if (w > 0 && h > 0) {
         glyph.assign(static_cast<std::size_t>(w) * h, 0);
-        stbtt_MakeCodepointBitmapSubpixel(&face->info, glyph.data(), w, h, w, scale, scale, shift,
-                                          0, codepoint);
+        stbtt_MakeCodepointBitmapSubpixel(face, glyph.data(), w, h, w, scale, scale, shift, 0,
+                                          codepoint);
         const int left = static_cast<int>(std::floor(pen)) + x0;
         for (int row = 0; row < h; ++row)
           for (int col = 0; col < w; ++col)
@@ -190,13 +159,14 @@ class Painter {
     return anchor == TextAnchor::Middle ? width / 2 : anchor == TextAnchor::End ? width : 0;
   }
 
-  static float advance(const Face& face, float scale, const std::string& text, std::size_t i) {
+  static float advance(const stbtt_fontinfo& face, float scale, const std::string& text,
+                       std::size_t i) {
     const int codepoint = codepointOf(static_cast<unsigned char>(text[i]));
     int advanceWidth = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&face.info, codepoint, &advanceWidth, &bearing);
+    stbtt_GetCodepointHMetrics(&face, codepoint, &advanceWidth, &bearing);
     if (i + 1 < text.size())
       advanceWidth += stbtt_GetCodepointKernAdvance(
-          &face.info, codepoint, codepointOf(static_cast<unsigned char>(text[i + 1])));
+          &face, codepoint, codepointOf(static_cast<unsigned char>(text[i + 1])));
     return static_cast<float>(advanceWidth) * scale;
   }
 

@@ -5,44 +5,13 @@
 #include <cstdint>
 
 #include "base/cp1252.h"
-#include "platform/files.h"
-#include "platform/font_files.h"
 #include "stb_truetype.h"
+#include "ui/font_face.h"
 #include "ui/picture.h"
 
 namespace kinexa::headless {
 
 namespace {
-
-constexpr std::size_t kMaxFontBytes = 32u << 20;
-
-struct Face {
-  std::vector<std::uint8_t> data;
-  stbtt_fontinfo info{};
-  bool ok = false;
-};
-
-// The first file of the list that loads, as the picture painter picks it.
-Face loadFace(bool bold) {
-  Face face;
-  for (const std::string& path : sansFontFiles(bold)) {
-    if (!readFileStart(path, kMaxFontBytes, face.data).ok() || face.data.empty()) continue;
-    const int offset = stbtt_GetFontOffsetForIndex(face.data.data(), 0);
-    if (offset >= 0 && stbtt_InitFont(&face.info, face.data.data(), offset) != 0) {
-      face.ok = true;
-      return face;
-    }
-  }
-  face.data.clear();
-  return face;
-}
-
-const Face* faceFor(bool bold) {
-  static const Face regular = loadFace(false);
-  static const Face boldFace = loadFace(true);
-  if (bold && boldFace.ok) return &boldFace;
-  return regular.ok ? &regular : nullptr;
-}
 
 int codepointOf(unsigned char byte) {
   return static_cast<int>(cp1252ToUnicode(byte));
@@ -51,29 +20,29 @@ int codepointOf(unsigned char byte) {
 }  // namespace
 
 int textWidth(const std::string& text, FontSpec font) {
-  const Face* face = faceFor(font.bold);
+  const stbtt_fontinfo* face = sansFace(font.bold);
   if (face == nullptr) return kinexa::textWidth(text, font.pixels, font.bold);
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  const float scale = stbtt_ScaleForMappingEmToPixels(face, static_cast<float>(font.pixels));
   float width = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int codepoint = codepointOf(static_cast<unsigned char>(text[i]));
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&face->info, codepoint, &advance, &bearing);
+    stbtt_GetCodepointHMetrics(face, codepoint, &advance, &bearing);
     if (i + 1 < text.size())
       advance += stbtt_GetCodepointKernAdvance(
-          &face->info, codepoint, codepointOf(static_cast<unsigned char>(text[i + 1])));
+          face, codepoint, codepointOf(static_cast<unsigned char>(text[i + 1])));
     width += static_cast<float>(advance) * scale;
   }
   return static_cast<int>(std::ceil(width));
 }
 
 std::string fontFamily(FontSpec font) {
-  const Face* face = faceFor(font.bold);
+  const stbtt_fontinfo* face = sansFace(font.bold);
   if (face == nullptr) return {};
   // The name table's family (name 1): Windows' UTF-16 in US English, else the Mac's Roman.
   int length = 0;
   if (const char* name =
-          stbtt_GetFontNameString(&face->info, &length, STBTT_PLATFORM_ID_MICROSOFT,
+          stbtt_GetFontNameString(face, &length, STBTT_PLATFORM_ID_MICROSOFT,
                                   STBTT_MS_EID_UNICODE_BMP, STBTT_MS_LANG_ENGLISH, 1)) {
     std::string family;
     for (int i = 0; i + 1 < length; i += 2) {
@@ -83,27 +52,27 @@ std::string fontFamily(FontSpec font) {
     }
     return family;
   }
-  if (const char* name = stbtt_GetFontNameString(&face->info, &length, STBTT_PLATFORM_ID_MAC,
+  if (const char* name = stbtt_GetFontNameString(face, &length, STBTT_PLATFORM_ID_MAC,
                                                  STBTT_MAC_EID_ROMAN, STBTT_MAC_LANG_ENGLISH, 1))
     return std::string(name, static_cast<std::size_t>(length));
   return {};
 }
 
 int ascent(FontSpec font) {
-  const Face* face = faceFor(font.bold);
+  const stbtt_fontinfo* face = sansFace(font.bold);
   if (face == nullptr) return (font.pixels * 8 + 9) / 10;
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  const float scale = stbtt_ScaleForMappingEmToPixels(face, static_cast<float>(font.pixels));
   int rise = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&face->info, &rise, &descent, &gap);
+  stbtt_GetFontVMetrics(face, &rise, &descent, &gap);
   return static_cast<int>(std::ceil(static_cast<float>(rise) * scale));
 }
 
 int lineHeight(FontSpec font) {
-  const Face* face = faceFor(font.bold);
+  const stbtt_fontinfo* face = sansFace(font.bold);
   if (face == nullptr) return (font.pixels * 12 + 9) / 10;
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(font.pixels));
+  const float scale = stbtt_ScaleForMappingEmToPixels(face, static_cast<float>(font.pixels));
   int rise = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&face->info, &rise, &descent, &gap);
+  stbtt_GetFontVMetrics(face, &rise, &descent, &gap);
   return static_cast<int>(std::ceil(static_cast<float>(rise - descent + gap) * scale));
 }
 
