@@ -1,5 +1,5 @@
 // The main window's lifecycle as the core sees it: creation, the timer tick entry point, and
-// close. A window's front end does not call these itself: WindowHost (ui/window_host.h) runs
+// close. A window's front end does not call these itself: WindowHost (app/window_host.h) runs
 // them for it, in order and on the tick schedule. kinexa-cli and the tests, which run the core
 // on its own clock without a window, use them directly.
 #pragma once
@@ -23,7 +23,7 @@ void coverWithStartPanel(WindowModel& w);
 void timerTick(Kinexa& k);
 // Closes the port and saves the settings; a failure says why the settings could not be saved
 // (k.settingsError keeps it too). With no settings file named there is nothing to save and
-// nothing to say. A front end calls it through WindowHost::close (ui/window_host.h), which runs
+// nothing to say. A front end calls it through WindowHost::close (app/window_host.h), which runs
 // it once and words the last message.
 Status closeMainWindow(Kinexa& k);
 

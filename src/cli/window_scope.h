@@ -6,7 +6,7 @@
 
 #include "base/status.h"
 #include "state/kinexa.h"
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 namespace kinexa::cli {
 

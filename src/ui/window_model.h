@@ -10,7 +10,7 @@
 // Starting. frontend::openSession (frontend/session.h) builds everything from the options: the
 //   clock (the machine's, or the caller's: Session::clock), the serial device or the simulated
 //   drive, the port map, this model and the state aggregate. Then a WindowHost
-//   (ui/window_host.h) on the aggregate: start() creates the window in the core, covers a
+//   (app/window_host.h) on the aggregate: start() creates the window in the core, covers a
 //   desktop window with the start panel and shows the file named on the command line. Create
 //   the real controls from the model (below) and copy the revisions.
 //

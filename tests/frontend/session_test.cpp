@@ -5,7 +5,7 @@
 
 #include "app/app_fixture.h"
 #include "files/files_fixture.h"
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 #include <cstdio>
 #include <string>

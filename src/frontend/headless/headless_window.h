@@ -1,6 +1,6 @@
 // The headless front end: the window without a toolkit or a screen. It mirrors the window
 // model into its own controls (shown_window.h), takes the operator's mouse and keys as a
-// toolkit would (operator_input.h), runs Timer1 through the core's host (ui/window_host.h) on
+// toolkit would (operator_input.h), runs Timer1 through the core's host (app/window_host.h) on
 // the aggregate's clock, and paints the whole window into one picture (window_render.h), which
 // the core writes as PNG. kinexa-cli's `picture` and the contract test run on it.
 #pragma once
@@ -11,7 +11,7 @@
 #include "frontend/headless/shown_window.h"
 #include "state/kinexa.h"
 #include "ui/picture.h"
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 namespace kinexa::headless {
 
@@ -22,7 +22,7 @@ class HeadlessWindow {
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
-  // The core's start of the window (ui/window_host.h), then the first copy.
+  // The core's start of the window (app/window_host.h), then the first copy.
   void start(const HostStart& how);
   // Copies the changed controls, as after every event and tick.
   void copyRevisions();

@@ -1,7 +1,7 @@
 // The main window: real widgets for every control of the window model, operator events
 // and keys into the model, the model's changes back onto the widgets, the one-shot timer the
 // core's host arms, close and position. The rules (start, ticks, close, keys, Tab order, the
-// look) are the core's (ui/window_host.h, ui/window_rules.h); this window only carries them out.
+// look) are the core's (app/window_host.h, ui/window_rules.h); this window only carries them out.
 #pragma once
 
 #include <QTimer>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "state/kinexa.h"
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 namespace kinexa::gui {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "state/kinexa.h"
-#include "ui/window_host.h"
+#include "app/window_host.h"
 #include "ui/window_layout.h"
 
 namespace kinexa::win32 {

@@ -1,6 +1,6 @@
 // The host every front end drives: start, Timer1's ticks on the core's schedule, and the close,
 // on the simulated drive and the virtual clock.
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/window_host.h"
+#include "app/window_host.h"
 
 #include "app/main_window.h"
 #include "app/operator_actions.h"
