@@ -4,9 +4,9 @@
 // window's start and close.
 #pragma once
 
+#include "app/window_host.h"
 #include "base/status.h"
 #include "state/kinexa.h"
-#include "app/window_host.h"
 
 namespace kinexa::cli {
 

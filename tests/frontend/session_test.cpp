@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "files/files_fixture.h"
 #include "app/window_host.h"
+#include "files/files_fixture.h"
 
 #include <cstdio>
 #include <string>

@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "app/window_host.h"
 #include "frontend/headless/operator_input.h"
 #include "frontend/headless/shown_window.h"
 #include "state/kinexa.h"
 #include "ui/picture.h"
-#include "app/window_host.h"
 
 namespace kinexa::headless {
 

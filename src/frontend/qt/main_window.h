@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "state/kinexa.h"
 #include "app/window_host.h"
+#include "state/kinexa.h"
 
 namespace kinexa::gui {
 

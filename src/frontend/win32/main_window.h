@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "state/kinexa.h"
 #include "app/window_host.h"
+#include "state/kinexa.h"
 #include "ui/window_layout.h"
 
 namespace kinexa::win32 {
