@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/window_design.h"
+#include "scratch_folder.h"
 #include "sim/sim_serial_device.h"
 #include "sim/simulated_drive.h"
 #include "state/kinexa.h"
@@ -19,8 +20,7 @@ namespace kinexa::test {
 
 inline std::string freshFolder(const std::string& name) {
   static int counter = 0;
-  const std::string path = std::filesystem::temp_directory_path().string() + "/kinexa-" +
-                           std::to_string(getpid()) + "-" + name + "-" + std::to_string(++counter);
+  const std::string path = (scratchFolder() / (name + "-" + std::to_string(++counter))).string();
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path;

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scratch_folder.h"
+
 extern char** environ;
 
 namespace kinexa::test {
@@ -170,9 +172,7 @@ int BackgroundProcess::stop() {
 }
 
 std::string temporaryPath(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/kinexa-" + std::to_string(getpid()) + "-" +
-         name;
+  return (scratchFolder() / name).string();
 }
 
 std::string freshFolder(const std::string& name) {

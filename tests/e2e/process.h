@@ -64,7 +64,7 @@ class BackgroundProcess {
   std::string buffered_;
 };
 
-// A fresh temporary file name under the test's temporary folder.
+// A file name in the test program's scratch folder, which goes when the program ends.
 std::string temporaryPath(const std::string& name);
 // An empty folder of that name there, made afresh.
 std::string freshFolder(const std::string& name);

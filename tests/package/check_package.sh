@@ -61,7 +61,8 @@ done
 # its reason). Under CI (a warnings-as-errors build, which scripts/setup provides lintian
 # for) a missing lintian fails; elsewhere it is skipped with a note.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning --no-cfg "$deb" >"$work/lintian.log" 2>&1 || {
+  # Its ELF cache goes to the scratch folder, which goes with the test.
+  TMPDIR=$work lintian --fail-on error,warning --no-cfg "$deb" >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log" >&2
     fail "lintian"
   }

@@ -35,6 +35,7 @@
 #ifndef _WIN32
 #include "platform/child_process.h"
 #endif
+#include "scratch_folder.h"
 
 namespace kinexa::test {
 namespace {
@@ -53,19 +54,9 @@ std::ostream& operator<<(std::ostream& out, const Status& status) {
          << "code \"" << statusCodeText(status.code) << "\": " << status.text;
 }
 
-int processId() {
-#ifdef _WIN32
-  return ::_getpid();
-#else
-  return static_cast<int>(::getpid());
-#endif
-}
-
 std::string freshFolder(const std::string& name) {
   static int counter = 0;
-  const std::string path = fs::temp_directory_path().string() + "/kinexa-files-" +
-                           std::to_string(processId()) + '-' + name + '-' +
-                           std::to_string(++counter);
+  const std::string path = (scratchFolder() / (name + '-' + std::to_string(++counter))).string();
   fs::remove_all(path);
   fs::create_directories(path);
   return path;

@@ -19,6 +19,7 @@
 #include "platform/posix/posix_serial.h"
 #include "platform/shown_text.h"
 #include "platform/status_checks.h"
+#include "scratch_folder.h"
 #include "sim/posix/pty_host.h"
 
 namespace kinexa {
@@ -60,7 +61,7 @@ class ScriptedDevice final : public SerialDevice {
 
 // A file of this test process's own under the test's temporary folder, removed first.
 std::string freshPath(const std::string& name) {
-  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + '-' + name;
+  const std::string path = (test::scratchFolder() / name).string();
   ::unlink(path.c_str());
   return path;
 }
