@@ -165,6 +165,7 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds, double spentSec
       k.clock.nowUs() +
       static_cast<std::int64_t>(std::max(0.0, timeoutSeconds - spentSeconds) * 1e6);
   bool atLastRate = false;
+  bool fromFirstRate = false;  // the search has probed at 9600 baud
   bool everOpen = false;
   ServerRates rates;
   const auto noDrive = [&](const std::string& why) {
@@ -201,11 +202,14 @@ PortSearch searchPortOnce(Runner& runner, double timeoutSeconds, double spentSec
       return result;
     }
     if (k.link.modelCode == 0) {
+      // A search that began at a remembered rate has tried every rate only once it came
+      // from 9600 baud to 115200.
       if (phase == LinkPhase::Probe115200) {
-        atLastRate = true;
+        atLastRate = fromFirstRate;
       } else if (atLastRate && (phase == LinkPhase::StartSearch || phase == LinkPhase::Probe9600)) {
         return noDrive("no drive answered at 9600 to 115200 baud");
       }
+      if (phase == LinkPhase::Probe9600) fromFirstRate = true;
     }
     if (k.clock.nowUs() >= deadlineUs) {
       if (k.link.modelCode == 0)

@@ -5,9 +5,11 @@
 
 #include "app/operator_actions.h"
 #include "app/window_design.h"
+#include "cli/rate_cache.h"
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
 #include "frontend/port_report.h"
+#include "link/drive_link.h"
 #include "platform/console.h"
 #include "platform/network_port.h"
 #include "platform/shown_text.h"
@@ -94,8 +96,119 @@ void Runner::watchLink() {
   }
 }
 
+namespace {
+
+// The phases that read one reply after another: the command line sends each of their reads
+// as soon as the reply before it is complete. The poll, the requests and the writes keep the
+// timer's schedule, as the window has it.
+bool quickPhase(LinkPhase phase) {
+  switch (phase) {
+    case LinkPhase::Probe9600:
+    case LinkPhase::Probe19200:
+    case LinkPhase::Probe38400:
+    case LinkPhase::Probe57600:
+    case LinkPhase::Probe115200:
+    case LinkPhase::Identify:
+    case LinkPhase::ReadE:
+    case LinkPhase::ReadG:
+    case LinkPhase::ReadGModel8:
+    case LinkPhase::ReadDiagnostics:
+    case LinkPhase::ReadFailureCodes:
+    case LinkPhase::ReadFailureLetters:
+    case LinkPhase::ReadDiagnosticsModel7:
+    case LinkPhase::ReadDiagnosticsModel8:
+    case LinkPhase::LoadReadBack:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A quick phase's step that sent nothing is followed at once by a few more, then by the
+// timer's due tick: a phase that waits for time to pass never spins the processor.
+constexpr int kClosedQuickTickLimit = 3;
+// How long a quick tick waits for the reply it follows: the poll's blocking read.
+constexpr std::uint32_t kQuickReplyWaitMs = 100;
+
+}  // namespace
+
+// Whether the next tick may run now: in a quick phase, the reply the open exchange waits for
+// is complete (waited for up to the poll's 100 ms), or no exchange is open. A reply that does
+// not come in that time leaves the ticks to the timer, whose count decides the time-out.
+bool Runner::replyReadyAtOnce() {
+  if (k_.link.terminalMode != 0 || !quickPhase(k_.link.linkPhase) || k_.port.portOpen == 0)
+    return false;
+  if (k_.exchange.exchangeOpen == 0) {
+    waitedInVain_ = false;
+    return ++closedQuickTicks_ <= kClosedQuickTickLimit;
+  }
+  closedQuickTicks_ = 0;
+  // One wait an exchange: a reply late beyond it is the timer's to time out.
+  if (waitedInVain_) return false;
+  waitedInVain_ = waitForBytes(k_.port, k_.exchange.awaitedLength, kQuickReplyWaitMs) == -1;
+  return !waitedInVain_;
+}
+
+bool Runner::runTick() {
+  if (!replyReadyAtOnce()) {
+    closedQuickTicks_ = 0;
+    return runNextTick(k_, schedule_);
+  }
+  const ControlState& before = k_.window.state(ControlId::Timer1);
+  if (!before.enabled || before.interval <= 0) return false;
+  timerTick(k_);
+  // The timer's cadence counts anew from this tick.
+  const ControlState& after = k_.window.state(ControlId::Timer1);
+  schedule_ = TickSchedule{};
+  followTimer(schedule_, after.enabled, after.interval, k_.clock.nowUs());
+  return true;
+}
+
+// The rate the search starts at: the operator's, else the one remembered for the device. A
+// simulated drive has no device to remember.
+void Runner::chooseFirstRate() {
+  if (rateChosen_) return;
+  rateChosen_ = true;
+  const std::string& device = k_.port.comDevices[k_.settings.comPortIndex];
+  if (givenSearchRate() != 0) {
+    k_.link.firstSearchRate = givenSearchRate();
+  } else if (k_.port.simulatedDrive.empty() && !device.empty()) {
+    cachedDevice_ = device;
+    k_.link.firstSearchRate = rememberedRate(rateCacheFile(), device);
+  }
+}
+
+// Keeps the rate a drive was identified at, and forgets a remembered one that no drive
+// answered: the next search climbs from 9600 baud.
+void Runner::keepFoundRate(LinkPhase before) {
+  LinkState& link = k_.link;
+  if (isProbePhase(before)) {
+    probedRate_ = searchBaudRate(before);
+    // A probe that timed out, or whose reply named no model, moved the search on.
+    const bool failed = link.linkPhase != before && link.linkPhase != LinkPhase::Identify;
+    if (failed && probedRate_ == link.firstSearchRate) {
+      link.firstSearchRate = 0;
+      if (!cachedDevice_.empty()) keepRate(cachedDevice_, 0);
+      // Then the whole order, from 9600 baud on.
+      if (isProbePhase(link.linkPhase) && before != LinkPhase::Probe9600)
+        link.linkPhase = LinkPhase::StartSearch;
+    }
+  }
+  if (isSearchPhase(link.linkPhase)) {
+    rateKept_ = false;
+  } else if (!rateKept_ && link.modelCode != 0 && link.linkPhase != LinkPhase::Identify) {
+    rateKept_ = true;
+    if (!cachedDevice_.empty() && probedRate_ != 0 && probedRate_ != link.firstSearchRate)
+      keepRate(cachedDevice_, probedRate_);
+    if (probedRate_ != 0 && givenSearchRate() == 0) link.firstSearchRate = probedRate_;
+  }
+}
+
 bool Runner::tick() {
-  if (interrupted != 0 || refusedErrno_ != 0 || !runNextTick(k_, schedule_)) return false;
+  chooseFirstRate();
+  const LinkPhase before = k_.link.linkPhase;
+  if (interrupted != 0 || refusedErrno_ != 0 || !runTick()) return false;
+  keepFoundRate(before);
   if (const int refused = refusedOpenErrno(k_.port); endOnRefusedPort_ && refused != 0) {
     refusedErrno_ = refused;
     refusedPath_ = k_.port.lastOpenPath;

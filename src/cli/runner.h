@@ -55,9 +55,14 @@ class Runner {
   explicit Runner(Kinexa& k, DriveAccess access = DriveAccess::Operate) : k_(k) {
     k_.link.readOnly = access == DriveAccess::ReadOnly;
   }
-  // Runs one timer tick; false after Ctrl-C, when the timer is off, once the link to an
-  // identified drive was lost (unless searchAfterLoss is set), or when a local port was busy
-  // or not open to this user (unless quiet).
+  // Runs one timer tick. The search starts at the rate given by --baud, else at the one
+  // remembered for the port's device (rate_cache.h), which the first identification keeps
+  // and a failed probe at it forgets. During the search's answered probes, the identification and
+  // the read-outs of parameters, diagnosis, failure memory and a load's read-back it runs as soon
+  // as the reply the last tick waits for is complete (within the poll's 100 ms), not at the
+  // timer's next due time. The poll keeps the timer's cadence. False after Ctrl-C, when the timer
+  // is off, once the link to an identified drive was lost (unless searchAfterLoss is set), or when
+  // a local port was busy or not open to this user (unless quiet).
   bool tick();
   // Runs timer ticks until `done` holds (true), or the time-out passes, Ctrl-C, or the link
   // is lost as for tick() (false).
@@ -121,8 +126,18 @@ class Runner {
  private:
   void report();
   void watchLink();
+  bool runTick();
+  bool replyReadyAtOnce();
+  void chooseFirstRate();
+  void keepFoundRate(LinkPhase before);
   Kinexa& k_;
   TickSchedule schedule_;
+  int closedQuickTicks_ = 0;   // quick ticks in a row that left no exchange open
+  bool waitedInVain_ = false;  // the open exchange's reply did not come within the wait
+  bool rateChosen_ = false;    // the search's first rate was chosen for this port
+  std::string cachedDevice_;   // the device whose rate the cache keeps; empty: none is kept
+  int probedRate_ = 0;         // the rate of the last probe sent
+  bool rateKept_ = false;      // the identified drive's rate is in the cache
   std::string shownStatus_;
   std::set<std::string> toldFailures_;
   bool searchAfterLoss_ = false;

@@ -45,14 +45,24 @@ void restartSearch(Kinexa& k) {
   k.link.linkPhase = LinkPhase::StartSearch;
 }
 
+int searchRateIndex(int baudRate) {
+  for (std::size_t i = 0; i < kSearchBaudRates.size(); ++i)
+    if (kSearchBaudRates[i] == baudRate) return static_cast<int>(i);
+  return 0;
+}
+
 void startSearch(Kinexa& k) {
+  // From the first rate on, or from the one asked for; the rates after it follow, then the
+  // whole order again.
+  const int first = searchRateIndex(k.link.firstSearchRate);
   // The first text of a search is spelled as the operators have always seen it.
-  showStatusText(k, "  Seaching... 9600 Baud");
-  openDriveLink(k, kSearchBaudRates[0]);
+  showStatusText(k,
+                 first == 0 ? "  Seaching... 9600 Baud" : searchingText(kSearchBaudRates[first]));
+  openDriveLink(k, kSearchBaudRates[first]);
   showPortState(k);
   discardRequests(k.link);
   k.exchange.ticksWaited = 0;
-  k.link.linkPhase = LinkPhase::Probe9600;
+  k.link.linkPhase = probePhase(first);
   endExchange(k);
   k.link.modelCode = 0;
   showModelPicture(k);

@@ -9,4 +9,9 @@ namespace kinexa {
 // absolute path, else ~/.config (POSIX); %APPDATA% (Windows). "." when the system names none.
 std::string userConfigFolder();
 
+// The folder for the user's cached files of every program (kept between runs, lost without
+// harm): $XDG_CACHE_HOME when it is an absolute path, else ~/.cache (POSIX);
+// %LOCALAPPDATA% (Windows). "." when the system names none.
+std::string userCacheFolder();
+
 }  // namespace kinexa

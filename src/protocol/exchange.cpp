@@ -42,6 +42,7 @@ int pollCommand(Kinexa& k, const std::string& text, int replyLength, int tickLim
     writeText(k.port, text);
     ex.exchangeOpen = 1;
     ex.ticksWaited = 0;
+    ex.awaitedLength = std::clamp(replyLength, 0, kReplyBufferSize);
     return kPollWaiting;  // never look for the reply in the tick that sent
   }
   replyLength = std::clamp(replyLength, 0, kReplyBufferSize);

@@ -67,8 +67,9 @@ constexpr int kReplyBufferSize = 500;
 constexpr int kCommandBufferSize = 12;  // up to 11 characters and a zero
 
 struct Exchange {
-  int exchangeOpen = 0;  // 1 from the send until the calling phase ends the exchange
-  int ticksWaited = 0;   // timer ticks since the last send
+  int exchangeOpen = 0;   // 1 from the send until the calling phase ends the exchange
+  int ticksWaited = 0;    // timer ticks since the last send
+  int awaitedLength = 0;  // the reply length the open exchange waits for
   std::array<char, kReplyBufferSize> replyBuffer{};
   std::array<char, kCommandBufferSize> commandBuffer{};
 };
@@ -112,6 +113,9 @@ struct RequestNote {
 
 struct LinkState {
   LinkPhase linkPhase = LinkPhase::StartSearch;
+  // A rate of the search the search starts at instead of 9600 baud (the command line's
+  // remembered or given rate); 0, or a rate the search does not know: from 9600 baud.
+  int firstSearchRate = 0;
   // The parameter write the drive answered (its set command): the re-read after it tells
   // whether the drive holds the value, since the answer's two bytes say nothing.
   std::string answeredWrite;

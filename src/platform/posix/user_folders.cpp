@@ -11,4 +11,11 @@ std::string userConfigFolder() {
   return std::string(home != nullptr ? home : ".") + "/.config";
 }
 
+std::string userCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return cache;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : ".") + "/.cache";
+}
+
 }  // namespace kinexa
