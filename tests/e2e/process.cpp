@@ -23,6 +23,12 @@ namespace kinexa::test {
 
 namespace {
 
+// kinexa-cli remembers the rate a drive answered at in the user's cache folder: for the tests
+// one in the test program's scratch folder, so that no case starts from what another case, or
+// an earlier run of the tests, found on a pty of the same name, and no run writes to $HOME.
+[[maybe_unused]] const bool kCacheInScratchFolder =
+    setenv("XDG_CACHE_HOME", (scratchFolder() / "cache").c_str(), 1) == 0;
+
 double now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
