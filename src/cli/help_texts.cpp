@@ -76,6 +76,10 @@ constexpr CommandExits kCommandExits[] = {
      "0 every drive found was backed up, 1 some were not (listed) or the index could not be "
      "written, 2 bad usage or a DIR that cannot be written (nothing asked), 3 no drive "
      "answered, 130 interrupted."},
+    {"shell",
+     "0 ended by Ctrl-D, exit or the end of the input (each command's outcome is told, and "
+     "the session goes on after it), 2 bad usage, 3 no drive answered at the start, 130 "
+     "interrupted while searching."},
     {"compare",
      "0 nothing changed, 1 drives added, removed or moved, parameters changed, or a drive "
      "not backed up in one of them, 2 a visit without a readable index."},

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/runner.h"
+#include "cli/shell_command.h"
 #include "frontend/options.h"
 #include "frontend/ports_file.h"
 #include "frontend/session.h"
@@ -63,6 +64,7 @@ struct CommandLine {
   cli::ReportCommandOptions report;
   cli::PictureOptions picture;
   cli::MachineOptions machine;
+  cli::ShellOptions shell;
 };
 
 void describe(CLI::App& app, CommandLine& c) {
@@ -127,6 +129,7 @@ void describe(CLI::App& app, CommandLine& c) {
   cli::describeReportCommand(app, c.report);
   cli::describePictureCommand(app, c.picture);
   cli::describeMachineCommands(app, c.machine);
+  cli::describeShellCommand(app, c.shell);
 
   CLI::App* diag = app.add_subcommand("diag", "read the diagnostic values once and print them");
   diag->add_flag("--json", c.diag.json, "print JSON");
@@ -178,6 +181,8 @@ int main(int argc, char** argv) {
   c.params.languageIndex = c.language == "en" ? 1 : 0;
   c.diag.languageIndex = c.params.languageIndex;
   c.failures.languageIndex = c.params.languageIndex;
+  c.shell.languageIndex = c.params.languageIndex;
+  c.shell.language = c.language;
 
   cli::catchSignals();
   frontend::Session session;
@@ -244,6 +249,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   if (command == "terminal") return cli::runTerminal(k, timeout(60));
   if (command == "cycle") return cli::runCycle(k, timeout(60), c.cycle);
   if (command == "report") return cli::runReport(k, timeout(60), c.report);
+  if (command == "shell") return cli::runShell(k, timeout(60), c.shell);
   if (command == "screenshot") return cli::runPicture(k, timeout(30), c.picture);
   return cli::runDo(k, timeout(60), c.action);
 }
