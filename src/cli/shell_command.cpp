@@ -224,7 +224,9 @@ int Shell::jog(const std::vector<std::string>& words) {
   if (words[2].empty() || *end != '\0' || ticks < 1 || ticks > 10000)
     return shellUsage("jog: \"" + words[2] + "\" is no number of ticks from 1 to 10000", kUsage);
   WindowScope window(k_);
-  Runner runner(k_);
+  // Only the held button's bytes go out: the poll's mode reads are not sent back to the
+  // drive, as they would be by a window whose mode groups follow them.
+  Runner runner(k_, DriveAccess::ReadOnly);
   if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds_)) return *end;
   const ControlId button = words[1] == "+" ? kJogPlusButton : kJogMinusButton;
   if (!k_.window.state(button).enabled || !k_.window.state(button).visible) {

@@ -228,10 +228,14 @@ TEST(CliShell, AScriptGetsOneJsonLinePerCommand) {
        {"{\"command\":\"set e3 7\",\"exit\":0}\n", "{\"command\":\"bogus\",\"exit\":2}\n",
         "{\"command\":\"do fast-stop\",\"exit\":0}\n", "{\"command\":\"jog + 3\",\"exit\":0}\n"})
     EXPECT_TRUE(has(r.out, line)) << line << r.out;
-  const std::string heard = drive.heard();
-  EXPECT_TRUE(has(heard, "\nf03+0000007\n")) << heard;
-  EXPECT_TRUE(has(heard, "\nn\n")) << heard;
-  EXPECT_EQ(countOf(heard, "\n,\n"), 3) << heard;
+  // What changes the drive is what the script asked for, nothing else: the write, the fast
+  // stop and a jog byte at each of the three ticks.
+  std::vector<std::string> changes;
+  for (const std::string& command : drive.commands())
+    if (!command.empty() && std::string("fhFHmonPtxLTXSK.,").find(command[0]) != std::string::npos)
+      changes.push_back(command);
+  EXPECT_EQ(changes, (std::vector<std::string>{"f03+0000007", "n", ",", ",", ","}))
+      << drive.heard();
 }
 
 }  // namespace
