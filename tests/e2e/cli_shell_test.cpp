@@ -157,9 +157,17 @@ TEST(CliShell, ATypedSessionKeepsTheLinkAndStopsTheDriveOnCtrlC) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(stops(), 2) << drive.heard();
 
+  // Ctrl-C at the prompt drops the line typed so far; the session and the drive go on.
+  shell.type("set e3 9\x03");
+  ASSERT_TRUE(shell.waitFor(kPrompt)) << shell.shown();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(stops(), 2) << drive.heard();
+  EXPECT_FALSE(has(drive.heard(), "\nf03+0000009\n")) << drive.heard();
+
   // The link was kept: the parameters were read out once for the whole session, and the
   // poll went on between the commands.
   shell.type("params\n");
+  ASSERT_TRUE(shell.waitFor("\ne00 ")) << shell.shown();
   ASSERT_TRUE(shell.waitFor(kPrompt)) << shell.shown();
   EXPECT_EQ(countOf(drive.heard(), "\ne00\n"), 1) << drive.heard();
 
