@@ -45,6 +45,7 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options);
 struct FailuresOptions {
   int languageIndex = 0;
   std::string exportPath;  // empty: no file
+  bool json = false;
 };
 // The failure memory as the page shows it, and optionally its file.
 int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options);
@@ -53,7 +54,9 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
 int runTerminal(Kinexa& k, double timeoutSeconds);
 
 // The words of the action, e.g. {"direction", "cw"} or {"target", "2500"}.
-int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words);
+// With `json`, the outcome as one JSON object.
+int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words,
+          bool json = false);
 // Every action of `do`, one a line, for its help.
 std::string doActionList();
 
@@ -64,6 +67,7 @@ struct CycleOptions {
   std::string delays;        // "D1,...,D5" in seconds or "off"; empty: the settings file's
   long cycles = -1;          // -1: until Ctrl-C
   std::string settingsFile;  // read for the positions and delays, never written
+  bool json = false;         // one JSON object a line
 };
 void describeCycleCommand(CLI::App& app, CycleOptions& options);
 int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options);

@@ -12,6 +12,7 @@
 
 #include "cli/backup_index.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/parameter_files.h"
 #include "cli/runner.h"
 #include "cli/text.h"
@@ -58,10 +59,17 @@ struct Totals {
   int notCompared = 0;
 };
 
-// Prints every parameter whose value differs between the two files; the count, or nothing
-// when a file cannot be read.
+// The drive as the JSON of compare names it: its port in the later visit, model and serial.
+Json driveJson(const BackedUpPort& port, const char* outcome) {
+  return {
+      {"port", port.port}, {"model", port.model}, {"serial", port.serial}, {"outcome", outcome}};
+}
+
+// Prints every parameter whose value differs between the two files, or with `changes` puts
+// each there; the count, or nothing when a file cannot be read.
 std::optional<int> printChangedParameters(const std::string& pathA, const std::string& pathB,
-                                          int languageIndex, const std::string& heading) {
+                                          int languageIndex, const std::string& heading,
+                                          Json* changes) {
   ParameterFile a;
   ParameterFile b;
   if (!readParameterFile(pathA, a) || !readParameterFile(pathB, b)) return std::nullopt;
@@ -72,6 +80,14 @@ std::optional<int> printChangedParameters(const std::string& pathA, const std::s
            model, languageIndex, [&](Family f, int n) { return fileValueText(a, f, n); })) {
     const std::string later = fileValueText(b, line.family, line.number);
     if (later == line.value) continue;
+    if (changes != nullptr) {
+      ++changed;
+      changes->push_back({{"name", toUtf8(line.name)},
+                          {"a", toUtf8(line.value)},
+                          {"b", toUtf8(later)},
+                          {"label", toUtf8(line.label)}});
+      continue;
+    }
     if (changed++ == 0) std::printf("%s\n", heading.c_str());
     std::printf("      %-5s %-9s %-9s %s\n", line.name.c_str(), toTerminal(line.value).c_str(),
                 toTerminal(later).c_str(), toTerminal(line.label).c_str());
@@ -191,18 +207,53 @@ Matching matchDrives(const BackupIndex& a, const BackupIndex& b) {
   return m;
 }
 
-void tellNotBackedUp(const BackedUpPort& port, bool inA, bool inB, Totals& totals) {
+// With `drive`, the drive's JSON takes what the line would say.
+void tellNotBackedUp(const BackedUpPort& port, bool inA, bool inB, Totals& totals, Json* drive) {
   ++totals.notCompared;
+  if (drive != nullptr) {
+    (*drive)["outcome"] = "not_backed_up";
+    (*drive)["not_backed_up_in"] = visitsNotBackedUp(inA, inB);
+    (*drive)["reason"] = port.reason;
+    return;
+  }
   std::printf("%s  %s: not backed up in %s (%s)\n", port.port.c_str(), driveName(port).c_str(),
               visitsNotBackedUp(inA, inB), port.reason.c_str());
 }
 
 // A drive both visits found: moved or not, its parameters that changed, or why they were not
-// compared.
+// compared. With `drives`, each drive goes there as JSON, unchanged ones too.
 void compareMatched(const Match& pair, const std::string& folderA, const std::string& folderB,
-                    int languageIndex, Totals& totals) {
+                    int languageIndex, Totals& totals, Json* drives) {
   const BackedUpPort& was = *pair.was;
   const BackedUpPort& now = *pair.now;
+  if (drives != nullptr) {
+    Json drive = driveJson(now, "unchanged");
+    if (was.port != now.port) {
+      ++totals.moved;
+      drive["moved_from"] = was.port;
+      drive["matched_by_model"] = pair.byModel;
+    }
+    if (was.status == kBackupFailed || now.status == kBackupFailed) {
+      const bool failedB = now.status == kBackupFailed;
+      tellNotBackedUp(failedB ? now : was, was.status == kBackupFailed, failedB, totals, &drive);
+    } else {
+      Json changes = Json::array();
+      const std::optional<int> changed =
+          printChangedParameters(folderA + "/" + was.parameterFile,
+                                 folderB + "/" + now.parameterFile, languageIndex, "", &changes);
+      if (!changed) {
+        ++totals.notCompared;
+        drive["outcome"] = "not_compared";
+      } else if (*changed > 0) {
+        ++totals.changedDrives;
+        totals.changedParameters += *changed;
+        drive["outcome"] = "changed";
+        drive["parameters"] = std::move(changes);
+      }
+    }
+    drives->push_back(std::move(drive));
+    return;
+  }
   std::string heading = now.port + "  " + driveName(now);
   if (was.port != now.port) {
     ++totals.moved;
@@ -213,12 +264,12 @@ void compareMatched(const Match& pair, const std::string& folderA, const std::st
   const bool failedA = was.status == kBackupFailed;
   const bool failedB = now.status == kBackupFailed;
   if (failedA || failedB) {
-    tellNotBackedUp(failedB ? now : was, failedA, failedB, totals);
+    tellNotBackedUp(failedB ? now : was, failedA, failedB, totals, nullptr);
     return;
   }
   const std::optional<int> changed = printChangedParameters(
       folderA + "/" + was.parameterFile, folderB + "/" + now.parameterFile, languageIndex,
-      heading.empty() ? "      parameters changed:" : heading + ":");
+      heading.empty() ? "      parameters changed:" : heading + ":", nullptr);
   if (!changed) {
     ++totals.notCompared;
     std::printf("%s  %s: parameters not compared\n", now.port.c_str(), driveName(now).c_str());
@@ -230,11 +281,20 @@ void compareMatched(const Match& pair, const std::string& folderA, const std::st
 
 // A drive only one visit found: added (in B) or removed (in A), or not backed up there.
 void tellUnmatched(const std::vector<const BackedUpPort*>& drives, const std::vector<bool>& taken,
-                   bool inA, Totals& totals) {
+                   bool inA, Totals& totals, Json* json) {
   for (std::size_t i = 0; i < drives.size(); ++i) {
     if (taken[i]) continue;
+    if (json != nullptr) {
+      Json drive = driveJson(*drives[i], inA ? "removed" : "added");
+      if (drives[i]->status == kBackupFailed)
+        tellNotBackedUp(*drives[i], inA, !inA, totals, &drive);
+      else
+        ++(inA ? totals.removed : totals.added);
+      json->push_back(std::move(drive));
+      continue;
+    }
     if (drives[i]->status == kBackupFailed) {
-      tellNotBackedUp(*drives[i], inA, !inA, totals);
+      tellNotBackedUp(*drives[i], inA, !inA, totals, nullptr);
       continue;
     }
     ++(inA ? totals.removed : totals.added);
@@ -257,9 +317,25 @@ int runCompare(const MachineOptions& machine) {
 
   const Matching m = matchDrives(a, b);
   Totals totals;
-  for (const Match& pair : m.pairs) compareMatched(pair, folderA, folderB, languageIndex, totals);
-  tellUnmatched(m.later, m.takenB, false, totals);
-  tellUnmatched(m.earlier, m.takenA, true, totals);
+  Json drives = Json::array();
+  Json* json = machine.json ? &drives : nullptr;
+  for (const Match& pair : m.pairs)
+    compareMatched(pair, folderA, folderB, languageIndex, totals, json);
+  tellUnmatched(m.later, m.takenB, false, totals, json);
+  tellUnmatched(m.earlier, m.takenA, true, totals, json);
+  if (json != nullptr && !printJson({{"a", visitA.shown},
+                                     {"b", visitB.shown},
+                                     {"drives", std::move(drives)},
+                                     {"summary",
+                                      {{"drives_a", m.earlier.size()},
+                                       {"drives_b", m.later.size()},
+                                       {"added", totals.added},
+                                       {"removed", totals.removed},
+                                       {"moved", totals.moved},
+                                       {"changed_parameters", totals.changedParameters},
+                                       {"changed_drives", totals.changedDrives},
+                                       {"not_compared", totals.notCompared}}}}))
+    return kExitFailed;
 
   const int changes =
       totals.added + totals.removed + totals.moved + totals.changedDrives + totals.notCompared;

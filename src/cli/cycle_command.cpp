@@ -11,6 +11,7 @@
 #include "app/operator_actions.h"
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/window_scope.h"
@@ -141,16 +142,19 @@ std::string heldTarget(const Kinexa& k) {
   return std::string(target.data(), std::find(target.begin(), target.end(), '\0'));
 }
 
-// One line per change of the program's state: target sent, in position, seconds left.
+// One line per change of the program's state: target sent, in position, seconds left; with
+// `json`, one JSON object a line.
 class ProgressPrinter {
  public:
-  explicit ProgressPrinter(Kinexa& k) : k_(k) {}
+  ProgressPrinter(Kinexa& k, bool json) : k_(k), json_(json) {}
   void show() {
     const int step = k_.cycle.cycleStep;
     const Progress progress{k_.cycle.positionShown, k_.cycle.delaySecondsShown};
     if (step == step_ && progress == progress_) return;
     const int n = (step % 15) / 3 + 1;
-    if (step != step_ && step % 3 == 1) {
+    if (json_) {
+      showJson(step, n, progress);
+    } else if (step != step_ && step % 3 == 1) {
       std::printf("cycle %d  position %d: target %s sent, the drive holds %s\n",
                   k_.cycle.cycleCount, n,
                   cycleTargetText(k_.settings.cyclePositions[n - 1]).c_str(),
@@ -173,7 +177,30 @@ class ProgressPrinter {
     int delaySeconds = -1;
     bool operator==(const Progress&) const = default;
   };
+
+  void showJson(int step, int n, const Progress& progress) const {
+    const bool sent = step != step_ && step % 3 == 1;
+    const bool reached = step != step_ && step % 3 == 2;
+    const bool waiting = !sent && !reached && step % 3 == 2 && progress != progress_;
+    if (!sent && !reached && !waiting) return;
+    Json line = {{"event", sent      ? "target_sent"
+                           : reached ? "in_position"
+                                     : "delay"},
+                 {"cycle", k_.cycle.cycleCount},
+                 {"position", n}};
+    if (sent) {
+      line["target"] = k_.settings.cyclePositions[static_cast<std::size_t>(n - 1)];
+      line["held"] = toUtf8(heldTarget(k_).substr(0, 8));
+    } else if (reached) {
+      line["at"] = k_.live.livePosition;
+    } else {
+      line["seconds_left"] = progress.delaySeconds;
+    }
+    printJsonLine(line);
+  }
+
   Kinexa& k_;
+  bool json_;
   int step_ = 0;
   Progress progress_;
 };
@@ -218,6 +245,8 @@ void describeCycleCommand(CLI::App& app, CycleOptions& options) {
   cycle->add_option("--cycles", options.cycles, "stop the drive after N cycles (default: Ctrl-C)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  cycle->add_flag("--json", options.json,
+                  "print one JSON object a line: the program, each step, the end");
   cycle->footer(
       "Before the drive is looked for, prints the program it runs: each position and delay "
       "and where it came from (--positions, --delays, settings file or default). Without "
@@ -335,6 +364,31 @@ void printProgram(const Kinexa& k, const CycleProgram& program) {
   }
 }
 
+// The same as one JSON line: each position that runs with its delay and where each came
+// from, and for a settings file's program the position switched off first and by what.
+void printProgramJson(const Kinexa& k, const CycleProgram& program) {
+  const AppSettings& s = k.settings;
+  Json positions = Json::array();
+  for (int n = 1; n <= program.count; ++n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    positions.push_back({{"position", n},
+                         {"target", s.cyclePositions[i]},
+                         {"target_from", sourceName(program.positionFrom[i], true)},
+                         {"delay_s", cycleDelaySeconds(k, n)},
+                         {"delay_from", sourceName(program.delayFrom[i], false)}});
+  }
+  Json line = {
+      {"event", "program"},
+      {"settings_file", program.settingsFile.empty() ? Json(nullptr) : Json(program.settingsFile)},
+      {"positions", std::move(positions)}};
+  if (program.count < kPositions && !program.settingsFile.empty()) {
+    const int off = program.count + 1;
+    line["off_from_position"] = off;
+    line["off_by"] = sourceName(program.delayFrom[static_cast<std::size_t>(off - 1)], false);
+  }
+  printJsonLine(line);
+}
+
 // Puts the program on the cycle page and checks that the page took every position given, at
 // the place and with the delay given; the command ends when it did not.
 Ending putProgram(Kinexa& k, CycleProgram& program) {
@@ -384,9 +438,9 @@ void startProgram(Kinexa& k, double timeoutSeconds) {
 // cycles asked for are done, Ctrl-C, a closed output, or the program ended by itself (then
 // `status` is 1, with the reason on stderr). The command ends at once when the link was lost:
 // the search that follows has ended the program, and nothing more is sent.
-Ending followProgram(Runner& runner, int cycles, int& status) {
+Ending followProgram(Runner& runner, int cycles, bool json, int& status) {
   const Kinexa& k = runner.k();
-  ProgressPrinter printer(runner.k());
+  ProgressPrinter printer(runner.k(), json);
   status = kExitOk;
   bool started = false;
   while (true) {
@@ -424,21 +478,27 @@ int runCycle(Kinexa& k, double timeoutSeconds, const CycleOptions& options) {
   WindowScope window(k);
   dismissStartPanel(k);  // as an operator would be, before typing on the cycle page
   if (const Ending end = putProgram(k, program)) return *end;
-  printProgram(k, program);
+  if (options.json)
+    printProgramJson(k, program);
+  else
+    printProgram(k, program);
   flushOutput();
 
   Runner runner(k);
   if (const Ending end = awaitReadyDrive(runner, timeoutSeconds)) return *end;
   startProgram(k, timeoutSeconds);
   int status = kExitOk;
-  if (const Ending end = followProgram(runner, options.cycles, status)) return *end;
+  if (const Ending end = followProgram(runner, options.cycles, options.json, status)) return *end;
 
   const bool wasInterrupted = interrupted != 0;
   interrupted = 0;  // the stop must still go out
   std::string why;
   const bool stopped = stopDrive(runner, why);
-  std::printf("%d cycle%s started; drive %s\n", k.cycle.cycleCount,
-              k.cycle.cycleCount == 1 ? "" : "s", stopped ? "stopped" : "NOT stopped");
+  if (options.json)
+    printJsonLine({{"event", "end"}, {"cycles", k.cycle.cycleCount}, {"stopped", stopped}});
+  else
+    std::printf("%d cycle%s started; drive %s\n", k.cycle.cycleCount,
+                k.cycle.cycleCount == 1 ? "" : "s", stopped ? "stopped" : "NOT stopped");
   flushOutput();
   window.close();
   if (!stopped) {

@@ -7,12 +7,14 @@
 #include "app/texts.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
 #include "diag/diagnostic_values.h"
 #include "diag/failure_memory.h"
+#include "diag/failure_texts.h"
 #include "platform/files.h"
 #include "platform/shown_text.h"
 #include "profile/drive_profile.h"
@@ -90,6 +92,34 @@ Ending readDiagnosis(Kinexa& k, int languageIndex, double timeoutSeconds) {
   return std::nullopt;
 }
 
+// The failure memory for scripts: the form the drive keeps it in, and each entry with its
+// code (or letter) and the text the page shows for it, without the blank that sets it off.
+Json failuresJson(const Kinexa& k, int languageIndex) {
+  const bool letters = letterFailureForm(k);
+  Json entries = Json::array();
+  for (int n = 1; n <= kFailureLetterCount; ++n) {
+    Json entry = {{"entry", n}};
+    const char* text = nullptr;
+    if (letters) {
+      const char letter = k.diagnostics.failureLetters[static_cast<std::size_t>(n - 1)];
+      entry["letter"] = letter == '\0' ? std::string() : toUtf8(std::string(1, letter));
+      text = failureLetterText(letter, languageIndex);
+    } else {
+      const int code = failureCode(k, n);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>(code));
+      entry["code"] = code;
+      entry["code_hex"] = hex;
+      text = failureCodeText(code, languageIndex);
+    }
+    entry["text"] = toUtf8(trimmed(text));
+    entries.push_back(std::move(entry));
+  }
+  return {{"model", toUtf8(modelName(k.link.modelCode))},
+          {"form", letters ? "letters" : "codes"},
+          {"entries", std::move(entries)}};
+}
+
 }  // namespace
 
 int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
@@ -135,15 +165,19 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
   }
   if (const Ending end = readDiagnosis(k, options.languageIndex, timeoutSeconds)) return *end;
 
-  // The ten entries as the page shows them, one a line.
-  const std::string shown = failureMemoryText(k);
-  std::size_t start = 0;
-  while (start < shown.size()) {
-    std::size_t end = shown.find("\r\n", start);
-    if (end == std::string::npos) end = shown.size();
-    const std::string line = shown.substr(start, end - start);
-    if (!line.empty()) std::printf("%s\n", toTerminal(line).c_str());
-    start = end + 2;
+  if (options.json) {
+    if (!printJson(failuresJson(k, options.languageIndex))) return kExitFailed;
+  } else {
+    // The ten entries as the page shows them, one a line.
+    const std::string shown = failureMemoryText(k);
+    std::size_t start = 0;
+    while (start < shown.size()) {
+      std::size_t end = shown.find("\r\n", start);
+      if (end == std::string::npos) end = shown.size();
+      const std::string line = shown.substr(start, end - start);
+      if (!line.empty()) std::printf("%s\n", toTerminal(line).c_str());
+      start = end + 2;
+    }
   }
   if (options.exportPath.empty()) return kExitOk;
   if (Status written = writeFailureMemoryFile(k, options.exportPath); !written.ok()) {

@@ -9,6 +9,7 @@
 #include "app/window_design.h"
 #include "base/bilingual_text.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/parameter_files.h"
 #include "cli/runner.h"
 #include "cli/text.h"
@@ -108,18 +109,6 @@ std::vector<std::pair<std::string, std::string>> diagnosticLines(int model,
     lines.emplace_back(read.read.command, value.substr(0, value.find('\0')));
   }
   return lines;
-}
-
-bool printJson(const nlohmann::ordered_json& document) {
-  try {
-    const std::string text =
-        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    std::printf("%s\n", text.c_str());
-    return true;
-  } catch (const nlohmann::json::exception& e) {
-    std::fprintf(stderr, "kinexa-cli: cannot write JSON: %s\n", e.what());
-    return false;
-  }
 }
 
 // The name to save under: the model's extension added when the file name has none.
@@ -251,12 +240,21 @@ Ending checkFileFitsDrive(const Kinexa& k, const std::string& path, const Parame
 // One write's line: its command, its data and the drive's answer. Returns whether the
 // answer tells of a value the drive did not take (a refusal or silence counts unless the
 // model's read-out never asks for that value, so that the file holds none of the drive's).
+// Whether the model's read-out asks for the value a write sends (a mode command always).
+bool readOutAsks(const FileCommand& command, int model) {
+  return command.number < 0 || readByModel(model, command.family, command.number);
+}
+
+bool notTaken(const WriteOutcome& outcome, int model) {
+  return outcome.answer != WriteAnswer::Acknowledged && readOutAsks(outcome.command, model);
+}
+
 bool printWriteLine(const WriteOutcome& outcome, int model) {
   const FileCommand& command = outcome.command;
   std::string line = answerText(outcome.answer);
   if (outcome.answer == WriteAnswer::Refused) line += " (" + shown(outcome.reply) + ")";
-  const bool kept = command.number < 0 || readByModel(model, command.family, command.number);
-  const bool counted = outcome.answer != WriteAnswer::Acknowledged && kept;
+  const bool kept = readOutAsks(command, model);
+  const bool counted = notTaken(outcome, model);
   if (outcome.answer != WriteAnswer::Acknowledged && !kept)
     line += "; not counted: the read-out of the " + std::string(modelName(model)) +
             " never asks for it, so the file holds no value of the drive's";
@@ -267,13 +265,14 @@ bool printWriteLine(const WriteOutcome& outcome, int model) {
 
 // Loads the file into the drive: the link sends the writes, one per tick, as the window's
 // load does (never a read-back), and each write's line is printed as soon as its tick has
-// sent it. Ctrl-C ends the ticks, and so the load, between two writes.
+// sent it (for JSON, the writes are told once the load ends). Ctrl-C ends the ticks, and so
+// the load, between two writes.
 struct LoadTally {
   int planned = 0;  // the writes the file makes
   int counted = 0;  // the values the drive did not take
 };
 
-LoadTally sendFile(Runner& runner, const ParameterFile& file) {
+LoadTally sendFile(Runner& runner, const ParameterFile& file, bool json) {
   Kinexa& k = runner.k();
   applyParameterFile(k, file);
   startParameterLoad(k, false);
@@ -285,21 +284,66 @@ LoadTally sendFile(Runner& runner, const ParameterFile& file) {
   std::size_t told = 0;
   while (parameterLoadRunning(k) && runner.tick()) {
     for (; told < outcomes.size(); ++told)
-      if (printWriteLine(outcomes[told], k.link.modelCode)) ++tally.counted;
+      if (json ? notTaken(outcomes[told], k.link.modelCode)
+               : printWriteLine(outcomes[told], k.link.modelCode))
+        ++tally.counted;
   }
   stopParameterLoad(k);
   return tally;
 }
 
+const char* answerName(WriteAnswer answer) {
+  switch (answer) {
+    case WriteAnswer::Acknowledged:
+      return "acknowledged";
+    case WriteAnswer::Refused:
+      return "refused";
+    case WriteAnswer::NoAnswer:
+      break;
+  }
+  return "no_answer";
+}
+
+// The load for scripts: every write with the drive's answer, and the sums.
+Json loadJson(const Kinexa& k, const std::string& path, const LoadTally& tally,
+              const WriteSummary& summary) {
+  const int model = k.link.modelCode;
+  Json writes = Json::array();
+  for (const WriteOutcome& outcome : k.parameterLoad.outcomes) {
+    Json write = {{"command", toUtf8(outcome.command.text)},
+                  {"data", toUtf8(outcome.command.data)},
+                  {"answer", answerName(outcome.answer)}};
+    if (outcome.answer == WriteAnswer::Refused) write["reply"] = toUtf8(outcome.reply);
+    write["in_read_out"] = readOutAsks(outcome.command, model);
+    writes.push_back(std::move(write));
+  }
+  return {{"file", path},
+          {"model", modelName(model)},
+          {"drive", drivePortJson(k)},
+          {"writes", std::move(writes)},
+          {"planned", tally.planned},
+          {"sent", summary.total},
+          {"acknowledged", summary.acknowledged},
+          {"refused", summary.refused},
+          {"not_answered", summary.unanswered},
+          {"not_taken", tally.counted},
+          {"interrupted", interrupted != 0}};
+}
+
 // Sums the load up and returns the exit status: 0 only when every value went out and the
-// drive took each one it was counted for.
-int reportLoad(const Runner& runner, const std::string& path, const LoadTally& tally) {
+// drive took each one it was counted for. With `json` the sums go into the document.
+int reportLoad(const Runner& runner, const std::string& path, const LoadTally& tally, bool json) {
   const int planned = tally.planned;
   const int counted = tally.counted;
   const WriteSummary summary = summarize(runner.k().parameterLoad.outcomes);
+  if (json && !printJson(loadJson(runner.k(), path, tally, summary))) return kExitFailed;
   if (interrupted != 0 && summary.total < planned) {
     if (summary.total == 0) {
       std::fprintf(stderr, "kinexa-cli: interrupted; nothing was written\n");
+    } else if (json) {
+      std::fprintf(stderr,
+                   "kinexa-cli: the load was interrupted; the drive holds only part of %s\n",
+                   escapeControls(path).c_str());
     } else {
       std::printf(
           "interrupted after %d of %d commands: %d acknowledged, %d refused, %d not "
@@ -311,8 +355,9 @@ int reportLoad(const Runner& runner, const std::string& path, const LoadTally& t
     }
     return kExitInterrupted;
   }
-  std::printf("%d of %d commands acknowledged, %d refused, %d not answered\n", summary.acknowledged,
-              summary.total, summary.refused, summary.unanswered);
+  if (!json)
+    std::printf("%d of %d commands acknowledged, %d refused, %d not answered\n",
+                summary.acknowledged, summary.total, summary.refused, summary.unanswered);
   if (summary.acknowledged == 0) {
     std::fprintf(stderr, "kinexa-cli: %s during the load\n", runner.lostText().c_str());
     return kExitFailed;
@@ -348,9 +393,9 @@ int runLoad(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
     std::fprintf(stderr, "kinexa-cli: not loaded; the drive was left as it was\n");
     return interrupted != 0 ? kExitInterrupted : kExitFailed;
   }
-  const LoadTally tally = sendFile(runner, file);
+  const LoadTally tally = sendFile(runner, file, options.json);
   window.close();
-  return reportLoad(runner, path, tally);
+  return reportLoad(runner, path, tally, options.json);
 }
 
 int runShow(Kinexa& k, const FileOptions& options) {
@@ -455,10 +500,20 @@ Ending readDriveB(Kinexa& k, double timeoutSeconds, const std::string& pathA, in
   return kExitUsage;
 }
 
-// Prints each parameter whose value differs between file A and side B (file B, or the drive
-// read out into `k`), with a mark for a side whose row is no value; returns the count.
-int printDifferences(const Kinexa& k, int model, int lang, const ParameterFile& a,
-                     const ParameterFile* b) {
+// A parameter whose value differs between file A and side B, its values as read.
+struct Difference {
+  std::string name;
+  std::string valueA;
+  std::string valueB;
+  std::string label;
+  bool notValueA = false;  // the side's row holds no value of its field
+  bool notValueB = false;
+};
+
+// Each parameter whose value differs between file A and side B (file B, or the drive read
+// out into `k`), in read order.
+std::vector<Difference> findDifferences(const Kinexa& k, int model, int lang,
+                                        const ParameterFile& a, const ParameterFile* b) {
   const auto valueB = [&](Family family, int number) {
     return b != nullptr ? fileValueText(*b, family, number) : rowText(k.params, family, number);
   };
@@ -467,23 +522,52 @@ int printDifferences(const Kinexa& k, int model, int lang, const ParameterFile& 
     return family == Family::E ? std::string(k.params.eRows[number].data(), kEValueSize)
                                : std::string(k.params.gRows[number].data(), kGValueSize);
   };
-  // A side whose row is no value is marked: "(not a value: A)".
-  const auto marks = [&](const ParameterLine& line) {
-    const bool badA = !rowMark(line.family, fileValueBytes(a, line.family, line.number)).empty();
-    const bool badB = !rowMark(line.family, bytesB(line.family, line.number)).empty();
-    if (!badA && !badB) return std::string();
-    return std::string(" (not a value: ") + (badA && badB ? "A, B" : badA ? "A" : "B") + ")";
-  };
-  int differing = 0;
+  std::vector<Difference> differences;
   for (const ParameterLine& line :
        parameterLines(model, lang, [&](Family f, int n) { return fileValueText(a, f, n); })) {
     const std::string other = valueB(line.family, line.number);
     if (other == line.value) continue;
-    if (differing++ == 0) std::printf("%-5s %-9s %-9s %s\n", "", "A", "B", "");
-    std::printf("%-5s %-9s %-9s %s%s\n", line.name.c_str(), toTerminal(line.value).c_str(),
-                toTerminal(other).c_str(), toTerminal(line.label).c_str(), marks(line).c_str());
+    differences.push_back(
+        {line.name, line.value, other, line.label,
+         !rowMark(line.family, fileValueBytes(a, line.family, line.number)).empty(),
+         !rowMark(line.family, bytesB(line.family, line.number)).empty()});
   }
-  return differing;
+  return differences;
+}
+
+// One line each, both values and the label; a side whose row is no value is marked:
+// "(not a value: A)".
+void printDifferences(const std::vector<Difference>& differences) {
+  if (!differences.empty()) std::printf("%-5s %-9s %-9s %s\n", "", "A", "B", "");
+  for (const Difference& d : differences) {
+    std::string mark;
+    if (d.notValueA || d.notValueB)
+      mark = std::string(" (not a value: ") +
+             (d.notValueA && d.notValueB ? "A, B"
+              : d.notValueA              ? "A"
+                                         : "B") +
+             ")";
+    std::printf("%-5s %-9s %-9s %s%s\n", d.name.c_str(), toTerminal(d.valueA).c_str(),
+                toTerminal(d.valueB).c_str(), toTerminal(d.label).c_str(), mark.c_str());
+  }
+}
+
+Json differencesJson(const std::vector<Difference>& differences) {
+  Json list = Json::array();
+  for (const Difference& d : differences) {
+    Json entry = {{"name", toUtf8(d.name)},
+                  {"a", toUtf8(d.valueA)},
+                  {"b", toUtf8(d.valueB)},
+                  {"label", toUtf8(d.label)}};
+    if (d.notValueA || d.notValueB) {
+      Json sides = Json::array();
+      if (d.notValueA) sides.push_back("A");
+      if (d.notValueB) sides.push_back("B");
+      entry["not_a_value"] = std::move(sides);
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
 }
 
 int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
@@ -497,7 +581,19 @@ int runDiff(Kinexa& k, double timeoutSeconds, const FileOptions& options) {
   if (const Ending end = twoFiles ? readFileB(pathA, model, options.files[1], b)
                                   : readDriveB(k, timeoutSeconds, pathA, model))
     return *end;
-  const int differing = printDifferences(k, model, languageOf(options), a, twoFiles ? &b : nullptr);
+  const std::vector<Difference> differences =
+      findDifferences(k, model, languageOf(options), a, twoFiles ? &b : nullptr);
+  const int differing = static_cast<int>(differences.size());
+  if (options.json) {
+    const Json sideB = twoFiles ? Json{{"file", options.files[1]}} : drivePortJson(k);
+    if (!printJson({{"a", {{"file", pathA}}},
+                    {"b", sideB},
+                    {"model", modelName(model)},
+                    {"differences", differencesJson(differences)}}))
+      return kExitFailed;
+  } else {
+    printDifferences(differences);
+  }
   std::fprintf(stderr, "A = %s, B = %s: %d parameters differ\n", escapeControls(pathA).c_str(),
                twoFiles ? escapeControls(options.files[1]).c_str() : "the drive", differing);
   return differing == 0 ? kExitOk : kExitFailed;
@@ -516,6 +612,7 @@ void describeFileCommands(CLI::App& app, FileOptions& options) {
       "load", "write a parameter file of the drive's model into the drive, after asking");
   load->add_option("FILE", options.files, "the parameter file")->required()->expected(1);
   load->add_flag("--yes", options.yes, "do not ask (needed where no one can answer)");
+  load->add_flag("--json", options.json, "print JSON: every write and the sums, once it ends");
 
   CLI::App* show = app.add_subcommand(
       "show",
@@ -533,6 +630,7 @@ void describeFileCommands(CLI::App& app, FileOptions& options) {
   diff->add_option("FILES", options.files, "A [B]")->required()->expected(1, 2);
   diff->add_option("--lang", options.language, "language of the labels")
       ->check(CLI::IsMember({"de", "en"}));
+  diff->add_flag("--json", options.json, "print JSON");
 }
 
 bool isFileCommand(const std::string& command) {

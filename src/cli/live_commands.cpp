@@ -6,6 +6,7 @@
 #include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/values.h"
@@ -166,8 +167,19 @@ struct DoRequest {
   std::string name;                // as typed, its words joined by blanks
   const Action* chosen = nullptr;  // nullptr for a new target
   long targetValue = 0;
+  bool json = false;  // the outcome as one JSON object on stdout
   bool isMode() const { return chosen != nullptr && chosen->item >= 0; }
 };
+
+// The outcome for scripts: the action as typed, the drive's model and what came of it
+// (acknowledged, refused, sent, already, done; lost, not_finished, not_acknowledged), with the
+// drive's reply where it gave one.
+void printDoJson(const Kinexa& k, const std::string& action, const char* outcome,
+                 const std::string& reply) {
+  Json line = {{"action", action}, {"model", modelName(k.link.modelCode)}, {"outcome", outcome}};
+  if (!reply.empty()) line["reply"] = toUtf8(reply);
+  printJson(line);
+}
 
 Ending parseDoRequest(const Kinexa& k, const std::vector<std::string>& words, DoRequest& request) {
   for (const std::string& word : words) request.name += (request.name.empty() ? "" : " ") + word;
@@ -211,6 +223,10 @@ Ending checkPossible(Runner& runner, const DoRequest& request, double timeoutSec
                  name);
     return kExitFailed;
   }
+  if (request.json && request.isMode() && modeChoice(k, chosen->group) == chosen->item) {
+    printDoJson(k, request.name, "already", {});
+    return kExitOk;
+  }
   if (request.isMode() && modeChoice(k, chosen->group) == chosen->item) {
     std::printf("already so: %s\n", chosen->help);
     return kExitOk;
@@ -232,7 +248,20 @@ void act(Kinexa& k, const DoRequest& request) {
 // Says what the drive answered and returns the exit status: 0 only for its acknowledgement
 // (a software reset gets none).
 int reportAnswer(const Runner& runner, const std::string& name, bool finished,
-                 const std::string& reply, double timeoutSeconds) {
+                 const std::string& reply, double timeoutSeconds, bool json) {
+  if (json) {
+    const bool refused = finished && isErrorReply(reply);
+    const bool taken = finished && (name == "software-reset" || isAcknowledgement(reply));
+    const char* outcome = refused                             ? "refused"
+                          : taken && name == "software-reset" ? "sent"
+                          : taken                             ? "acknowledged"
+                          : !finished && runner.losses() > 0  ? "lost"
+                          : !finished                         ? "not_finished"
+                                                              : "not_acknowledged";
+    printDoJson(runner.k(), name, outcome, finished ? reply : std::string());
+    // What is no acknowledgement is told on stderr as well, below.
+    if (refused || taken) return refused ? kExitFailed : kExitOk;
+  }
   if (!finished && runner.losses() > 0) {
     std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s; %s\n", name.c_str(),
                  runner.lostText().c_str());
@@ -263,8 +292,9 @@ int reportAnswer(const Runner& runner, const std::string& name, bool finished,
 
 }  // namespace
 
-int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words) {
+int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& words, bool json) {
   DoRequest request;
+  request.json = json;
   if (const Ending end = parseDoRequest(k, words, request)) return *end;
 
   WindowScope window(k);
@@ -272,6 +302,10 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
   if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
   if (const Ending end = checkPossible(runner, request, timeoutSeconds)) return *end;
   act(k, request);
+  if (json && k.link.pendingRequest == kNoRequest) {
+    printDoJson(k, request.name, "done", {});
+    return kExitOk;
+  }
   if (k.link.pendingRequest == kNoRequest) {
     // The Start button with the cycle program switched on starts the cycle instead.
     std::printf("done: %s\n", request.name.c_str());
@@ -281,7 +315,7 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
   const bool finished = runner.awaitRequest(timeoutSeconds, reply);
   window.close();
   if (interrupted != 0) return kExitInterrupted;
-  return reportAnswer(runner, request.name, finished, reply, timeoutSeconds);
+  return reportAnswer(runner, request.name, finished, reply, timeoutSeconds, json);
 }
 
 }  // namespace kinexa::cli

@@ -420,6 +420,8 @@ void describeMachineCommands(CLI::App& app, MachineOptions& options) {
       ->expected(1, 2);
   compare->add_option("--lang", options.language, "language of the labels")
       ->check(CLI::IsMember({"de", "en"}));
+  compare->add_flag("--json", options.json,
+                    "print JSON: every drive of the later visit and those removed");
 }
 
 bool isMachineCommand(const std::string& command) {

@@ -56,6 +56,7 @@ struct CommandLine {
   std::string value;
   cli::MonitorOptions monitor;
   std::vector<std::string> action;
+  bool doJson = false;
   cli::FileOptions files;
   cli::DiagOptions diag;
   cli::FailuresOptions failures;
@@ -122,6 +123,7 @@ void describe(CLI::App& app, CommandLine& c) {
 
   CLI::App* doCommand = app.add_subcommand("do", "send a drive command through its button");
   doCommand->add_option("ACTION", c.action, "one of the actions below")->required()->expected(1, 2);
+  doCommand->add_flag("--json", c.doJson, "print the outcome as JSON");
   doCommand->footer("Actions:\n" + cli::doActionList());
 
   cli::describeFileCommands(app, c.files);
@@ -141,6 +143,7 @@ void describe(CLI::App& app, CommandLine& c) {
       ->check(CLI::IsMember({"de", "en"}));
   failures->add_option("--export", c.failures.exportPath, "also write the failure memory file")
       ->type_name("FILE");
+  failures->add_flag("--json", c.failures.json, "print JSON");
   app.add_subcommand("terminal",
                      "talk to the drive directly: typed bytes go out at once, its answers come "
                      "back; Ctrl-] or the end of the input ends it");
@@ -251,7 +254,7 @@ int run(const std::string& command, CommandLine& c, frontend::Session& session) 
   if (command == "report") return cli::runReport(k, timeout(60), c.report);
   if (command == "shell") return cli::runShell(k, timeout(60), c.shell);
   if (command == "screenshot") return cli::runPicture(k, timeout(30), c.picture);
-  return cli::runDo(k, timeout(60), c.action);
+  return cli::runDo(k, timeout(60), c.action, c.doJson);
 }
 
 }  // namespace
