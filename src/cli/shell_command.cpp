@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -168,7 +170,12 @@ class Shell {
   void idleTick();
   // How long until the next idle tick is due, in ms; -1 when none is.
   int msUntilIdleTick();
-  bool connected() const { return connected_; }
+  // Around a notice told between the commands: the line editor moves off its prompt before
+  // it and shows a fresh prompt after it.
+  void aroundNotices(std::function<void()> before, std::function<void()> after) {
+    beforeNotice_ = std::move(before);
+    afterNotice_ = std::move(after);
+  }
   void noteConnected() {
     connected_ = k_.link.modelCode != 0 && k_.link.linkPhase >= LinkPhase::Identify;
   }
@@ -185,6 +192,8 @@ class Shell {
   ShellOptions options_;
   TickSchedule schedule_;
   bool connected_ = false;
+  std::function<void()> beforeNotice_;
+  std::function<void()> afterNotice_;
 };
 
 int Shell::msUntilIdleTick() {
@@ -200,11 +209,13 @@ void Shell::idleTick() {
   if (!runNextTick(k_, schedule_)) return;
   const bool wasConnected = connected_;
   noteConnected();
-  if (wasConnected && !connected_)
-    std::fprintf(stderr,
-                 "kinexa-cli: the link to the drive on %s was lost; the next command searches "
-                 "again\n",
-                 portText(k_).c_str());
+  if (!wasConnected || connected_) return;
+  if (beforeNotice_) beforeNotice_();
+  std::fprintf(stderr,
+               "kinexa-cli: the link to the drive on %s was lost; the next command searches "
+               "again\n",
+               portText(k_).c_str());
+  if (afterNotice_) afterNotice_();
 }
 
 void Shell::stopAfterInterrupt() {
@@ -437,6 +448,16 @@ int editedSession(Shell& shell) {
   rl_readline_name = "kinexa-cli";
   rl_attempted_completion_function = completeCommand;
   using_history();
+  shell.aroundNotices(
+      [] {
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+      },
+      // The prompt anew; libedit's redisplay of a line cut by other output is not reliable.
+      [] {
+        rl_callback_handler_remove();
+        rl_callback_handler_install(kPrompt, onEditedLine);
+      });
   rl_callback_handler_install(kPrompt, onEditedLine);
   while (!inputEnded) {
     const bool goOn = waitForInput(shell, [] {
