@@ -142,6 +142,7 @@ bool benchPoll(const std::string& spec, double seconds) {
 namespace kinexa::bench {
 int recorderMain(int argc, char** argv);  // bench/recorder_bench.cpp
 int machineMain(int argc, char** argv);   // bench/machine_bench.cpp
+int cliMain(int argc, char** argv);       // bench/cli_bench.cpp
 }  // namespace kinexa::bench
 
 int main(int argc, char** argv) {
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
     return kinexa::bench::recorderMain(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "machine") == 0)
     return kinexa::bench::machineMain(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "cli") == 0)
+    return kinexa::bench::cliMain(argc - 1, argv + 1);
   std::string target;  // --com: the port the drive answers on, instead of a pty of our own
   int first = 1;
   if (argc > 2 && std::strcmp(argv[1], "--com") == 0) {

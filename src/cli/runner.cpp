@@ -127,6 +127,8 @@ bool quickPhase(LinkPhase phase) {
 // A quick phase's step that sent nothing is followed at once by a few more, then by the
 // timer's due tick: a phase that waits for time to pass never spins the processor.
 constexpr int kClosedQuickTickLimit = 3;
+// Every poll tick reads (and waits for its replies), so more of them may follow at once.
+constexpr int kClosedPollTickLimit = 50;
 // How long a quick tick waits for the reply it follows: the poll's blocking read.
 constexpr std::uint32_t kQuickReplyWaitMs = 100;
 
@@ -136,11 +138,15 @@ constexpr std::uint32_t kQuickReplyWaitMs = 100;
 // is complete (waited for up to the poll's 100 ms), or no exchange is open. A reply that does
 // not come in that time leaves the ticks to the timer, whose count decides the time-out.
 bool Runner::replyReadyAtOnce() {
-  if (k_.link.terminalMode != 0 || !quickPhase(k_.link.linkPhase) || k_.port.portOpen == 0)
+  // A read-only command's poll between its read-outs (the mode read, the diagnosis round)
+  // reads with blocking reads: its ticks follow one another at once too.
+  const bool quickPoll = quickPoll_ && k_.link.linkPhase == LinkPhase::Poll;
+  if (k_.link.terminalMode != 0 || k_.port.portOpen == 0 ||
+      !(quickPhase(k_.link.linkPhase) || quickPoll))
     return false;
   if (k_.exchange.exchangeOpen == 0) {
     waitedInVain_ = false;
-    return ++closedQuickTicks_ <= kClosedQuickTickLimit;
+    return ++closedQuickTicks_ <= (quickPoll ? kClosedPollTickLimit : kClosedQuickTickLimit);
   }
   closedQuickTicks_ = 0;
   // One wait an exchange: a reply late beyond it is the timer's to time out.
@@ -235,6 +241,7 @@ bool Runner::identify(double timeoutSeconds) {
 }
 
 bool Runner::diagnosisRound(double timeoutSeconds) {
+  const QuickPoll quick(*this);
   dismissStartPanel(k_);
   showPage(k_, MainPage::Diagnosis);
   bool failureRead = false;
@@ -250,9 +257,11 @@ bool Runner::diagnosisRound(double timeoutSeconds) {
 
 bool Runner::readOutForFile(double timeoutSeconds, bool& diagnosed) {
   diagnosed = false;
-  if (!readOut(timeoutSeconds) ||
-      !tickUntil([this] { return k_.live.modeText[0] != '\0'; }, timeoutSeconds))
-    return false;
+  if (!readOut(timeoutSeconds)) return false;
+  {
+    const QuickPoll quick(*this);
+    if (!tickUntil([this] { return k_.live.modeText[0] != '\0'; }, timeoutSeconds)) return false;
+  }
   diagnosed = diagnosisRound(kDiagnosisRoundSeconds);
   return interrupted == 0 && losses_ == 0;
 }

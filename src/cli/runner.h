@@ -124,6 +124,14 @@ class Runner {
   const Kinexa& k() const { return k_; }
 
  private:
+  // The poll's ticks at once for the length of a read-only command's reading step.
+  struct QuickPoll {
+    explicit QuickPoll(Runner& runner) : runner_(runner) { runner_.quickPoll_ = true; }
+    ~QuickPoll() { runner_.quickPoll_ = false; }
+    QuickPoll(const QuickPoll&) = delete;
+    QuickPoll& operator=(const QuickPoll&) = delete;
+    Runner& runner_;
+  };
   void report();
   void watchLink();
   bool runTick();
@@ -134,6 +142,7 @@ class Runner {
   TickSchedule schedule_;
   int closedQuickTicks_ = 0;   // quick ticks in a row that left no exchange open
   bool waitedInVain_ = false;  // the open exchange's reply did not come within the wait
+  bool quickPoll_ = false;     // the poll's ticks follow one another at once
   bool rateChosen_ = false;    // the search's first rate was chosen for this port
   std::string cachedDevice_;   // the device whose rate the cache keeps; empty: none is kept
   int probedRate_ = 0;         // the rate of the last probe sent
