@@ -41,10 +41,11 @@ void describeShellCommand(CLI::App& app, ShellOptions& options) {
       "find the drive once, then take commands line by line with the link kept (Ctrl-D ends)");
   shell->add_flag("--json", options.json, "answer each command with one JSON line of its outcome");
   shell->footer(
-      "Commands: params [--json], set NAME VALUE, do ACTION [VALUE], stop, fast-stop,\n"
-      "diag [--json], failures [--export FILE], save FILE, load FILE [--yes],\n"
-      "monitor [--ticks N] [--csv] (until a key), jog + N, jog - N (N poll ticks held),\n"
-      "help, exit. Ctrl-C stops a running command and the drive.");
+      "Commands: params, set NAME VALUE, do ACTION [VALUE], stop, fast-stop, diag,\n"
+      "failures [--export FILE], save FILE, load FILE [--yes], monitor [--ticks N] [--csv]\n"
+      "(until a key), jog + N, jog - N (N poll ticks held), help, exit; params, diag,\n"
+      "failures, do, stop and fast-stop take --json as on their own.\n"
+      "Ctrl-C stops a running command and the drive.");
 }
 
 bool splitShellLine(const std::string& line, std::vector<std::string>& words) {
@@ -78,10 +79,10 @@ constexpr const char* kShellCommands[] = {"params", "set",      "do",   "stop", 
 constexpr const char* kHelp =
     "params [--json]            read out every parameter\n"
     "set NAME VALUE             change one parameter\n"
-    "do ACTION [VALUE]          a drive command (kinexa-cli do --help lists them)\n"
-    "stop, fast-stop            stop the drive, at once\n"
+    "do ACTION [VALUE] [--json] a drive command (kinexa-cli do --help lists them)\n"
+    "stop, fast-stop [--json]   stop the drive, at once\n"
     "diag [--json]              the diagnostic values\n"
-    "failures [--export FILE]   the failure memory\n"
+    "failures [--export FILE] [--json]  the failure memory\n"
     "save FILE, load FILE [--yes]  the parameter file\n"
     "monitor [--ticks N] [--csv]   the live values until a key\n"
     "jog + N, jog - N           hold the jog button for N poll ticks\n"
@@ -314,10 +315,12 @@ int Shell::runCommand(const std::vector<std::string>& words) {
     return runDiag(k_, timeoutSeconds_, {json, options_.languageIndex});
   }
   if (command == "failures") {
-    static constexpr const char* kUsage = "failures [--export FILE]";
-    if (!readFlags(words, {}, {"--export"}, flags, bad)) return usage(kUsage);
+    static constexpr const char* kUsage = "failures [--export FILE] [--json]";
+    if (!readFlags(words, {"--json"}, {"--export"}, flags, bad)) return usage(kUsage);
     if (!flags.positional.empty()) return shellUsage("failures takes no arguments", kUsage);
-    return runFailures(k_, timeoutSeconds_, {options_.languageIndex, valueOf(flags, "--export")});
+    return runFailures(
+        k_, timeoutSeconds_,
+        {options_.languageIndex, valueOf(flags, "--export"), hasFlag(flags, "--json")});
   }
   if (command == "set") {
     static constexpr const char* kUsage = "set NAME VALUE";
@@ -326,13 +329,17 @@ int Shell::runCommand(const std::vector<std::string>& words) {
     return runSet(k_, timeoutSeconds_, flags.positional[0], flags.positional[1]);
   }
   if (command == "do") {
-    static constexpr const char* kUsage = "do ACTION [VALUE]";
-    if (words.size() < 2 || words.size() > 3) return shellUsage("do wants an action", kUsage);
-    return runDo(k_, timeoutSeconds_, {words.begin() + 1, words.end()});
+    static constexpr const char* kUsage = "do ACTION [VALUE] [--json]";
+    if (!readFlags(words, {"--json"}, {}, flags, bad)) return usage(kUsage);
+    if (flags.positional.empty() || flags.positional.size() > 2)
+      return shellUsage("do wants an action", kUsage);
+    return runDo(k_, timeoutSeconds_, flags.positional, hasFlag(flags, "--json"));
   }
   if (command == "stop" || command == "fast-stop") {
-    if (words.size() != 1) return shellUsage(command + " takes no arguments", "stop | fast-stop");
-    return runDo(k_, timeoutSeconds_, {command});
+    static constexpr const char* kUsage = "stop [--json] | fast-stop [--json]";
+    if (!readFlags(words, {"--json"}, {}, flags, bad)) return usage(kUsage);
+    if (!flags.positional.empty()) return shellUsage(command + " takes no arguments", kUsage);
+    return runDo(k_, timeoutSeconds_, {command}, hasFlag(flags, "--json"));
   }
   if (command == "save" || command == "load") {
     const char* text = command == "save" ? "save FILE" : "load FILE [--yes]";
