@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,6 +73,8 @@ int machineMain(int, char**) {
   }
   const std::string folder =
       (std::filesystem::temp_directory_path() / "kinexa-bench-machine").string();
+  // The rates kinexa-cli remembers stay in the benchmark's folder, not the user's cache.
+  setenv("XDG_CACHE_HOME", (folder + "-cache").c_str(), 1);
   double slowestIdentify = 0;
   double slowestSave = 0;
   for (std::size_t i = 0; i < drives.size(); ++i) {
@@ -97,6 +100,7 @@ int machineMain(int, char**) {
   args.insert(args.end(), {"backup", folder});
   const Timed backup = runCli(args);
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder + "-cache");
   if (scan.exitCode != 0 || backup.exitCode != 0) {
     std::printf("scan exit %d, backup exit %d\n", scan.exitCode, backup.exitCode);
     return 1;
