@@ -246,5 +246,29 @@ TEST(CliShell, AScriptGetsOneJsonLinePerCommand) {
       << drive.heard();
 }
 
+// The parameter file round in one session: saved from the drive and loaded back into it,
+// the read-out made once for both.
+TEST(CliShell, ASessionSavesAndLoadsTheParameterFile) {
+  LoggedDrive drive({"QM11@19200"});
+  ASSERT_FALSE(drive.path.empty());
+  const std::string base = temporaryPath("shell-round");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const std::string script = "save " + base + "\nload " + base + ".Q11 --yes\n";
+  ASSERT_EQ(write(pipeEnds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(pipeEnds[1]);
+  RunOptions options;
+  options.inputFd = pipeEnds[0];
+  const ProcessResult r = runProcess(drive.cliArgs({"shell", "--json"}), options);
+  close(pipeEnds[0]);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "{\"command\":\"save " + base + "\",\"exit\":0}\n")) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "{\"command\":\"load " + base + ".Q11 --yes\",\"exit\":0}\n"))
+      << r.out << r.err;
+  EXPECT_FALSE(readText(base + ".Q11").empty());
+  EXPECT_EQ(countOf(drive.heard(), "\ne0\n"), 1) << drive.heard();
+  std::remove((base + ".Q11").c_str());
+}
+
 }  // namespace
 }  // namespace kinexa::test
