@@ -31,7 +31,8 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
 struct MonitorOptions {
   long ticks = -1;  // lines to print; -1: until Ctrl-C
   bool csv = false;
-  bool reconnect = false;  // search a lost drive again instead of ending
+  bool reconnect = false;    // search a lost drive again instead of ending
+  bool statusLines = false;  // also the status word's lines as the window decodes them
 };
 int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options);
 
@@ -95,11 +96,17 @@ struct PortsOptions {
 void describePortsCommand(CLI::App& app, PortsOptions& options);
 int runPorts(const Kinexa& k, const PortsOptions& options);
 
-// report FILE [--compare FILE] [--lang de|en]: the service report as one HTML file.
+// report FILE [--compare FILE] [--lang de|en] [--technician, --customer, --machine, --note
+// TEXT]: the service report as one PDF file, or HTML for a name ending in .html or .htm.
 struct ReportCommandOptions {
   std::string path;
   std::string comparePath;  // empty: no comparison
   std::string language = "de";
+  // The visit as typed (UTF-8); empty: not shown.
+  std::string technician;
+  std::string customer;
+  std::string machine;
+  std::string note;
 };
 void describeReportCommand(CLI::App& app, ReportCommandOptions& options);
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options);

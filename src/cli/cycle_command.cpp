@@ -234,7 +234,8 @@ void describeCycleCommand(CLI::App& app, CycleOptions& options) {
   cycle
       ->add_option("--positions", options.positions,
                    "the program's positions, 2 to 5 whole numbers from -9999999 to 9999999; "
-                   "without it the program of the window's settings file")
+                   "without it the program of the window's settings file (--settings FILE, else the "
+                   "window's own; read, never written)")
       ->type_name("P1,...");
   cycle
       ->add_option("--delays", options.delays,

@@ -8,6 +8,7 @@
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/json_output.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/window_scope.h"
@@ -75,7 +76,8 @@ bool readDiagnosisPage(Kinexa& k, Runner& runner, double timeoutSeconds) {
 int readFailed(const Kinexa& k, const Runner& runner, double timeoutSeconds) {
   const bool lost = interrupted != 0 || runner.losses() > 0 || !runner.everFound();
   if (!lost && (k.live.driveMoving != 0 || k.cycle.cycleRunning != 0)) {
-    std::fprintf(stderr, "kinexa-cli: the drive kept moving; its failure memory is read at rest\n");
+    tell({"der Antrieb fuhr weiter; sein Fehlerspeicher wird im Stillstand gelesen",
+          "the drive kept moving; its failure memory is read at rest"});
     return kExitFailed;
   }
   return runner.failureStatus(timeoutSeconds);
@@ -146,8 +148,8 @@ int runDiag(Kinexa& k, double timeoutSeconds, const DiagOptions& options) {
     return kExitOk;
   }
   if (fields.empty())
-    std::fprintf(stderr, "kinexa-cli: a %s reports no diagnostic values\n",
-                 modelName(k.link.modelCode));
+    tell({"ein %1 meldet keine Diagnosewerte", "a %1 reports no diagnostic values"},
+         {modelName(k.link.modelCode)});
   for (C field : fields) {
     const Quantity* quantity = findQuantity(field);
     if (quantity == nullptr) continue;
@@ -181,12 +183,13 @@ int runFailures(Kinexa& k, double timeoutSeconds, const FailuresOptions& options
   }
   if (options.exportPath.empty()) return kExitOk;
   if (Status written = writeFailureMemoryFile(k, options.exportPath); !written.ok()) {
-    std::fprintf(stderr, "kinexa-cli: the failure memory was not written: %s\n",
-                 written.text.c_str());
+    tell({"der Fehlerspeicher wurde nicht geschrieben: %1",
+          "the failure memory was not written: %1"},
+         {written.text});
     return kExitFailed;
   }
-  std::fprintf(stderr, "kinexa-cli: failure memory written to %s\n",
-               escapeControls(options.exportPath).c_str());
+  tell({"Fehlerspeicher geschrieben nach %1", "failure memory written to %1"},
+       {escapeControls(options.exportPath)});
   return kExitOk;
 }
 

@@ -1,16 +1,20 @@
 // Watching the drive and commanding it from the command line, through the same handlers
 // and request phases as the window's buttons.
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
 #include "cli/json_output.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/values.h"
 #include "cli/window_scope.h"
+#include "diag/status_word.h"
 #include "link/drive_link.h"
 #include "link/link_view.h"
 #include "platform/shown_text.h"
@@ -86,8 +90,41 @@ std::string doActionList() {
 
 namespace {
 
-// One line of the live values the last poll read: as columns, or as comma-separated values.
-void printLiveLine(const Kinexa& k, const MonitorOptions& options, double seconds) {
+// A moment as ISO 8601 in UTC, to the millisecond: "2027-01-05T09:30:00.250Z".
+std::string isoTime(std::chrono::system_clock::time_point when) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch());
+  const std::time_t seconds = static_cast<std::time_t>(ms.count() / 1000);
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &seconds);
+#else
+  gmtime_r(&seconds, &utc);
+#endif
+  char text[40];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms.count() % 1000));
+  return text;
+}
+
+// The status lines that mean something for the model and mode, in bit order, as one field:
+// "; " between them, for CSV in quotes with a quote doubled.
+std::string statusLinesField(const Kinexa& k, bool csv) {
+  std::string joined;
+  for (const std::string& line : statusLineTexts(k)) {
+    const std::string text = trimmed(line);
+    if (text.empty() || text == kStatusLineUnused || text == kStatusLineUnknown) continue;
+    joined += (joined.empty() ? "" : "; ") + toTerminal(text);
+  }
+  if (!csv) return joined;
+  std::string quoted = "\"";
+  for (char c : joined) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// One line of the live values the last poll read: as columns, or as comma-separated values,
+// `seconds` after the first and at `when`.
+void printLiveLine(const Kinexa& k, const MonitorOptions& options, double seconds,
+                   std::chrono::system_clock::time_point when) {
   const LiveValues& live = k.live;
   const std::string unknown = options.csv ? "" : "?";
   // A value the drive refused with an error reply is shown as "?" (empty in CSV), never
@@ -107,10 +144,17 @@ void printLiveLine(const Kinexa& k, const MonitorOptions& options, double second
   // The mode is unknown until two reads in a row have said the same.
   const bool modeUnknown = (live.refusedReads & kRefusedMode) != 0 || live.modeText[0] == '\0';
   const std::string mode = modeUnknown ? unknown : live.speedMode != 0 ? "speed" : "position";
-  std::printf(options.csv ? "%.3f,%s,%s,%s,%s,%s,%s\n"
-                          : "%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s\n",
-              seconds, position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(),
-              status.c_str(), mode.c_str());
+  if (options.csv) {
+    std::printf("%.3f,%s,%s,%s,%s,%s,%s,%s", seconds, isoTime(when).c_str(), position.c_str(),
+                speed.c_str(), current.c_str(), voltage.c_str(), status.c_str(), mode.c_str());
+  } else {
+    std::printf("%8.3f s  pos %12s  %6s rpm  %6s mA  %6s V  status %4s  %s", seconds,
+                position.c_str(), speed.c_str(), current.c_str(), voltage.c_str(), status.c_str(),
+                mode.c_str());
+  }
+  if (options.statusLines)
+    std::printf("%s%s", options.csv ? "," : "  | ", statusLinesField(k, options.csv).c_str());
+  std::printf("\n");
 }
 
 }  // namespace
@@ -120,9 +164,14 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
   Runner runner(k, DriveAccess::ReadOnly);
   runner.searchAfterLoss(options.reconnect);
   if (!runner.readOut(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
-  if (options.csv) std::printf("time_s,position,speed_rpm,current_ma,voltage_v,status,mode\n");
+  if (options.csv)
+    std::printf("time_s,time,position,speed_rpm,current_ma,voltage_v,status,mode%s\n",
+                options.statusLines ? ",status_lines" : "");
   bool outputOpen = flushOutput();
   const std::int64_t startUs = k.clock.nowUs();
+  // The wall clock at the start; each line's moment is it plus the line's own time, so that
+  // both times of a line agree.
+  const std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
   long shown = 0;
   int status = kExitOk;
   while (outputOpen && (options.ticks < 0 || shown < options.ticks)) {
@@ -131,7 +180,7 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
     if (!runner.tick()) {
       // Ctrl-C ends the watch as asked; a lost link ends it as a failure.
       if (runner.losses() != losses) {
-        std::fprintf(stderr, "kinexa-cli: %s\n", runner.lostText().c_str());
+        tell({"%1", "%1"}, {runner.lostText()});
         status = kExitFailed;
       }
       break;
@@ -139,17 +188,19 @@ int runMonitor(Kinexa& k, double timeoutSeconds, const MonitorOptions& options) 
     if (runner.losses() != losses) {
       // --reconnect: the drive is searched for and read out again, for as long as the
       // time-out allows each time.
-      std::fprintf(stderr, "kinexa-cli: %s; searching again\n", runner.lostText().c_str());
+      tell({"%1; neue Suche", "%1; searching again"}, {runner.lostText()});
       if (!runner.readOut(timeoutSeconds)) {
         status = runner.failureStatus(timeoutSeconds);
         break;
       }
-      std::fprintf(stderr, "kinexa-cli: the drive answers again\n");
+      tell({"der Antrieb antwortet wieder", "the drive answers again"});
       continue;
     }
     // Only a poll tick that read every value gives a line; a request's tick reads none.
     if (!polling) continue;
-    printLiveLine(k, options, static_cast<double>(k.clock.nowUs() - startUs) / 1e6);
+    const std::int64_t sinceUs = k.clock.nowUs() - startUs;
+    printLiveLine(k, options, static_cast<double>(sinceUs) / 1e6,
+                  startedAt + std::chrono::microseconds(sinceUs));
     outputOpen = flushOutput();
     ++shown;
   }
@@ -186,8 +237,10 @@ Ending parseDoRequest(const Kinexa& k, const std::vector<std::string>& words, Do
   const bool target = words.size() == 2 && words[0] == "target";
   const auto action = actions().find(request.name);
   if (!target && action == actions().end())
-    return usageError("do wants one of these actions, not \"" + request.name + "\":\n" +
-                      doActionList());
+    return usageError(said({"do will eine dieser Aktionen, nicht \"%1\":",
+                            "do wants one of these actions, not \"%1\":"},
+                           {request.name}) +
+                      "\n" + doActionList());
   if (!target) {
     request.chosen = &action->second;
     return std::nullopt;
@@ -197,8 +250,9 @@ Ending parseDoRequest(const Kinexa& k, const std::vector<std::string>& words, Do
   const FieldRange range = entryRange(true, k.window.spec(kSetPointField).look.maxLength);
   if (!parseWholeNumber(words[1], request.targetValue) || request.targetValue < range.low ||
       request.targetValue > range.high)
-    return usageError("do target: VALUE must be a number from " + rangeText(range) + ", not \"" +
-                      words[1] + "\"");
+    return usageError(said({"do target: WERT muss eine Zahl von %1 sein, nicht \"%2\"",
+                            "do target: VALUE must be a number from %1, not \"%2\""},
+                           {rangeText(range), words[1]}));
   return std::nullopt;
 }
 
@@ -210,17 +264,18 @@ Ending checkPossible(Runner& runner, const DoRequest& request, double timeoutSec
   const char* name = request.name.c_str();
   if (chosen != nullptr && chosen->motionLocked) {
     if (const Ending end =
-            runner.atRest(timeoutSeconds, request.name + " is not possible now: the drive moves"))
+            runner.atRest(timeoutSeconds, said({"%1 geht jetzt nicht: der Antrieb f\xE4hrt",
+                                                "%1 is not possible now: the drive moves"},
+                                               {request.name})))
       return end;
   }
   const bool available = chosen == nullptr  ? canPress(k, LinkPhase::SendSetPoint)
                          : request.isMode() ? canChooseMode(k, chosen->group)
                                             : canPress(k, chosen->request);
   if (!available) {
-    std::fprintf(stderr,
-                 "kinexa-cli: %s is not possible now (the drive moves, or the model "
-                 "has no such command)\n",
-                 name);
+    tell({"%1 geht jetzt nicht (der Antrieb f\xE4hrt, oder das Modell hat diesen Befehl nicht)",
+          "%1 is not possible now (the drive moves, or the model has no such command)"},
+         {name});
     return kExitFailed;
   }
   if (request.json && request.isMode() && modeChoice(k, chosen->group) == chosen->item) {
@@ -228,7 +283,7 @@ Ending checkPossible(Runner& runner, const DoRequest& request, double timeoutSec
     return kExitOk;
   }
   if (request.isMode() && modeChoice(k, chosen->group) == chosen->item) {
-    std::printf("already so: %s\n", chosen->help);
+    std::printf("%s\n", said({"schon so: %1", "already so: %1"}, {chosen->help}).c_str());
     return kExitOk;
   }
   return std::nullopt;
@@ -263,29 +318,38 @@ int reportAnswer(const Runner& runner, const std::string& name, bool finished,
     if (refused || taken) return refused ? kExitFailed : kExitOk;
   }
   if (!finished && runner.losses() > 0) {
-    std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s; %s\n", name.c_str(),
-                 runner.lostText().c_str());
+    tell({"der Antrieb hat %1 nicht best\xE4tigt; %2", "the drive did not acknowledge %1; %2"},
+         {name, runner.lostText()});
     return kExitFailed;
   }
   if (!finished) {
-    std::fprintf(stderr, "kinexa-cli: the drive did not finish %s within %g s\n", name.c_str(),
-                 timeoutSeconds);
+    tell({"der Antrieb hat %1 nicht in %2 s abgeschlossen",
+          "the drive did not finish %1 within %2 s"},
+         {name, secondsText(timeoutSeconds)});
     return kExitFailed;
   }
   if (isErrorReply(reply)) {
-    std::printf("refused by the drive: %s (reply %s)\n", name.c_str(), toTerminal(reply).c_str());
+    std::printf("%s\n", said({"vom Antrieb abgelehnt: %1 (Antwort %2)",
+                              "refused by the drive: %1 (reply %2)"},
+                             {name, toTerminal(reply)})
+                            .c_str());
     return kExitFailed;
   }
   // Only the drive's own acknowledgement says it took the command; "K" gets none.
   if (name != "software-reset" && !isAcknowledgement(reply)) {
-    std::fprintf(stderr, "kinexa-cli: the drive did not acknowledge %s (it answered %s)\n",
-                 name.c_str(), toTerminal(reply).c_str());
+    tell({"der Antrieb hat %1 nicht best\xE4tigt (er antwortete %2)",
+          "the drive did not acknowledge %1 (it answered %2)"},
+         {name, toTerminal(reply)});
     return kExitFailed;
   }
   if (name == "software-reset") {
-    std::printf("sent: %s (the drive restarts and sends no acknowledgement)\n", name.c_str());
+    std::printf("%s\n",
+                said({"gesendet: %1 (der Antrieb startet neu und sendet keine Best\xE4tigung)",
+                      "sent: %1 (the drive restarts and sends no acknowledgement)"},
+                     {name})
+                    .c_str());
   } else {
-    std::printf("acknowledged: %s\n", name.c_str());
+    std::printf("%s\n", said({"best\xE4tigt: %1", "acknowledged: %1"}, {name}).c_str());
   }
   return kExitOk;
 }

@@ -4,10 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/shell_command.h"
 #include "frontend/options.h"
@@ -92,6 +95,10 @@ void describe(CLI::App& app, CommandLine& c) {
       ->type_name("SECONDS")
       ->check(CLI::Validator(checkTimeout, ""));
   app.add_flag("--version", c.version, "print the version and end");
+  app.add_option("--lang", c.language,
+                 "language of the tool's messages and the drive's labels (default: the "
+                 "system's language for the messages, German for the labels)")
+      ->check(CLI::IsMember({"de", "en"}));
   app.footer(
       "Every command first finds the drive on COM 1 (9600 to 115200 baud).\n"
       "Exit status: 0 done, 1 refused or lost, 2 bad usage, 3 no drive answered in time.");
@@ -117,7 +124,11 @@ void describe(CLI::App& app, CommandLine& c) {
   monitor->add_option("--ticks", c.monitor.ticks, "stop after N lines")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
-  monitor->add_flag("--csv", c.monitor.csv, "print comma-separated values with a heading");
+  monitor->add_flag("--csv", c.monitor.csv,
+                    "print comma-separated values with a heading; each line's time also as "
+                    "UTC in ISO 8601");
+  monitor->add_flag("--status-lines", c.monitor.statusLines,
+                    "also print the status word's lines as the window shows them");
   monitor->add_flag("--reconnect", c.monitor.reconnect,
                     "search a lost drive again and go on (each loss and recovery on stderr)");
 
@@ -152,6 +163,15 @@ void describe(CLI::App& app, CommandLine& c) {
 
 int run(const std::string& command, CommandLine& c, frontend::Session& session);
 
+// The language given with --lang, before or after the command; nothing when none was.
+std::optional<std::string> languageGiven(const CLI::App& app, const CLI::App& command) {
+  for (const CLI::App* scope : {&command, &app}) {
+    const CLI::Option* option = scope->get_option_no_throw("--lang");
+    if (option != nullptr && option->count() > 0) return option->as<std::string>();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +181,8 @@ int main(int argc, char** argv) {
       "kinexa-cli"};
   CommandLine c;
   describe(app, c);
+  // A usage error is told before --lang is known: in the system's language.
+  cli::chooseMessageLanguage(cli::systemLanguage());
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -179,8 +201,17 @@ int main(int argc, char** argv) {
   const std::vector<CLI::App*> chosen = app.get_subcommands();
   if (chosen.empty()) return cli::usageError("no command given");
   const std::string command = chosen.front()->get_name();
+  if (const std::optional<std::string> language = languageGiven(app, *chosen.front())) {
+    cli::chooseMessageLanguage(*language == "en" ? cli::kEnglish : cli::kGerman);
+    c.language = *language;
+    c.files.language = *language;
+    c.report.language = *language;
+    c.picture.language = *language;
+    c.machine.language = *language;
+  }
   for (const std::string& mapping : c.comMappings)
     c.options.comDevices[mapping[0] - '1'] = mapping.substr(2);
+  const bool languageChosen = languageGiven(app, *chosen.front()).has_value();
   c.params.languageIndex = c.language == "en" ? 1 : 0;
   c.diag.languageIndex = c.params.languageIndex;
   c.failures.languageIndex = c.params.languageIndex;
@@ -198,6 +229,11 @@ int main(int argc, char** argv) {
   if (cli::isMachineCommand(command)) sessionOptions.logFile.clear();
   if (Status opened = frontend::openSession(sessionOptions, session); !opened.ok())
     return cli::usageError(opened.text);
+  // The window's status texts, echoed on stderr, speak the language asked for.
+  if (languageChosen) {
+    session.k->settings.languageIndex = c.params.languageIndex;
+    applyLanguage(*session.k);
+  }
   const int status = run(command, c, session);
   // The log was asked for: a command that could not write it did not do all it was asked.
   if (status == cli::kExitOk && session.logger && session.logger->logFailed())

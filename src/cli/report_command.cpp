@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "app/texts.h"
+#include "base/cp1252.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/window_scope.h"
 #include "diag/diagnosis_reads.h"
@@ -22,7 +24,7 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
   CLI::App* report = app.add_subcommand(
       "report",
       "read out the drive, its diagnostic values and failure memory, and write the service "
-      "report as one PDF or HTML file");
+      "report as one PDF file (the default) or HTML file");
   report
       ->add_option("FILE", options.path,
                    "the file to write: HTML when its name ends in .html or .htm, else PDF")
@@ -34,7 +36,31 @@ void describeReportCommand(CLI::App& app, ReportCommandOptions& options) {
       ->type_name("FILE");
   report->add_option("--lang", options.language, "language of the report")
       ->check(CLI::IsMember({"de", "en"}));
+  const struct {
+    const char* name;
+    std::string* value;
+    const char* help;
+  } visit[] = {
+      {"--technician", &options.technician, "who made the visit, shown in the report"},
+      {"--customer", &options.customer, "whose drive it is, shown in the report"},
+      {"--machine", &options.machine, "the machine the drive sits in, shown in the report"},
+      {"--note", &options.note, "a note on the visit, shown in the report"},
+  };
+  for (const auto& v : visit) report->add_option(v.name, *v.value, v.help)->type_name("TEXT");
 }
+
+namespace {
+
+// A text typed for the report in the report's own text; a line break or another control
+// character becomes a blank, as the report gives each a line of its own.
+std::string visitText(const std::string& typed) {
+  std::string text = fromUtf8(typed);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = ' ';
+  return text;
+}
+
+}  // namespace
 
 int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& options) {
   // Refused before the drive is asked: the report would never be written.
@@ -54,27 +80,37 @@ int runReport(Kinexa& k, double timeoutSeconds, const ReportCommandOptions& opti
   if (interrupted != 0) return kExitInterrupted;
   if (runner.losses() > 0) return runner.failureStatus(timeoutSeconds);
   if (!diagnosed)
-    std::fprintf(stderr,
-                 "kinexa-cli: the diagnostic values and the failure memory were not read (the "
-                 "drive moves?); the report shows what was read before\n");
+    tell(
+        {"die Diagnosewerte und der Fehlerspeicher wurden nicht gelesen (f\xE4hrt der "
+         "Antrieb?); der Bericht zeigt, was vorher gelesen war",
+         "the diagnostic values and the failure memory were not read (the drive moves?); the "
+         "report shows what was read before"});
 
   ReportOptions contents;
   contents.createdAt = localDateTimeText();
   contents.comparePath = options.comparePath;
+  contents.technician = visitText(options.technician);
+  contents.customer = visitText(options.customer);
+  contents.machine = visitText(options.machine);
+  contents.note = visitText(options.note);
   const ServiceReport report = buildServiceReport(k, contents);
   const Status written = isHtmlReportPath(options.path)
                              ? writeServiceReportHtml(report, options.path)
                              : writeServiceReportPdf(report, options.path);
   if (!written.ok()) {
-    std::fprintf(stderr, "kinexa-cli: the service report was not written: %s\n",
-                 pathFailure(options.path, written.text).c_str());
+    tell({"der Servicebericht wurde nicht geschrieben: %1",
+          "the service report was not written: %1"},
+         {pathFailure(options.path, written.text)});
     return kExitFailed;
   }
-  std::printf("service report of the %s on %s written to %s\n", modelName(k.link.modelCode),
-              portText(k).c_str(), escapeControls(options.path).c_str());
+  std::printf("%s\n", said({"Servicebericht des %1 an %2 geschrieben nach %3",
+                            "service report of the %1 on %2 written to %3"},
+                           {modelName(k.link.modelCode), portText(k), escapeControls(options.path)})
+                          .c_str());
   if (report.compare == CompareOutcome::OtherModel) {
-    std::fprintf(stderr, "kinexa-cli: %s is a parameter file of another model: not compared\n",
-                 escapeControls(options.comparePath).c_str());
+    tell({"%1 ist eine Parameterdatei eines anderen Modells: nicht verglichen",
+          "%1 is a parameter file of another model: not compared"},
+         {escapeControls(options.comparePath)});
     return kExitUsage;
   }
   return kExitOk;

@@ -5,6 +5,8 @@
 
 #include "app/operator_actions.h"
 #include "app/window_design.h"
+#include "cli/messages.h"
+#include "cli/progress.h"
 #include "cli/rate_cache.h"
 #include "cli/text.h"
 #include "diag/diagnosis_reads.h"
@@ -45,7 +47,8 @@ int refusedOpenErrno(const SerialPort& port) {
 std::string portText(const Kinexa& k) {
   const int index = k.settings.comPortIndex;
   const std::string& path = k.port.comDevices[index];
-  return comPortName(index) + " (" + (path.empty() ? "no device" : escapeControls(path)) + ")";
+  return comPortName(index) + " (" +
+         (path.empty() ? said({"kein Ger\xE4t", "no device"}) : escapeControls(path)) + ")";
 }
 
 void catchSignals() {
@@ -54,11 +57,13 @@ void catchSignals() {
 }
 
 int usageError(const std::string& reason) {
-  std::fprintf(stderr,
-               "kinexa-cli: %s\n"
-               "usage: kinexa-cli [OPTIONS] COMMAND [ARGS]; kinexa-cli --help and "
-               "kinexa-cli COMMAND --help tell more\n",
-               reason.c_str());
+  static constexpr Message kUsage{
+      "Aufruf: kinexa-cli [OPTIONEN] BEFEHL [ARGUMENTE]; mehr sagen kinexa-cli --help und "
+      "kinexa-cli BEFEHL --help",
+      "usage: kinexa-cli [OPTIONS] COMMAND [ARGS]; kinexa-cli --help and "
+      "kinexa-cli COMMAND --help tell more"};
+  clearProgress();
+  std::fprintf(stderr, "kinexa-cli: %s\n%s\n", reason.c_str(), said(kUsage).c_str());
   return kExitUsage;
 }
 
@@ -71,16 +76,22 @@ void Runner::report() {
   if (echoStatus_ && text != shownStatus_) {
     shownStatus_ = text;
     // A blank status means "nothing to say"; the search texts are worth a line each.
-    if (text.find_first_not_of(' ') != std::string::npos)
+    if (text.find_first_not_of(' ') != std::string::npos) {
+      clearProgress();
       std::fprintf(stderr, "%s\n", toTerminal(text).c_str());
+    }
   }
   const SerialPort& port = k_.port;
   if (reportOpenFailures_ && !port.lastOpen.ok()) {
     const std::string message =
         escapeControls(port.lastOpenPath) + ": " + escapeControls(port.lastOpen.text);
     if (toldFailures_.insert(message).second)
-      std::fprintf(stderr, "kinexa-cli: cannot open %s; still searching\n", message.c_str());
+      tell({"%1 kann nicht ge\xF6"
+            "ffnet werden; die Suche geht weiter",
+            "cannot open %1; still searching"},
+           {message});
   }
+  if (echoStatus_) followProgress(k_);
 }
 
 // A drive counts as found once its first reply named a model; the link to it is lost when
@@ -327,7 +338,9 @@ Ending Runner::atRest(double timeoutSeconds, const std::string& refusal) {
 }
 
 std::string Runner::lostText() const {
-  return "the link to the drive on " + portText(k_) + " was lost";
+  return said(
+      {"die Verbindung zum Antrieb an %1 ist verloren", "the link to the drive on %1 was lost"},
+      {portText(k_)});
 }
 
 int Runner::failureStatus(double timeoutSeconds) const {
@@ -339,18 +352,21 @@ int Runner::failureStatus(double timeoutSeconds) const {
   if (refusedErrno_ != 0) {
     const PortEntry entry = refusedPortEntry(realSystemTree(), refusedPath_, refusedErrno_);
     const std::string fix = accessFix(entry);
-    std::fprintf(stderr, "kinexa-cli: cannot open %s: %s%s%s\n", portText(k_).c_str(),
-                 escapeControls(accessText(entry)).c_str(), fix.empty() ? "" : "; ",
-                 escapeControls(fix).c_str());
+    tell({"%1 kann nicht ge\xF6"
+          "ffnet werden: %2%3",
+          "cannot open %1: %2%3"},
+         {portText(k_), escapeControls(accessText(entry)),
+          fix.empty() ? "" : "; " + escapeControls(fix)});
     return kExitNoDrive;
   }
   if (found_) {
-    std::fprintf(stderr, "kinexa-cli: the drive on %s answered but did not finish within %g s\n",
-                 portText(k_).c_str(), timeoutSeconds);
+    tell({"der Antrieb an %1 hat geantwortet, ist aber nicht in %2 s fertig geworden",
+          "the drive on %1 answered but did not finish within %2 s"},
+         {portText(k_), secondsText(timeoutSeconds)});
     return kExitFailed;
   }
-  std::fprintf(stderr, "kinexa-cli: no drive answered on %s within %g s\n", portText(k_).c_str(),
-               timeoutSeconds);
+  tell({"an %1 hat in %2 s kein Antrieb geantwortet", "no drive answered on %1 within %2 s"},
+       {portText(k_), secondsText(timeoutSeconds)});
   return kExitNoDrive;
 }
 

@@ -4,6 +4,7 @@
 #include "app/operator_actions.h"
 #include "app/window_design.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/text.h"
 #include "cli/values.h"
@@ -64,7 +65,7 @@ std::string driveName(const Kinexa& k) {
   const std::size_t last = bus.find_last_not_of(' ');
   bus.erase(last == std::string::npos ? 0 : last + 1);
   if (bus.empty()) return modelName(model);
-  return std::string(modelName(model)) + " (bus " + toTerminal(bus) + ")";
+  return said({"%1 (Bus %2)", "%1 (bus %2)"}, {modelName(model), toTerminal(bus)});
 }
 
 // A bit field's bit that the window does not let the operator change on this drive.
@@ -72,11 +73,14 @@ int refuseLockedBit(const Kinexa& k, const std::string& name, long wanted,
                     const BitFieldChange& change) {
   const long bit = 1L << change.bit;
   const long possible = (wanted & ~change.lockedBits) | (change.held & change.lockedBits);
-  std::fprintf(stderr,
-               "kinexa-cli: set %s %ld: bit %d of %s cannot be changed on this %s, the window "
-               "offers no list for it; bit %d stays %s (e.g. set %s %ld); nothing sent\n",
-               name.c_str(), wanted, change.bit, name.c_str(), driveName(k).c_str(), change.bit,
-               (change.held & bit) != 0 ? "set" : "clear", name.c_str(), possible);
+  const bool held = (change.held & bit) != 0;
+  tell(
+      {"set %1 %2: Bit %3 von %4 ist an diesem %5 nicht zu \xE4ndern, das Fenster bietet keine "
+       "Liste daf\xFCr; Bit %3 bleibt %6 (z. B. set %4 %7); nichts gesendet",
+       "set %1 %2: bit %3 of %4 cannot be changed on this %5, the window offers no list for "
+       "it; bit %3 stays %6 (e.g. set %4 %7); nothing sent"},
+      {name, std::to_string(wanted), std::to_string(change.bit), name, driveName(k),
+       held ? said({"gesetzt", "set"}) : said({"gel\xF6scht", "clear"}), std::to_string(possible)});
   return kExitUsage;
 }
 
@@ -120,12 +124,15 @@ Ending parseSetRequest(const std::string& name, const std::string& value, SetReq
   request.name = name;
   request.value = value;
   if (!parseParameterName(name, request.family, request.number))
-    return usageError(
-        "set wants NAME VALUE with NAME as the drive numbers it, e.g. e3 or g25, "
-        "not \"" +
-        name + "\"");
+    return usageError(said({"set will NAME WERT, NAME wie der Antrieb ihn z\xE4hlt, z. B. e3 oder "
+                            "g25, nicht \"%1\"",
+                            "set wants NAME VALUE with NAME as the drive numbers it, e.g. e3 or "
+                            "g25, not \"%1\""},
+                           {name}));
   if (!parseWholeNumber(value, request.wanted))
-    return usageError("set " + name + ": VALUE must be a number, not \"" + value + "\"");
+    return usageError(said({"set %1: WERT muss eine Zahl sein, nicht \"%2\"",
+                            "set %1: VALUE must be a number, not \"%2\""},
+                           {name, value}));
   return std::nullopt;
 }
 
@@ -139,18 +146,21 @@ Ending findControl(const Kinexa& k, const SetRequest& request, ParameterControl&
   if (found && withinReach(k.window, control.control) && k.window.reachable(control.control))
     return std::nullopt;
   if (found) {
-    std::fprintf(stderr,
-                 "kinexa-cli: %s does not offer %s: its control sits on a page the model "
-                 "hides; it cannot be changed here\n",
-                 modelName(model), name);
+    tell({"%1 bietet %2 nicht an: sein Bedienelement liegt auf einer Seite, die das Modell "
+          "verbirgt; hier ist es nicht zu \xE4ndern",
+          "%1 does not offer %2: its control sits on a page the model hides; it cannot be "
+          "changed here"},
+         {modelName(model), name});
     return kExitUsage;
   }
   if (k.live.controlsLocked == 0) {
-    std::fprintf(stderr, "kinexa-cli: %s has no control for %s; it cannot be changed here\n",
-                 modelName(model), name);
+    tell({"%1 hat kein Bedienelement f\xFCr %2; hier ist es nicht zu \xE4ndern",
+          "%1 has no control for %2; it cannot be changed here"},
+         {modelName(model), name});
     return kExitUsage;
   }
-  std::fprintf(stderr, "kinexa-cli: the drive moves; parameters can be changed at rest\n");
+  tell({"der Antrieb f\xE4hrt; Parameter sind im Stillstand zu \xE4ndern",
+        "the drive moves; parameters can be changed at rest"});
   return kExitFailed;
 }
 
@@ -161,8 +171,8 @@ Ending changeControl(Kinexa& k, const SetRequest& request, const ParameterContro
   const FieldRange range =
       valueRange(k.window, control, request.family == Family::E, request.name, what);
   if (request.wanted < range.low || request.wanted > range.high)
-    return usageError("set " + request.name + ": " + what + " from " + rangeText(range) + ", not " +
-                      request.value);
+    return usageError(said({"set %1: %2 von %3, nicht %4", "set %1: %2 from %3, not %4"},
+                           {request.name, what, rangeText(range), request.value}));
   if (control.kind == ParameterControl::Kind::BitField) {
     // The whole field in one write: the drive never holds a value on the way to it.
     const BitFieldChange change = setBitField(k, request.number, request.wanted);
@@ -172,8 +182,9 @@ Ending changeControl(Kinexa& k, const SetRequest& request, const ParameterContro
     setParameter(k, request.family, request.number, request.wanted);
   }
   if (k.link.pendingRequest != kNoRequest) return std::nullopt;
-  std::fprintf(stderr, "kinexa-cli: the window of %s takes no change of %s to %s\n",
-               modelName(k.link.modelCode), request.name.c_str(), request.value.c_str());
+  tell({"das Fenster von %1 nimmt keine \xC4nderung von %2 auf %3 an",
+        "the window of %1 takes no change of %2 to %3"},
+       {modelName(k.link.modelCode), request.name, request.value});
   return kExitFailed;
 }
 
@@ -189,34 +200,43 @@ int reportWrite(const Runner& runner, const SetRequest& request, Outcome outcome
       std::printf("%s\n", showRow(k, request.family, request.number).c_str());
       if (rowValue(k.params, request.family, request.number) == request.wanted) return kExitOk;
       // An acknowledgement says little: the value read back is what the drive holds.
-      std::fprintf(stderr, "kinexa-cli: the drive acknowledged %s %s but holds %s\n", name, value,
-                   toTerminal(rowText(k.params, request.family, request.number)).c_str());
+      tell({"der Antrieb hat %1 %2 best\xE4tigt, h\xE4lt aber %3",
+            "the drive acknowledged %1 %2 but holds %3"},
+           {name, value, toTerminal(rowText(k.params, request.family, request.number))});
       return kExitFailed;
     case Outcome::Refused:
-      std::printf("refused by the drive: set %s %s (reply %s); it holds:\n%s\n", name, value,
-                  toTerminal(reply).c_str(), showRow(k, request.family, request.number).c_str());
+      std::printf("%s\n%s\n",
+                  said({"vom Antrieb abgelehnt: set %1 %2 (Antwort %3); er h\xE4lt:",
+                        "refused by the drive: set %1 %2 (reply %3); it holds:"},
+                       {name, value, toTerminal(reply)})
+                      .c_str(),
+                  showRow(k, request.family, request.number).c_str());
       return kExitFailed;
     case Outcome::LostBeforeSending:
-      std::fprintf(stderr, "kinexa-cli: %s before the change of %s was sent\n",
-                   runner.lostText().c_str(), name);
+      tell({"%1, bevor die \xC4nderung von %2 gesendet war", "%1 before the change of %2 was sent"},
+           {runner.lostText(), name});
       return kExitFailed;
     case Outcome::LostUnanswered:
-      std::fprintf(stderr,
-                   "kinexa-cli: the drive did not answer the change of %s; %s (whether it "
-                   "took the change is unknown)\n",
-                   name, runner.lostText().c_str());
+      tell({"der Antrieb hat auf die \xC4nderung von %1 nicht geantwortet; %2 (ob er sie "
+            "\xFC"
+            "bernommen hat, ist unbekannt)",
+            "the drive did not answer the change of %1; %2 (whether it took the change is "
+            "unknown)"},
+           {name, runner.lostText()});
       return kExitFailed;
     case Outcome::LostInReRead:
-      std::fprintf(stderr,
-                   "kinexa-cli: the drive acknowledged the change of %s, then %s before its "
-                   "value was read back\n",
-                   name, runner.lostText().c_str());
+      tell({"der Antrieb hat die \xC4nderung von %1 best\xE4tigt, dann: %2, bevor der Wert "
+            "zur\xFC"
+            "ckgelesen war",
+            "the drive acknowledged the change of %1, then %2 before its value was read back"},
+           {name, runner.lostText()});
       return kExitFailed;
     case Outcome::TimedOut:
       break;
   }
-  std::fprintf(stderr, "kinexa-cli: the drive did not confirm the change of %s within %g s\n", name,
-               timeoutSeconds);
+  tell({"der Antrieb hat die \xC4nderung von %1 nicht in %2 s best\xE4tigt",
+        "the drive did not confirm the change of %1 within %2 s"},
+       {name, secondsText(timeoutSeconds)});
   return kExitFailed;
 }
 
@@ -230,7 +250,9 @@ int runSet(Kinexa& k, double timeoutSeconds, const std::string& name, const std:
   Runner runner(k);
   if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
   if (const Ending end =
-          runner.atRest(timeoutSeconds, "set " + name + " is not possible now: the drive moves"))
+          runner.atRest(timeoutSeconds, said({"set %1 geht jetzt nicht: der Antrieb f\xE4hrt",
+                                              "set %1 is not possible now: the drive moves"},
+                                             {name})))
     return *end;
   ParameterControl control{};
   if (const Ending end = findControl(k, request, control)) return *end;

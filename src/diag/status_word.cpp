@@ -150,4 +150,11 @@ void decodeStatusWord(Kinexa& k) {
   }
 }
 
+std::array<std::string, 16> statusLineTexts(const Kinexa& k) {
+  std::array<std::string, 16> texts;
+  for (const StatusLine& line : kStatusLines)
+    texts[static_cast<std::size_t>(line.bit)] = k.window.state(line.label).caption;
+  return texts;
+}
+
 }  // namespace kinexa

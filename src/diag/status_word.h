@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "base/bilingual_text.h"
 
@@ -30,5 +31,8 @@ inline constexpr const char kStatusLineUnknown[] = "-----";  // no drive identif
 // model and mode shows "---"; without an identified model (code 0 or unknown) every line
 // shows "-----", as before the first status word.
 void decodeStatusWord(Kinexa& k);
+
+// The sixteen status lines as the group shows them now, bit 0 first (Windows-1252).
+std::array<std::string, 16> statusLineTexts(const Kinexa& k);
 
 }  // namespace kinexa

@@ -3,6 +3,7 @@
 #include "kinexa_version.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/bilingual_text.h"
 #include "base/cp1252.h"
@@ -66,6 +67,10 @@ constexpr Text kToolRow = {"Programm", "Tool"};
 constexpr Text kPortRow = {"Schnittstelle", "Port"};
 constexpr Text kDriveRow = {"Antrieb", "Drive"};
 constexpr Text kIdentityRow = {"Kennung", "Identity"};
+constexpr Text kTechnicianRow = {"Techniker", "Technician"};
+constexpr Text kCustomerRow = {"Kunde", "Customer"};
+constexpr Text kMachineRow = {"Maschine", "Machine"};
+constexpr Text kNoteRow = {"Bemerkung", "Note"};
 
 ReportSection overview(const Kinexa& k, const ReportOptions& options, int lang) {
   const int port = k.settings.comPortIndex;
@@ -80,6 +85,14 @@ ReportSection overview(const Kinexa& k, const ReportOptions& options, int lang) 
       {tr(kDriveRow, lang), modelName(k.link.modelCode)},
       {tr(kIdentityRow, lang), trimmed(buildIdentityLine(k))},
   };
+  const std::pair<const Text*, const std::string*> visit[] = {
+      {&kTechnicianRow, &options.technician},
+      {&kCustomerRow, &options.customer},
+      {&kMachineRow, &options.machine},
+      {&kNoteRow, &options.note},
+  };
+  for (const auto& [label, value] : visit)
+    if (!value->empty()) s.rows.push_back({tr(*label, lang), *value});
   return s;
 }
 

@@ -57,6 +57,11 @@ struct ServiceReport {
 struct ReportOptions {
   std::string createdAt;    // "2026-12-15 19:40", local time
   std::string comparePath;  // a parameter file to compare the drive with; empty: none
+  // The visit, as the technician gives it; an empty one is left out of the overview.
+  std::string technician{};
+  std::string customer{};
+  std::string machine{};
+  std::string note{};
 };
 
 // The report of the identified drive as the window holds it now, in the operator's language

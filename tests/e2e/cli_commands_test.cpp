@@ -1,7 +1,9 @@
 // kinexa-cli's parameter and live commands through the real POSIX port on a pty.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "e2e/process.h"
@@ -98,10 +100,64 @@ TEST(CliMonitor, PrintsOneLinePerPollTick) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = lines(r.out);
   ASSERT_EQ(rows.size(), 5u) << r.out;
-  EXPECT_EQ(rows[0], "time_s,position,speed_rpm,current_ma,voltage_v,status,mode");
+  EXPECT_EQ(rows[0], "time_s,time,position,speed_rpm,current_ma,voltage_v,status,mode");
   // The mode is shown once two reads of it have said the same: empty on the first line.
   EXPECT_EQ(rows[1].back(), ',') << rows[1];
   EXPECT_NE(rows.back().find(",position"), std::string::npos) << rows.back();
+  // Beside the seconds since the watch began, the moment itself in ISO 8601 (UTC); the two
+  // agree from line to line.
+  const std::regex timed(
+      R"(^([0-9]+\.[0-9]{3}),([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})\.([0-9]{3})Z,)");
+  std::smatch first;
+  std::smatch last;
+  ASSERT_TRUE(std::regex_search(rows[1], first, timed)) << rows[1];
+  ASSERT_TRUE(std::regex_search(rows.back(), last, timed)) << rows.back();
+  const auto moment = [](const std::smatch& m) {
+    std::tm t{};
+    t.tm_year = std::stoi(m[2]) - 1900;
+    t.tm_mon = std::stoi(m[3]) - 1;
+    t.tm_mday = std::stoi(m[4]);
+    t.tm_hour = std::stoi(m[5]);
+    t.tm_min = std::stoi(m[6]);
+    t.tm_sec = std::stoi(m[7]);
+    return static_cast<double>(timegm(&t)) + std::stoi(m[8]) / 1000.0;
+  };
+  EXPECT_NEAR(moment(last) - moment(first), std::stod(last[1]) - std::stod(first[1]), 0.0015)
+      << rows[1] << "\n"
+      << rows.back();
+  EXPECT_NEAR(moment(first), static_cast<double>(std::time(nullptr)), 120) << rows[1];
+}
+
+// On request each line also holds the status word's lines, as the window's group shows them.
+TEST(CliMonitor, PrintsTheDecodedStatusLinesOnRequest) {
+  DriveOnPty drive("QM11@38400");
+  const struct {
+    std::vector<std::string> args;
+    const char* heading;  // the CSV heading; empty: no heading
+    const char* between;  // what comes before the status lines
+  } cases[] = {
+      {{"monitor", "--ticks", "2", "--csv", "--status-lines"},
+       "time_s,time,position,speed_rpm,current_ma,voltage_v,status,mode,status_lines",
+       ",\""},
+      {{"monitor", "--ticks", "2", "--status-lines", "--lang", "en"}, "", "  | "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProcessResult r = drive.cli(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), std::string(c.heading).empty() ? 2u : 3u) << r.out;
+    if (!std::string(c.heading).empty()) {
+      EXPECT_EQ(rows[0], c.heading);
+    }
+    const std::string& line = rows.back();
+    const std::size_t at = line.find(c.between);
+    ASSERT_NE(at, std::string::npos) << line;
+    // A line for each bit that means something on a QM11, parted by "; ".
+    const std::string statusLines = line.substr(at + std::string(c.between).size());
+    EXPECT_GE(countOf(statusLines, "; "), 5) << line;
+    EXPECT_FALSE(has(statusLines, "---")) << line;
+  }
 }
 
 TEST(CliDo, SendsDriveCommandsAndReportsTheAcknowledgement) {

@@ -255,7 +255,7 @@ TEST(CliMonitor, EndsWithExitOneWhenThePollFailsAndPrintsNoFailedTick) {
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "time_s,position,speed_rpm,current_ma,voltage_v,status,mode");
+    EXPECT_EQ(line, "time_s,time,position,speed_rpm,current_ma,voltage_v,status,mode");
     // Every line shows the drive's values: a failed tick would show a blank position.
     while (std::getline(lines, line)) EXPECT_TRUE(has(line, ",+0,")) << line;
   }

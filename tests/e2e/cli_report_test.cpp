@@ -87,5 +87,62 @@ TEST(CliReport, WritesThePdfAndSaysWhyNot) {
   EXPECT_TRUE(has(failed.err, "No such file or directory")) << failed.err;
 }
 
+// The visit as the technician names it: in the overview of the HTML and of the PDF, in the
+// report's language; a line break typed into a text becomes a blank.
+TEST(CliReport, NamesTheVisitInHtmlAndPdf) {
+  LoggedDrive drive({"QM11"});
+  const std::vector<std::string> visit = {"--technician",
+                                          "Anna M\xC3\xBCller",
+                                          "--customer",
+                                          "Walzwerk S\xC3\xBC"
+                                          "d",
+                                          "--machine",
+                                          "Presse 4",
+                                          "--note",
+                                          "Lager getauscht\nneu justiert"};
+  const struct {
+    const char* name;
+    const char* lang;
+    std::vector<std::string> shown;  // in the file's text, in order
+  } cases[] = {
+      {"visit.html",
+       "en",
+       {"Technician", "Anna M\xC3\xBCller", "Customer",
+        "Walzwerk S\xC3\xBC"
+        "d",
+        "Machine", "Presse 4", "Note", "Lager getauscht neu justiert"}},
+      {"visit.pdf",
+       "de",
+       {"Techniker", "Anna M\xC3\xBCller", "Kunde",
+        "Walzwerk S\xC3\xBC"
+        "d",
+        "Maschine", "Presse 4", "Bemerkung", "Lager getauscht neu justiert"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = temporaryPath(c.name);
+    std::remove(file.c_str());
+    std::vector<std::string> args = {"report", file, "--lang", c.lang};
+    args.insert(args.end(), visit.begin(), visit.end());
+    const ProcessResult r = runProcess(drive.cliArgs(args), 90);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const bool pdf = std::string(c.name).ends_with(".pdf");
+    if (pdf && !havePoppler()) continue;
+    const std::string text = pdf ? pdfText(file) : readText(file);
+    std::size_t at = 0;
+    for (const std::string& piece : c.shown) {
+      const std::size_t found = text.find(piece, at);
+      EXPECT_NE(found, std::string::npos) << piece << "\n" << text;
+      if (found != std::string::npos) at = found + piece.size();
+    }
+    std::remove(file.c_str());
+  }
+  // Without them the overview names no visit.
+  const std::string plain = temporaryPath("plain.html");
+  ASSERT_EQ(runProcess(drive.cliArgs({"report", plain, "--lang", "en"}), 90).exitCode, 0);
+  EXPECT_FALSE(has(readText(plain), "Technician")) << readText(plain);
+  std::remove(plain.c_str());
+}
+
 }  // namespace
 }  // namespace kinexa::test

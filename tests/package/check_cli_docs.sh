@@ -56,6 +56,8 @@ if [[ -f /usr/share/bash-completion/bash_completion ]]; then
   expect_completion "QM18 QM18/EIP QM18/EPN" kinexa-cli --simulate QM18
   expect_completion "ccw cw" kinexa-cli do direction ""
   expect_completion "de en" kinexa-cli --com 1=/dev/ttyUSB0 params --lang ""
+  # bash puts the completion after the "=", which breaks words: the path alone.
+  expect_completion "/dev/null" kinexa-cli --com 1=/dev/nul
 fi
 
 ((failures == 0)) || exit 1
