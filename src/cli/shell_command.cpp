@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "cli/messages.h"
 #include "cli/runner.h"
 #include "cli/window_scope.h"
 #include "state/control_ids.h"
@@ -90,7 +91,8 @@ constexpr const char* kHelp =
 
 // A line the shell cannot run: said with its usage, and the session goes on.
 int shellUsage(const std::string& reason, const char* usage) {
-  std::fprintf(stderr, "kinexa-cli: %s\nusage: %s\n", reason.c_str(), usage);
+  std::fprintf(stderr, "kinexa-cli: %s\n%s %s\n", reason.c_str(),
+               said({"Aufruf:", "usage:"}).c_str(), usage);
   return kExitUsage;
 }
 
@@ -212,16 +214,16 @@ void Shell::idleTick() {
   noteConnected();
   if (!wasConnected || connected_) return;
   if (beforeNotice_) beforeNotice_();
-  std::fprintf(stderr,
-               "kinexa-cli: the link to the drive on %s was lost; the next command searches "
-               "again\n",
-               portText(k_).c_str());
+  tell({"die Verbindung zum Antrieb an %1 ist verloren; der n\xE4"
+        "chste Befehl sucht ihn erneut",
+        "the link to the drive on %1 was lost; the next command searches again"},
+       {portText(k_)});
   if (afterNotice_) afterNotice_();
 }
 
 void Shell::stopAfterInterrupt() {
   interrupted.store(0);
-  std::fprintf(stderr, "kinexa-cli: interrupted; stopping the drive\n");
+  tell({"abgebrochen; der Antrieb wird gestoppt", "interrupted; stopping the drive"});
   runDo(k_, 5, {"stop"});
   interrupted.store(0);
 }
@@ -242,7 +244,7 @@ int Shell::jog(const std::vector<std::string>& words) {
   if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds_)) return *end;
   const ControlId button = words[1] == "+" ? kJogPlusButton : kJogMinusButton;
   if (!k_.window.state(button).enabled || !k_.window.state(button).visible) {
-    std::fprintf(stderr, "kinexa-cli: the window offers no jog now\n");
+    tell({"das Fenster bietet jetzt kein Tippen an", "the window offers no jog now"});
     return kExitFailed;
   }
   // Held as the mouse holds it: each poll tick sends one jog byte, the release ends them.
@@ -373,13 +375,14 @@ int Shell::runCommand(const std::vector<std::string>& words) {
     std::fputs(kHelp, stdout);
     return kExitOk;
   }
-  return shellUsage("unknown command \"" + command + "\"", "help lists the commands");
+  return shellUsage(said({"unbekannter Befehl \"%1\"", "unknown command \"%1\""}, {command}),
+                    "help");
 }
 
 bool Shell::runLine(const std::string& line) {
   std::vector<std::string> words;
   if (!splitShellLine(line, words)) {
-    shellUsage("a quote is left open", "help lists the commands");
+    shellUsage(said({"ein Anf\xFChrungszeichen ist offen", "a quote is left open"}), "help");
     return true;
   }
   if (words.empty()) return true;
@@ -533,9 +536,9 @@ int runShell(Kinexa& k, double timeoutSeconds, const ShellOptions& options) {
   }
   Shell shell(k, timeoutSeconds, options);
   shell.noteConnected();
-  std::fprintf(stderr,
-               "kinexa-cli: the drive on %s answers; help lists the commands, Ctrl-D ends\n",
-               portText(k).c_str());
+  tell({"der Antrieb an %1 antwortet; help nennt die Befehle, Strg-D beendet",
+        "the drive on %1 answers; help lists the commands, Ctrl-D ends"},
+       {portText(k)});
 #ifdef _WIN32
   // The console edits the line itself: the link is polled until the first key of a line,
   // and waits while the rest of it is typed.
