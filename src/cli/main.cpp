@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/texts.h"
@@ -29,21 +30,27 @@ using namespace kinexa;
 // "N=PATH" with N from 1 to 9; CLI11 takes an empty text for "valid".
 std::string checkComMapping(std::string& mapping) {
   if (mapping.size() < 3 || mapping[1] != '=' || mapping[0] < '1' || mapping[0] > '9')
-    return "N=PATH with N from 1 to 9 wanted, not \"" + escapeControls(mapping) + "\"";
+    return cli::said({"N=PFAD mit N von 1 bis 9 erwartet, nicht \"%1\"",
+                      "N=PATH with N from 1 to 9 wanted, not \"%1\""},
+                     {escapeControls(mapping)});
   return {};
 }
 
 // An empty value would pass for an option not given.
 std::string checkNotEmpty(std::string& text) {
-  return text.empty() ? std::string("a value wanted, not an empty text") : std::string();
+  return text.empty() ? cli::said({"ein Wert erwartet, kein leerer Text",
+                                   "a value wanted, not an empty text"})
+                      : std::string();
 }
 
 std::string checkTimeout(std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e6)
-    return "a number of seconds above 0 (up to 1000000) wanted, not \"" + escapeControls(text) +
-           "\"";
+    return cli::said({"eine Zahl von Sekunden \xFC"
+                      "ber 0 (bis 1000000) erwartet, nicht \"%1\"",
+                      "a number of seconds above 0 (up to 1000000) wanted, not \"%1\""},
+                     {escapeControls(text)});
   return {};
 }
 
@@ -163,6 +170,25 @@ void describe(CLI::App& app, CommandLine& c) {
 
 int run(const std::string& command, CommandLine& c, frontend::Session& session);
 
+// The language of a well-formed --lang anywhere on the command line, looked for before the
+// parse; nothing when there is none.
+std::optional<int> languageTyped(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    std::string_view value;
+    if (word == "--lang" && i + 1 < argc) {
+      value = argv[i + 1];
+    } else if (word.starts_with("--lang=")) {
+      value = word.substr(7);
+    } else {
+      continue;
+    }
+    if (value == "de") return cli::kGerman;
+    if (value == "en") return cli::kEnglish;
+  }
+  return std::nullopt;
+}
+
 // The language given with --lang, before or after the command; nothing when none was.
 std::optional<std::string> languageGiven(const CLI::App& app, const CLI::App& command) {
   for (const CLI::App* scope : {&command, &app}) {
@@ -181,8 +207,8 @@ int main(int argc, char** argv) {
       "kinexa-cli"};
   CommandLine c;
   describe(app, c);
-  // A usage error is told before --lang is known: in the system's language.
-  cli::chooseMessageLanguage(cli::systemLanguage());
+  // The parse's own errors already speak the language typed, else the system's.
+  cli::chooseMessageLanguage(languageTyped(argc, argv).value_or(cli::systemLanguage()));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -199,7 +225,8 @@ int main(int argc, char** argv) {
     return cli::kExitOk;
   }
   const std::vector<CLI::App*> chosen = app.get_subcommands();
-  if (chosen.empty()) return cli::usageError("no command given");
+  if (chosen.empty())
+    return cli::usageError(cli::said({"kein Befehl angegeben", "no command given"}));
   const std::string command = chosen.front()->get_name();
   if (const std::optional<std::string> language = languageGiven(app, *chosen.front())) {
     cli::chooseMessageLanguage(*language == "en" ? cli::kEnglish : cli::kGerman);

@@ -55,6 +55,13 @@ TEST(CliGerman, ADriveRunSpeaksGermanOnStdoutAndStderr) {
       {{"set", "x3", "5", "--lang", "de"}, 2, "", "NAME wie der Antrieb ihn z\xC3\xA4hlt"},
       {{"set", "e3", "fast", "--lang", "de"}, 2, "", "WERT muss eine Zahl sein"},
       {{"diag", "--lang", "de"}, 0, "Endstufentemperatur", ""},
+      // The parse's own checks already know the language, wherever --lang stands.
+      {{"identify", "--timeout", "soon", "--lang", "de"},
+       2,
+       "",
+       "eine Zahl von Sekunden \xC3\xBC"
+       "ber 0 (bis 1000000) erwartet, nicht \"soon\""},
+      {{"--lang=de", "--com", "0=/dev/null", "identify"}, 2, "", "N=PFAD mit N von 1 bis 9"},
       {{"do", "stop", "--lang", "en"}, 0, "acknowledged: stop\n", ""},
   };
   for (const auto& c : cases) {
