@@ -12,6 +12,7 @@
 #include "app/texts.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/rate_cache.h"
 #include "cli/runner.h"
 #include "cli/shell_command.h"
 #include "frontend/options.h"
@@ -43,6 +44,17 @@ std::string checkNotEmpty(std::string& text) {
                       : std::string();
 }
 
+std::string checkBaud(std::string& text) {
+  char* end = nullptr;
+  const long rate = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || rate > 115200 || !cli::isSearchRate(static_cast<int>(rate)))
+    return cli::said({"eine der Baudraten 9600, 19200, 38400, 57600 oder 115200 erwartet, nicht "
+                      "\"%1\"",
+                      "one of the rates 9600, 19200, 38400, 57600 or 115200 wanted, not \"%1\""},
+                     {escapeControls(text)});
+  return {};
+}
+
 std::string checkTimeout(std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
@@ -59,6 +71,7 @@ struct CommandLine {
   frontend::Options options;
   std::vector<std::string> comMappings;
   double timeoutSeconds = 0;  // 0: the command's own default
+  int baud = 0;               // 0: the rate last found on the port, then the search's order
   bool version = false;
   cli::ParamsOptions params;
   std::string language = "de";
@@ -101,6 +114,10 @@ void describe(CLI::App& app, CommandLine& c) {
                  "give up when the drive has not answered in time (identify: 30, else 60)")
       ->type_name("SECONDS")
       ->check(CLI::Validator(checkTimeout, ""));
+  app.add_option("--baud", c.baud,
+                 "search at RATE first on every port (else at the rate last found there)")
+      ->type_name("RATE")
+      ->check(CLI::Validator(checkBaud, ""));
   app.add_flag("--version", c.version, "print the version and end");
   app.add_option("--lang", c.language,
                  "language of the tool's messages and the drive's labels (default: the "
@@ -245,6 +262,7 @@ int main(int argc, char** argv) {
   c.shell.languageIndex = c.params.languageIndex;
   c.shell.language = c.language;
 
+  cli::giveSearchRate(c.baud);
   cli::catchSignals();
   frontend::Session session;
   session.programName = "kinexa-cli";

@@ -163,6 +163,30 @@ TEST(CliQuickReadOut, AWrongRememberedRateCostsOneProbeAndIsReplaced) {
   EXPECT_FALSE(has(cachedText(cache), "57600")) << cachedText(cache);
 }
 
+// A rate the operator gives is tried first, before the cache's and the search's order; it
+// is not written to the cache, and a wrong one costs one probe.
+TEST(CliQuickReadOut, AGivenRateIsTriedFirstAndNotRemembered) {
+  const struct {
+    const char* given;
+    std::vector<std::string> opened;  // the line's settings the drive heard change to
+  } cases[] = {
+      {"57600", {}},  // the line never leaves the drive's own rate
+      {"115200", {"115200", "9600", "19200", "38400", "57600"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    LoggedDrive drive({"QM18@57600"});
+    ASSERT_FALSE(drive.path.empty());
+    const std::string cache = freshFolder(std::string("given-rate-") + c.given);
+    ProcessResult run =
+        runProcess(withCache(cache, drive.cliArgs({"--baud", c.given, "identify"})));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "QM18")) << run.out;
+    EXPECT_EQ(linesOpened(wireEvents(drive.log)), c.opened);
+    EXPECT_FALSE(has(cachedText(cache), c.given)) << cachedText(cache);
+  }
+}
+
 TEST(CliQuickReadOut, ACacheFolderThatCannotBeWrittenIsToldOnceAndIgnored) {
   LoggedDrive drive({"QM12@38400"});
   ASSERT_FALSE(drive.path.empty());
