@@ -187,7 +187,8 @@ TEST(CliJson, CompareTellsEveryDriveOfBothVisits) {
 
   const ProcessResult same = runProcess({KINEXA_CLI_PATH, "compare", after, after, "--json"});
   EXPECT_EQ(same.exitCode, 0) << same.err;
-  for (const json& drive : document(same)["drives"]) EXPECT_EQ(drive["outcome"], "unchanged");
+  const json sameDocument = document(same);  // kept: the loop walks one of its members
+  for (const json& drive : sameDocument["drives"]) EXPECT_EQ(drive["outcome"], "unchanged");
 }
 
 TEST(CliJson, CycleTellsItsProgramEachStepAndTheStopAsLines) {
