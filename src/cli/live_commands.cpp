@@ -220,6 +220,37 @@ struct DoRequest {
   long targetValue = 0;
   bool json = false;  // the outcome as one JSON object on stdout
   bool isMode() const { return chosen != nullptr && chosen->item >= 0; }
+  // A new target and the commands that move or stop the drive or clear its failure need the
+  // drive's state, not its parameters: they go out without the read-out.
+  bool needsNoReadOut() const {
+    if (chosen == nullptr) return true;
+    switch (chosen->request) {
+      case LinkPhase::Start:
+      case LinkPhase::Stop:
+      case LinkPhase::FastStop:
+      case LinkPhase::ReleaseMotor:
+      case LinkPhase::ResetFailure:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+// While it lives, a drive found anew is identified and polled, not read out; the link's own
+// choice comes back with its end, so that a session's next command reads out as ever.
+class ReadOutSkipped {
+ public:
+  ReadOutSkipped(Kinexa& k, bool skip) : k_(k), before_(k.link.skipReadOut) {
+    k.link.skipReadOut = skip;
+  }
+  ~ReadOutSkipped() { k_.link.skipReadOut = before_; }
+  ReadOutSkipped(const ReadOutSkipped&) = delete;
+  ReadOutSkipped& operator=(const ReadOutSkipped&) = delete;
+
+ private:
+  Kinexa& k_;
+  bool before_;
 };
 
 // The outcome for scripts: the action as typed, the drive's model and what came of it
@@ -363,7 +394,14 @@ int runDo(Kinexa& k, double timeoutSeconds, const std::vector<std::string>& word
 
   WindowScope window(k);
   Runner runner(k);
-  if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
+  const bool linked = k.link.modelCode != 0 && k.link.linkPhase == LinkPhase::Poll;
+  const bool skip = !linked && request.needsNoReadOut();
+  {
+    const ReadOutSkipped skipped(k, skip);
+    if (const Ending end = runner.readOutPastStartPanel(timeoutSeconds)) return *end;
+  }
+  // Without the read-out the drive's state comes from one status poll, read only.
+  if (skip && !runner.awaitStatusPoll(timeoutSeconds)) return runner.failureStatus(timeoutSeconds);
   if (const Ending end = checkPossible(runner, request, timeoutSeconds)) return *end;
   act(k, request);
   if (json && k.link.pendingRequest == kNoRequest) {

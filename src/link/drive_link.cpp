@@ -121,6 +121,10 @@ void readIdentityRow(Kinexa& k) {
   k.params.eIndex = 0;
   k.link.diagRow = 0;
   applyModelControls(k);
+  if (k.link.skipReadOut) {
+    k.link.linkPhase = LinkPhase::Poll;
+    k.window.setTimerInterval(kLinkTimer, kSearchIntervalMs);
+  }
 }
 
 }  // namespace

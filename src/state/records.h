@@ -116,6 +116,10 @@ struct LinkState {
   // A rate of the search the search starts at instead of 9600 baud (the command line's
   // remembered or given rate); 0, or a rate the search does not know: from 9600 baud.
   int firstSearchRate = 0;
+  // The command line's drive commands: the identification goes straight to the poll and the
+  // parameters stay unread, since a stop or a target needs the drive's state, not its set-up.
+  // Off for the window, which always reads the drive out.
+  bool skipReadOut = false;
   // The parameter write the drive answered (its set command): the re-read after it tells
   // whether the drive holds the value, since the answer's two bytes say nothing.
   std::string answeredWrite;

@@ -230,7 +230,11 @@ TEST(CliLink, ALostDriveIsReportedAsLostNotAsNeverFound) {
     for (const auto& command : commands) {
       SCOPED_TRACE(std::string(fault) + " " + command[0]);
       if (command[0] == "identify" && std::string(fault) == "silent-after=20") continue;
-      Drive drive({"QM11@9600", "--fault", fault});
+      // A drive command skips the read-out: its drive hears 19 commands in all, so the later
+      // loss comes during its status poll.
+      const std::string silent =
+          command[0] == "do" && std::string(fault) == "silent-after=20" ? "silent-after=12" : fault;
+      Drive drive({"QM11@9600", "--fault", silent});
       std::vector<std::string> args = command;
       args.insert(args.end(), {"--timeout", "90"});
       RunOptions options;

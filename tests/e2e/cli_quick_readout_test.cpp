@@ -187,6 +187,34 @@ TEST(CliQuickReadOut, AGivenRateIsTriedFirstAndNotRemembered) {
   }
 }
 
+// A drive command that needs no parameter goes out after the identification and one status
+// poll: the drive hears no parameter read before it. A command that changes the set-up reads
+// the drive out first, as before.
+TEST(CliQuickReadOut, DriveCommandsSkipTheReadOut) {
+  const struct {
+    std::vector<std::string> command;
+    bool readOut;
+  } cases[] = {
+      {{"do", "stop"}, false},           {{"do", "fast-stop"}, false},
+      {{"do", "release"}, false},        {{"do", "reset-failure"}, false},
+      {{"do", "target", "1000"}, false}, {{"do", "clear-failure-memory"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command[1]);
+    LoggedDrive drive({"QM11@115200"});
+    ASSERT_FALSE(drive.path.empty());
+    const ProcessResult run = runProcess(drive.cliArgs(c.command));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> heard = drive.commands();
+    const bool parameterRead = std::any_of(heard.begin(), heard.end(), [](const std::string& s) {
+      return s.size() >= 2 && (s[0] == 'e' || s[0] == 'g') && s[1] >= '1' && s[1] <= '9';
+    });
+    EXPECT_EQ(parameterRead, c.readOut) << drive.heard();
+    // The identification came first all the same.
+    EXPECT_TRUE(has(drive.heard(), "\na1\n")) << drive.heard();
+  }
+}
+
 TEST(CliQuickReadOut, ACacheFolderThatCannotBeWrittenIsToldOnceAndIgnored) {
   LoggedDrive drive({"QM12@38400"});
   ASSERT_FALSE(drive.path.empty());
