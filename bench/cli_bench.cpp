@@ -17,31 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "cli_process.h"
 #include "drive_process.h"
 
 namespace kinexa::bench {
 
 namespace {
 
+// The wall time of a kinexa-cli run; -1 when it did not end with exit 0.
 double runCliSeconds(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {KINEXA_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Timed run = runCli(args);
+  return run.exitCode == 0 ? run.wallSeconds : -1;
 }
 
 // The bytes of a logged text: "\x0d" stands for one.
