@@ -36,12 +36,6 @@ std::string nameKey(const std::string& text) {
   return key;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Every tab sheet of the window, in design order.
 std::vector<ControlId> tabSheets(const WindowModel& w) {
   std::vector<ControlId> sheets;
